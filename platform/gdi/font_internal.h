@@ -1,0 +1,23 @@
+// The font engine behind GDI's text calls: the mapper, realised fonts, glyph rendering.
+//
+// GDI keeps HFONT objects as LOGFONTs; when one is used it asks for the realised font, which the
+// engine caches by LOGFONT, so creating and deleting the same font every second costs a lookup.
+#pragma once
+
+#include "win16/gdi.h"
+#include "gdi/region.h"
+#include "gdi/surface.h"
+
+struct RealizedFont; // owned by the engine, lives until the process ends or its face is removed
+
+// Never null: an unknown face maps to the system font's face at the asked height.
+RealizedFont* FontRealize(const LOGFONT& lf);
+void FontMetrics(RealizedFont* font, TEXTMETRIC* tm);
+void FontFaceName(RealizedFont* font, char out[LF_FACESIZE]);
+// Width and height of a CP932 byte string of `count` bytes (invalid bytes measure as the default
+// glyph).
+SIZE FontMeasure(RealizedFont* font, const char* text, int count);
+// Draws the glyphs (foreground only, no background) with the top-left of the text cell at (x, y)
+// in surface coordinates, clipped to `clip`. Adds the changed pixels' bounds to *damage.
+void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* text, int count,
+              COLORREF color, const Region& clip, RECT* damage);
