@@ -1,0 +1,47 @@
+// What the rest of the platform needs from KERNEL beyond the public API.
+#pragma once
+
+#include <string>
+
+#include "win16.h"
+
+// ---- Start and end of a process -------------------------------------------------------------
+struct KernelStartInfo {
+    HINSTANCE instance;
+    HINSTANCE previousInstance; // non-zero when another process of the module holds the lock
+};
+// Reads the drive map (MIREVO_DRIVES), sets the current drive and directory from the host's,
+// takes the per-user instance lock, binds the module's resources to the instance.
+KernelStartInfo KernelStart(const MODULEDEFINITION* module, const char* argv0);
+void KernelShutdown(); // releases the instance lock
+
+// ---- Exports and classes shared between instances --------------------------------------------
+FARPROC KernelFindExport(const char* name); // in this process's module, null if absent
+const char* KernelExportName(FARPROC proc); // null when the procedure is not exported
+
+// A window class as recorded for later instances (another process of the same module).
+struct SharedClassRecord {
+    char className[64];
+    char procName[32]; // export name of the window procedure
+    UINT style;
+    int cbClsExtra;
+    int cbWndExtra;
+    char menuName[32];
+    int cursorId;      // IDC_ number of a stock cursor, 0 for none
+    int backgroundStock; // stock object number of the background brush, -1 for none
+};
+bool KernelPublishClass(const SharedClassRecord& record);
+bool KernelLookupSharedClass(const char* className, SharedClassRecord* out);
+
+// ---- DOS paths ------------------------------------------------------------------------------
+// Resolves a DOS path (drive letter, backslashes, '.', '..', any letter case) to a host path.
+// Components that exist are matched without regard to case; the last may be new (created with
+// the case given). False for a missing drive, a path leaving its drive's folder, or bad bytes.
+bool KernelDosToHost(const char* dosPath, std::string* hostPath);
+// The DOS path of a host path on some mapped drive ("C:\WINDOWS\MIREVO.INI"), false if none.
+bool KernelHostToDos(const std::string& hostPath, std::string* dosPath);
+
+// ---- Test support -----------------------------------------------------------------------------
+void KernelSetDriveMap(const char* spec); // "c=/tmp/a;d=/tmp/b", as MIREVO_DRIVES; resets the dirs
+void KernelSetStandardMode(bool standard); // GetWinFlags then lacks WF_ENHANCED
+int KernelLiveProcInstances();

@@ -1,0 +1,21 @@
+// What a display backend calls to hand input and desktop requests to USER. Coordinates are
+// screen pixels of the platform (already scaled back by the display). All calls are made on the
+// program's thread, from inside DisplayBackend::WaitEvents.
+#pragma once
+
+#include "win16/base.h"
+
+// button: 0 left, 1 right, 2 middle. Double clicks are found by USER (time and distance).
+void UserInputMouseButton(int button, bool down, int screenX, int screenY);
+void UserInputMouseMove(int screenX, int screenY);
+// A key with its virtual-key code (VK_*, 'A'-'Z', '0'-'9'); modifiers arrive as their own keys
+// (VK_SHIFT, VK_CONTROL, VK_MENU). `cp932Char` is the typed character for WM_CHAR (1 or 2 bytes,
+// null when the key types none).
+void UserInputKey(bool down, int virtualKey, const char* cp932Char);
+void UserInputCloseRequest(HWND topLevel);    // the desktop's close: as the close item
+void UserInputMinimizeRequest(HWND topLevel); // the desktop's iconify: SC_MINIMIZE
+void UserInputRestoreRequest(HWND topLevel);  // a minimised window's icon was opened
+void UserInputActivate(HWND topLevel, bool active);
+void UserInputMoveRequest(HWND topLevel, int screenX, int screenY); // moved by a window manager
+void UserInputScreenChanged();                // the screen or work area changed size
+void UserInputEndSession();                   // display gone or SIGTERM/SIGINT/SIGHUP
