@@ -4,12 +4,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include "win16.h"
+#include "include/win16/kernel.h"
+#include "include/win16/gdi.h"
+#include "include/win16/user.h"
 #include "gdi/gdi_internal.h"
 #include "gdi/font_internal.h"
+#include "gdi/surface.h"
 #include "kernel/resource.h"
 #include "kernel/clock.h"
 #include "display/display.h"
-#include "gdi/surface.h"
+#include "kernel/kernel_internal.h"
+#include "user/input.h"
 
 static void Unwritten(const char* name) {
     std::fprintf(stderr, "platform: %s is not written yet\n", name);
@@ -250,9 +255,30 @@ __attribute__((weak)) void FontMetrics(RealizedFont* font, TEXTMETRIC* tm) { Unw
 __attribute__((weak)) void FontFaceName(RealizedFont* font, char out[LF_FACESIZE]) { Unwritten("FontFaceName"); }
 __attribute__((weak)) SIZE FontMeasure(RealizedFont* font, const char* text, int count) { Unwritten("FontMeasure"); return {}; }
 __attribute__((weak)) void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* text, int count, COLORREF color, const Region& clip, RECT* damage) { Unwritten("FontDraw"); }
-__attribute__((weak)) bool WriteSurfacePng(const Surface& s, const char* hostPath) { Unwritten("WriteSurfacePng"); return {}; }
 __attribute__((weak)) void ResBindModule(HINSTANCE instance, const ResourceModule* module) { Unwritten("ResBindModule"); }
 __attribute__((weak)) const ResEntry* ResFind(HINSTANCE instance, int type, LPCSTR name) { Unwritten("ResFind"); return {}; }
 __attribute__((weak)) const char* ResFindString(HINSTANCE instance, uint16_t id) { Unwritten("ResFindString"); return {}; }
 __attribute__((weak)) DisplayBackend* Display() { Unwritten("Display"); return {}; }
 __attribute__((weak)) void SetDisplay(DisplayBackend* backend) { Unwritten("SetDisplay"); }
+__attribute__((weak)) KernelStartInfo KernelStart(const MODULEDEFINITION* module, const char* argv0) { Unwritten("KernelStart"); return {}; }
+__attribute__((weak)) void KernelShutdown() { Unwritten("KernelShutdown"); }
+__attribute__((weak)) FARPROC KernelFindExport(const char* name) { Unwritten("KernelFindExport"); return {}; }
+__attribute__((weak)) const char* KernelExportName(FARPROC proc) { Unwritten("KernelExportName"); return {}; }
+__attribute__((weak)) bool KernelPublishClass(const SharedClassRecord& record) { Unwritten("KernelPublishClass"); return {}; }
+__attribute__((weak)) bool KernelLookupSharedClass(const char* className, SharedClassRecord* out) { Unwritten("KernelLookupSharedClass"); return {}; }
+__attribute__((weak)) bool KernelDosToHost(const char* dosPath, std::string* hostPath) { Unwritten("KernelDosToHost"); return {}; }
+__attribute__((weak)) bool KernelHostToDos(const std::string& hostPath, std::string* dosPath) { Unwritten("KernelHostToDos"); return {}; }
+__attribute__((weak)) void KernelSetDriveMap(const char* spec) { Unwritten("KernelSetDriveMap"); }
+__attribute__((weak)) void KernelSetStandardMode(bool standard) { Unwritten("KernelSetStandardMode"); }
+__attribute__((weak)) int KernelLiveProcInstances() { Unwritten("KernelLiveProcInstances"); return {}; }
+__attribute__((weak)) void UserInputMouseButton(int button, bool down, int screenX, int screenY) { Unwritten("UserInputMouseButton"); }
+__attribute__((weak)) void UserInputMouseMove(int screenX, int screenY) { Unwritten("UserInputMouseMove"); }
+__attribute__((weak)) void UserInputKey(bool down, int virtualKey, const char* cp932Char) { Unwritten("UserInputKey"); }
+__attribute__((weak)) void UserInputCloseRequest(HWND topLevel) { Unwritten("UserInputCloseRequest"); }
+__attribute__((weak)) void UserInputMinimizeRequest(HWND topLevel) { Unwritten("UserInputMinimizeRequest"); }
+__attribute__((weak)) void UserInputRestoreRequest(HWND topLevel) { Unwritten("UserInputRestoreRequest"); }
+__attribute__((weak)) void UserInputActivate(HWND topLevel, bool active) { Unwritten("UserInputActivate"); }
+__attribute__((weak)) void UserInputMoveRequest(HWND topLevel, int screenX, int screenY) { Unwritten("UserInputMoveRequest"); }
+__attribute__((weak)) void UserInputScreenChanged() { Unwritten("UserInputScreenChanged"); }
+__attribute__((weak)) void UserInputEndSession() { Unwritten("UserInputEndSession"); }
+__attribute__((weak)) bool WriteSurfacePng(const Surface& s, const char* hostPath) { Unwritten("WriteSurfacePng"); return {}; }
