@@ -13,3 +13,16 @@ HCURSOR SetWaitCursor(int16_t mode); // 1: hourglass; other: the cursor before t
 void LocateHelpFile(LPCSTR fileName);
 int16_t ShowHelp(HWND owner, LPCSTR key); // key null: the contents
 void CloseHelp(HWND window);
+
+#define HELP_VIEWER "WinHelp.exe"
+
+// The state of the messages and of help, owned by these routines.
+struct MessageStateRecord {
+    char messageText[MESSAGE_SIZE];     // the text loaded by id; the format of a message
+    char outOfMemoryText[MESSAGE_SIZE]; // string 8, loaded at start-up, never shown
+    char helpFilePath[PATH_SIZE];       // the help file handed to WinHelp
+    BOOL helpOpened;                    // a WinHelp request succeeded since the last CloseHelp
+    HCURSOR savedCursor;                // what the wait cursor replaced
+};
+extern MessageStateRecord MessageState;
+void ResetMessageState(void);

@@ -1,0 +1,178 @@
+// The profile files: which file is the suite profile and which the own one, the own profile made
+// as a copy of the suite profile when a dialog wants to save, and the decimal parse that every
+// numeric setting goes through.
+#include "settings/profiles.h"
+
+#include "settings/catalogue.h"
+#include "settings/filerename.h"
+#include "settings/messages.h"
+
+#define COPY_BLOCK 256
+#define KEY_LIST_SIZE 2048
+
+// ---- Reading and writing single settings --------------------------------------------------------
+
+BOOL HasMarkerSection(LPCSTR file) {
+    char first[PATH_SIZE];
+    GetPrivateProfileString(MARKER_SECTION, nullptr, "NO", first, PATH_SIZE, file);
+    return lstrcmpi(first, "NO") != 0;
+}
+
+BOOL ReadSetting(LPCSTR section, LPCSTR key, LPSTR buffer, LPCSTR file) {
+    GetPrivateProfileString(section, key, "", buffer, PATH_SIZE, file);
+    return lstrcmpi(buffer, "") != 0;
+}
+
+BOOL WriteOwnSetting(HWND owner, LPCSTR section, LPCSTR key, LPCSTR value) {
+    BOOL written = WritePrivateProfileString(section, key, value, AppState.ownProfile);
+    if (!written) ShowMessageArg(owner, 12, (LONG)AppState.ownProfile, 1, MB_ICONEXCLAMATION);
+    return written;
+}
+
+LONG ParseDecimal(LPCSTR text) {
+    const char* p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        p++;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    long long value = 0;
+    for (; *p >= '0' && *p <= '9'; p++) {
+        value = value * 10 + (*p - '0');
+        if (value > 2147483648LL) // saturates; going on could only overflow
+            value = 2147483648LL;
+    }
+    if (negative) return (LONG)(-value);
+    return (LONG)(value > 2147483647LL ? 2147483647LL : value);
+}
+
+// ---- Choosing the profiles
+// ------------------------------------------------------------------------
+
+LPSTR LocateProfiles(LPCSTR moduleName, LPCSTR directory) {
+    OFSTRUCT of;
+    wsprintfn(AppState.ownProfile, PATH_SIZE, "%s%s.ini", directory, moduleName);
+    lstrcpy(AppState.scratchText, AppState.ownProfile);
+    if (HasMarkerSection(AppState.ownProfile)) return AppState.scratchText;
+
+    // A profile of the module somewhere on the search path is both profiles, complete or not.
+    wsprintfn(AppState.scratchText, MESSAGE_SIZE, "%s.ini", moduleName);
+    if (OpenFile(AppState.scratchText, &of, OF_EXIST) != HFILE_ERROR) {
+        wsprintfn(AppState.ownProfile, PATH_SIZE, "%s", of.szPathName);
+        AnsiLower(AppState.ownProfile);
+        lstrcpy(AppState.scratchText, AppState.ownProfile);
+        return AppState.scratchText;
+    }
+
+    wsprintfn(AppState.scratchText, MESSAGE_SIZE, "%s%s", directory, STANDARD_PROFILE);
+    if (HasMarkerSection(AppState.scratchText)) return AppState.scratchText;
+    lstrcpy(AppState.scratchText, STANDARD_PROFILE); // the Windows directory's, or an empty one
+    return AppState.scratchText;
+}
+
+// ---- Making the own profile
+// -----------------------------------------------------------------------
+
+// Both names lead to one existing file.
+static BOOL IsSameFile(LPCSTR first, LPCSTR second) {
+    OFSTRUCT a, b;
+    if (OpenFile(first, &a, OF_EXIST) == HFILE_ERROR ||
+        OpenFile(second, &b, OF_EXIST) == HFILE_ERROR)
+        return FALSE;
+    return lstrcmpi(a.szPathName, b.szPathName) == 0;
+}
+
+// The new copy is built beside the own profile, under its name with the extension ".$$$".
+static void MakeCopyName(LPSTR buffer, LPCSTR profile) {
+    wsprintfn(buffer, PATH_SIZE, "%s", profile);
+    LPSTR dot = nullptr;
+    for (LPSTR p = buffer; *p; p = AnsiNext(p)) {
+        if (*p == '.')
+            dot = p;
+        else if (*p == '\\' || *p == ':')
+            dot = nullptr;
+    }
+    if (dot) *dot = 0;
+    int length = lstrlen(buffer);
+    if (length > PATH_SIZE - 5) length = PATH_SIZE - 5;
+    wsprintfn(buffer + length, PATH_SIZE - length, ".$$$");
+}
+
+static void DeleteCopy(LPCSTR copy) {
+    OFSTRUCT of;
+    OpenFile(copy, &of, OF_DELETE);
+}
+
+// Copies the source byte for byte into the new file. 0 on success; otherwise the message id
+// (10: the source could not be read, 11: the copy could not be written).
+static int16_t CopyProfileBytes(LPCSTR source, LPCSTR copy) {
+    OFSTRUCT of;
+    HFILE from = OpenFile(source, &of, OF_READ);
+    if (from == HFILE_ERROR) return 10;
+    HFILE to = OpenFile(copy, &of, OF_CREATE | OF_WRITE);
+    if (to == HFILE_ERROR) {
+        _lclose(from);
+        return 11;
+    }
+    BYTE block[COPY_BLOCK];
+    int16_t failure = 0;
+    for (;;) {
+        UINT n = _lread(from, block, COPY_BLOCK);
+        if (n == (UINT)-1) {
+            failure = 10;
+            break;
+        }
+        if (n == 0) break;
+        if (_lwrite(to, block, n) != n) {
+            failure = 11;
+            break;
+        }
+        if (n < COPY_BLOCK) break;
+    }
+    _lclose(to);
+    _lclose(from);
+    return failure;
+}
+
+// Settings the user already made in an own profile without the marker section (the view
+// switches of the menu, written before any dialog saved) go into the new copy, over the suite's.
+static BOOL CarryOwnSettings(LPCSTR copy) {
+    static const char* const sections[] = {SECTION_CURDIR, SECTION_TEXT_COLOR, SECTION_MIREVO,
+                                           SECTION_FONT,   SECTION_FRAME,      SECTION_DEFVIEW};
+    OFSTRUCT of;
+    if (OpenFile(AppState.ownProfile, &of, OF_EXIST) == HFILE_ERROR) return TRUE;
+    for (LPCSTR section : sections) {
+        char keys[KEY_LIST_SIZE];
+        char value[PATH_SIZE];
+        GetPrivateProfileString(section, nullptr, "", keys, KEY_LIST_SIZE, AppState.ownProfile);
+        for (LPCSTR key = keys; *key; key += lstrlen(key) + 1) {
+            GetPrivateProfileString(section, key, "", value, PATH_SIZE, AppState.ownProfile);
+            if (!WritePrivateProfileString(section, key, value, copy)) return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+int16_t EnsureOwnProfile(HWND owner, LPCSTR sourceFile) {
+    if (HasMarkerSection(AppState.ownProfile)) return 1;
+    // The own profile found on the search path is the suite profile too: nothing to copy.
+    if (IsSameFile(sourceFile, AppState.ownProfile)) return 1;
+    if (ShowMessageArg(owner, 9, (LONG)AppState.ownProfile, 1, MB_ICONQUESTION | MB_YESNO) != IDYES)
+        return 0;
+
+    SetWaitCursor(1);
+    char copy[PATH_SIZE];
+    MakeCopyName(copy, AppState.ownProfile);
+    // Nothing reaches the own profile's name but a whole copy: a partial file holding the marker
+    // section would pass for a complete settings file at the next start.
+    int16_t failure = CopyProfileBytes(sourceFile, copy);
+    if (!failure && !CarryOwnSettings(copy)) failure = 11;
+    if (!failure && !DosRenameFile(copy, AppState.ownProfile)) failure = 11;
+    SetWaitCursor(0);
+    if (!failure) return 1;
+    DeleteCopy(copy);
+    if (failure == 10)
+        ShowMessageArgs(owner, 10, AppState.ownProfile, sourceFile, 1, MB_ICONEXCLAMATION);
+    else
+        ShowMessageArg(owner, 11, (LONG)AppState.ownProfile, 1, MB_ICONEXCLAMATION);
+    return 0;
+}
