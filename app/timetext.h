@@ -4,8 +4,8 @@
 #include "app/appstate.h"
 
 struct ClockDate {
-    BYTE day;       // 1-31
-    BYTE month;     // 1-12
+    BYTE day;   // 1-31
+    BYTE month; // 1-12
     WORD year;
     BYTE dayOfWeek; // 0 = Sunday
 };
@@ -20,4 +20,5 @@ void FormatIconCaption(const ClockDate* date, LPSTR out30);
 void FormatIconLines(const ClockDate* date, const ClockTime* time, LPSTR line1, LPSTR line2);
 
 void UpdateFaceText(HWND mainWindow);
+void BuildFaceText(void); // faceText from the clock now, in the current mode, without drawing
 void UpdateIconTexts(HWND mainWindow);

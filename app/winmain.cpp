@@ -1,7 +1,79 @@
+// Where to start reading: WinMain below, then startup.cpp (InitApplication), mainwnd.cpp (the
+// main window), clocktimer.cpp (the tick and the popup), timetext.cpp (the texts), face.cpp
+// (painting) and commands.cpp (the menu).
+//
+// AppState, the one global record of the program (see appstate.h), is defined here. Every
+// routine reaches it by name; ResetAppState puts it back to the state of a fresh start.
 #include "app/appstate.h"
 
-AppStateRecord AppState;
-const MODULEDEFINITION g_moduleDefinition = {"Mirevo", nullptr, 0, nullptr};
+#include "app/clocktimer.h"
+#include "app/face.h"
+#include "app/mainwnd.h"
+#include "app/startup.h"
+#include "controls/controlkit.h"
+#include "dialogs/aboutdlg.h"
+#include "dialogs/viewdlg.h"
+#include "fonts/fontdlg.h"
+#include "platform/kernel/resource.h"
+#include "settings/strutil.h"
 
-int WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return 0; }
-void ResetAppState(void) { AppState = AppStateRecord{}; }
+// The state of a fresh start: every field zero or empty but these.
+static AppStateRecord InitialAppState(void) {
+    AppStateRecord state{};
+    state.autoPopup = 1;
+    state.popupMinute = 30;
+    state.textColorB = 255;
+    state.savedX = state.savedY = state.savedWidth = state.savedHeight = NOT_SET;
+    state.windowX = state.windowY = state.windowWidth = state.windowHeight = NOT_SET;
+    state.minTrackWidth = 80;
+    state.minTrackHeight = 40;
+    return state;
+}
+
+AppStateRecord AppState = InitialAppState();
+const char dayNames[7][4] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+
+extern const ResourceModule g_programResources;
+
+// Every procedure the platform may call by name: window classes are recorded by the name of
+// their procedure, so that a later instance finds its own copy here.
+static const EXPORTENTRY exportTable[] = {
+    {"WNDPROC", (FARPROC)WNDPROC},
+    {"SCREENPROC", (FARPROC)SCREENPROC},
+    {"TIMERPROC", (FARPROC)TIMERPROC},
+    {"VIEWPROC", (FARPROC)VIEWPROC},
+    {"FONTPROC", (FARPROC)FONTPROC},
+    {"FACENAMEPROC", (FARPROC)FACENAMEPROC},
+    {"FONTSIZEPROC", (FARPROC)FONTSIZEPROC},
+    {"ABOUTPROC", (FARPROC)ABOUTPROC},
+    {"NUVCUSTOMPROC", (FARPROC)NUVCUSTOMPROC},
+    {"NUVLOGOPROC", (FARPROC)NUVLOGOPROC},
+    {"NUVBARPROC", (FARPROC)NUVBARPROC},
+    {"NUVDLGPROC", (FARPROC)NUVDLGPROC},
+};
+
+const MODULEDEFINITION g_moduleDefinition = {MODULE_NAME, exportTable,
+                                             (int)(sizeof exportTable / sizeof exportTable[0]),
+                                             &g_programResources};
+
+void ResetAppState(void) {
+    AppState = InitialAppState();
+    ResetStringUtilities();
+}
+
+// The message loop translates the accelerators of the main window; its WM_QUIT code is the
+// program's exit code (255 when start-up failed).
+int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand) {
+    HACCEL accelerators = 0;
+    HWND mainWindow =
+        InitApplication(instance, previousInstance, commandLine, showCommand, &accelerators);
+    if (!mainWindow) return 255;
+    MSG message{};
+    while (GetMessage(&message, 0, 0, 0)) {
+        if (!TranslateAccelerator(mainWindow, accelerators, &message)) {
+            TranslateMessage(&message);
+            DispatchMessage(&message);
+        }
+    }
+    return message.wParam;
+}

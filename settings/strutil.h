@@ -6,13 +6,15 @@
 
 #include "app/appstate.h"
 
-LPSTR FormatText1(LPCSTR format, LONG argument);             // -> AppState.scratchText
-LPSTR FormatText2(LPCSTR format, LONG first, LONG second);   // -> AppState.scratchText
-LPSTR ConcatText(LPCSTR first, LPCSTR second);                // -> concatText
-LPSTR FormatNumber(LONG value, int16_t width);                // -> numberText
-LPSTR LeftText(LPCSTR text, int16_t length);                  // -> leftText
-LPSTR RightText(LPCSTR text, int16_t length);                 // -> rightText
-int16_t FindLastChar(LPCSTR text, BYTE character);            // byte offset or -1
+#define HEX_TEXT_SIZE 460 // 153 bytes of "XX " and the terminator
+
+LPSTR FormatText1(LPCSTR format, LONG argument);           // -> AppState.scratchText
+LPSTR FormatText2(LPCSTR format, LONG first, LONG second); // -> AppState.scratchText
+LPSTR ConcatText(LPCSTR first, LPCSTR second);             // -> concatText
+LPSTR FormatNumber(LONG value, int16_t width);             // -> numberText
+LPSTR LeftText(LPCSTR text, int16_t length);               // -> leftText
+LPSTR RightText(LPCSTR text, int16_t length);              // -> rightText
+int16_t FindLastChar(LPCSTR text, BYTE character);         // byte offset or -1
 
 // Carried by the program without a caller.
 double ParseReal(LPCSTR text);
@@ -24,3 +26,11 @@ int16_t FindChar(LPCSTR text, BYTE character);
 int16_t FindText(LPCSTR text, LPCSTR part, int16_t start);
 LPSTR NextToken(LPCSTR text, int16_t mode); // -> tokenText, or null at the end of the text
 LPSTR TrimText(LPCSTR text);                // -> trimText
+
+// Bounded copies for the program's fixed buffers: at most size - 1 bytes and a terminator,
+// never ending inside a double-byte character. Return the destination.
+LPSTR CopyText(LPSTR destination, LPCSTR source, int size);
+LPSTR AppendText(LPSTR destination, LPCSTR source, int size);
+
+// Empties every result buffer and forgets the token position (start of a run, tests).
+void ResetStringUtilities(void);
