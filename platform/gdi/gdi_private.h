@@ -1,0 +1,116 @@
+// GDI's own state, shared by its files: the object table, device contexts and the span painter.
+//
+// Map: objects.cpp (pens, brushes, fonts, stock objects, selection), bitmaps.cpp (bitmaps, DIBs,
+// resources, icons), dc.cpp (contexts, state, clipping), raster.cpp (lines, fills, polygons),
+// blit.cpp (PatBlt, BitBlt, StretchBlt, DrawIcon), text.cpp (TextOut, DrawText), rects.cpp,
+// png.cpp. Everything is drawn in surface coordinates; a DC only translates and clips.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "gdi/gdi_internal.h"
+#include "kernel/handles.h"
+
+struct RealizedFont;
+
+enum class ObjKind { Pen, Brush, Font, Bitmap };
+enum class BrushKind { Solid, Null, Pattern };
+
+// One GDI object. References from DC states (current and saved) are counted, so that an object
+// deleted while selected lives on until its last selection ends: drawing never meets a freed one.
+struct GdiObject {
+    ObjKind kind = ObjKind::Pen;
+    bool stock = false;
+    bool deletePending = false;
+    int refs = 0;
+
+    // Pen
+    int penStyle = PS_SOLID;
+    int penWidth = 1;
+    COLORREF penColor = 0;
+    // Brush
+    BrushKind brushKind = BrushKind::Solid;
+    COLORREF brushColor = 0;
+    uint32_t pattern[64] = {}; // 8 x 8 pixels, row-major
+    // Font
+    LOGFONT logFont = {};
+    // Bitmap
+    Surface surface;
+    int planes = 1;
+    int bitsPixel = 24;
+};
+
+struct GdiIcon {
+    IconImage image;
+};
+
+GdiObject* GdiGet(uint16_t handle);
+GdiObject* GdiGet(uint16_t handle, ObjKind kind);
+void GdiAddRef(uint16_t handle);
+void GdiRelease(uint16_t handle);
+uint16_t GdiAddObject(std::unique_ptr<GdiObject> object);
+// The default bitmap of a memory DC: a 1 x 1 monochrome stock bitmap.
+uint16_t GdiDefaultBitmap();
+
+// ---- Device contexts -----------------------------------------------------------------------
+struct DcState {
+    uint16_t pen = 0, brush = 0, font = 0, bitmap = 0;
+    int bkMode = OPAQUE;
+    COLORREF bkColor = RGB(255, 255, 255);
+    COLORREF textColor = 0;
+    POINT brushOrg{0, 0};
+    int rop2 = R2_COPYPEN;
+    POINT pos{0, 0};
+    int polyFillMode = ALTERNATE;
+    bool hasUserClip = false;
+    Region userClip; // device coordinates
+};
+
+struct Dc {
+    bool memory = false;
+    DcTarget target; // for a memory DC: the selected bitmap's surface, origin 0
+    DcState st;
+    std::vector<DcState> saved;
+    RECT damage{0, 0, 0, 0};
+    // The effective clip in surface coordinates, rebuilt when state or target changes.
+    Region clip;
+    bool clipDirty = true;
+};
+
+Dc* DcGet(HDC dc);
+const Region& DcClip(Dc& dc);
+void DcInvalidateClip(Dc& dc);
+void DcAddDamage(Dc& dc, const RECT& r); // surface coordinates
+bool DcIsMono(const Dc& dc);
+// The colour a pen, brush or text colour takes on this DC's surface (black or white on mono).
+uint32_t DcPixel(const Dc& dc, COLORREF c);
+
+// ---- Painter: spans in surface coordinates ---------------------------------------------------
+// What a fill paints: one colour, or an 8 x 8 pattern aligned to (orgX, orgY) in surface coords.
+struct FillSource {
+    bool pattern = false;
+    uint32_t color = 0;
+    const uint32_t* cells = nullptr;
+    int orgX = 0, orgY = 0;
+    uint32_t At(int x, int y) const {
+        return pattern ? cells[((y - orgY) & 7) * 8 + ((x - orgX) & 7)] : color;
+    }
+};
+
+// A ROP3 code (low byte of a raster operation) applied to pattern P, source S and destination D.
+uint32_t Rop3Apply(uint8_t rop, uint32_t p, uint32_t s, uint32_t d);
+uint8_t Rop3FromRop2(int rop2);
+
+// Fills [x0, x1) x [y0, y1) of the DC's surface (surface coordinates) with `src` through `rop`,
+// clipped to the DC's clip; records damage.
+void PaintRect(Dc& dc, int x0, int y0, int x1, int y1, const FillSource& src, uint8_t rop);
+// A brush as a fill source on this DC; false for the null brush.
+bool BrushSource(Dc& dc, uint16_t brush, FillSource* out);
+
+// Dark pixels of a mono conversion: what maps to black when a colour is drawn on a mono bitmap.
+inline uint32_t MonoPixel(uint32_t p) {
+    int lum = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+    return lum >= 384 ? 0xFFFFFFu : 0u;
+}
