@@ -18,3 +18,6 @@ void PaintCustomControl(HWND window, int16_t style);
 void SetStateWord(HWND window, LPCSTR word, int16_t alwaysRepaint);
 void DrawControlPicture(HWND window, HDC dc, HBITMAP* loaded, int16_t width, int16_t height);
 void SetGaugeLevel(HWND window, int16_t level);
+
+// Puts the kit's private state back to zero (start of the program, and between tests).
+void ResetControlKitState(void);

@@ -262,6 +262,33 @@ Image ReadPicture(const std::string& path) {
     Fail(path, "neither a BMP nor an ICO file");
 }
 
+// Encodes 0xRRGGBB pixels as an 8-bit RGB PNG file.
+void WritePng(const std::string& out, const int width, const int height,
+              const std::vector<uint32_t>& sheet) {
+    FILE* f = std::fopen(out.c_str(), "wb");
+    if (!f) Fail(out, "cannot write");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) Fail(out, "PNG encoding failed");
+    png_init_io(png, f);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<uint8_t> line(width * 3);
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            uint32_t p = sheet[(size_t)y * width + x];
+            line[x * 3] = p >> 16;
+            line[x * 3 + 1] = (p >> 8) & 0xFF;
+            line[x * 3 + 2] = p & 0xFF;
+        }
+        png_write_row(png, line.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(f) != 0) Fail(out, "cannot write");
+}
+
 void WriteSheet(const std::string& out, int scale, const std::vector<std::string>& items) {
     const int gap = 8;
     const uint32_t backdrop = 0x304860; // a blue that none of the pictures stands on
@@ -296,28 +323,7 @@ void WriteSheet(const std::string& out, int scale, const std::vector<std::string
         }
         top += h + gap;
     }
-    FILE* f = std::fopen(out.c_str(), "wb");
-    if (!f) Fail(out, "cannot write");
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) Fail(out, "PNG encoding failed");
-    png_init_io(png, f);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<uint8_t> line(width * 3);
-    for (int y = 0; y < height; y++) {
-        for (int x = 0; x < width; x++) {
-            uint32_t p = sheet[(size_t)y * width + x];
-            line[x * 3] = p >> 16;
-            line[x * 3 + 1] = (p >> 8) & 0xFF;
-            line[x * 3 + 2] = p & 0xFF;
-        }
-        png_write_row(png, line.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    if (std::fclose(f) != 0) Fail(out, "cannot write");
+    WritePng(out, width, height, sheet);
 }
 
 } // namespace
