@@ -1,0 +1,106 @@
+// The one time source: the C library's clocks in production, a manual clock in tests.
+#include "kernel/clock.h"
+
+#include <mutex>
+
+namespace platform_clock {
+namespace {
+
+std::mutex g_mutex;
+bool g_manual = false;
+int64_t g_manualWallMs = 0;          // milliseconds since the epoch
+int64_t g_manualMonoMs = 10'000'000; // arbitrary fixed start
+
+void Broken(int64_t wallMs, DOSDATE* date, DOSTIME* time) {
+    time_t seconds = static_cast<time_t>(wallMs / 1000);
+    int64_t ms = wallMs % 1000;
+    if (ms < 0) ms += 1000, --seconds;
+    std::tm tm{};
+    localtime_r(&seconds, &tm);
+    if (date) {
+        date->day = static_cast<BYTE>(tm.tm_mday);
+        date->month = static_cast<BYTE>(tm.tm_mon + 1);
+        date->year = static_cast<WORD>(tm.tm_year + 1900);
+        date->dayOfWeek = static_cast<BYTE>(tm.tm_wday);
+    }
+    if (time) {
+        time->hour = static_cast<BYTE>(tm.tm_hour);
+        time->minute = static_cast<BYTE>(tm.tm_min);
+        time->second = static_cast<BYTE>(tm.tm_sec);
+        time->hundredths = static_cast<BYTE>(ms / 10);
+    }
+}
+
+} // namespace
+
+int64_t MonotonicMs() {
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (g_manual) return g_manualMonoMs;
+    }
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+}
+
+void LocalNow(DOSDATE* date, DOSTIME* time) {
+    int64_t wall;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (g_manual) {
+            wall = g_manualWallMs;
+        } else {
+            timespec ts{};
+            clock_gettime(CLOCK_REALTIME, &ts);
+            wall = static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+        }
+    }
+    Broken(wall, date, time);
+}
+
+void UseManualClock(const std::tm& localStart) {
+    std::tm copy = localStart;
+    time_t t = mktime(&copy);
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_manual = true;
+    g_manualWallMs = static_cast<int64_t>(t) * 1000;
+    g_manualMonoMs = 10'000'000;
+}
+
+void UseSystemClock() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_manual = false;
+}
+
+bool IsManual() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_manual;
+}
+
+void AdvanceManual(int64_t ms) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_manualWallMs += ms;
+    g_manualMonoMs += ms;
+}
+
+void JumpWallManual(int64_t ms) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_manualWallMs += ms;
+}
+
+void StallMonotonicManual(int64_t ms) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_manualMonoMs += ms;
+}
+
+} // namespace platform_clock
+
+void DosGetDate(DOSDATE* date) {
+    platform_clock::LocalNow(date, nullptr);
+}
+void DosGetTime(DOSTIME* time) {
+    platform_clock::LocalNow(nullptr, time);
+}
+DWORD GetTickCount(void) {
+    return static_cast<DWORD>(platform_clock::MonotonicMs());
+}

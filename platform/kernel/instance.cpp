@@ -1,0 +1,230 @@
+// Process start and end: the instance lock, the module's exports, classes shared by instances.
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "kernel/kernel_internal.h"
+#include "kernel/kernel_local.h"
+#include "kernel/resource.h"
+
+using namespace kernel_local;
+
+namespace {
+
+const MODULEDEFINITION* g_module = nullptr;
+int g_lockFd = -1;
+
+// Instance handles: the first instance of a module and every later one.
+constexpr uint16_t kFirstInstance = 0x0100;
+constexpr uint16_t kLaterInstance = 0x0200;
+
+std::string ModuleFileBase() {
+    std::string name = g_module && g_module->moduleName ? g_module->moduleName : "module";
+    for (auto& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') c = '_';
+    return RuntimeDirectory().empty() ? "" : RuntimeDirectory() + "/" + name;
+}
+
+bool ReadText(const std::string& path, std::string* out) {
+    out->clear();
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        out->append(buf, n);
+    close(fd);
+    return n == 0;
+}
+
+// Record file: one class a line, fields separated by tabs.
+std::string FormatRecord(const SharedClassRecord& r) {
+    char line[512];
+    std::snprintf(line, sizeof line, "%s\t%s\t%u\t%d\t%d\t%s\t%d\t%d\n", r.className, r.procName,
+                  static_cast<unsigned>(r.style), r.cbClsExtra, r.cbWndExtra, r.menuName,
+                  r.cursorId, r.backgroundStock);
+    return line;
+}
+
+bool ParseRecord(const std::string& line, SharedClassRecord* r) {
+    std::vector<std::string> f;
+    size_t i = 0;
+    while (i <= line.size()) {
+        size_t j = line.find('\t', i);
+        if (j == std::string::npos) j = line.size();
+        f.push_back(line.substr(i, j - i));
+        i = j + 1;
+    }
+    if (f.size() != 8 || f[0].size() >= sizeof r->className || f[1].size() >= sizeof r->procName ||
+        f[5].size() >= sizeof r->menuName)
+        return false;
+    *r = SharedClassRecord{};
+    std::memcpy(r->className, f[0].c_str(), f[0].size() + 1);
+    std::memcpy(r->procName, f[1].c_str(), f[1].size() + 1);
+    r->style = static_cast<UINT>(std::strtoul(f[2].c_str(), nullptr, 10));
+    r->cbClsExtra = std::atoi(f[3].c_str());
+    r->cbWndExtra = std::atoi(f[4].c_str());
+    std::memcpy(r->menuName, f[5].c_str(), f[5].size() + 1);
+    r->cursorId = std::atoi(f[6].c_str());
+    r->backgroundStock = std::atoi(f[7].c_str());
+    return true;
+}
+
+bool SafeField(const char* s, size_t cap) {
+    size_t n = strnlen(s, cap);
+    if (n == cap) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (s[i] == '\t' || s[i] == '\n' || s[i] == '\r') return false;
+    return true;
+}
+
+// Replaces the record file under the folder's lock: written beside it, then renamed.
+bool RewriteRecords(const std::string& path, const std::string& text) {
+    std::string tmp = path + ".XXXXXX";
+    std::vector<char> name(tmp.begin(), tmp.end());
+    name.push_back('\0');
+    int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok =
+        write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (ok) ok = rename(name.data(), path.c_str()) == 0;
+    if (!ok) unlink(name.data());
+    return ok;
+}
+
+int LockFolder() {
+    std::string dir = RuntimeDirectory();
+    if (dir.empty()) return -1;
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    return fd;
+}
+
+} // namespace
+
+namespace kernel_local {
+
+std::string RuntimeDirectory() {
+    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+    struct stat st;
+    if (xdg && *xdg == '/' && stat(xdg, &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::string dir = std::string(xdg) + "/mirevo";
+        mkdir(dir.c_str(), 0700);
+        if (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return dir;
+    }
+    // A shared folder: only one made by this user, not a link planted by someone else, will do.
+    std::string dir = "/tmp/mirevo-" + std::to_string(getuid());
+    mkdir(dir.c_str(), 0700);
+    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return "";
+    return dir;
+}
+
+} // namespace kernel_local
+
+KernelStartInfo KernelStart(const MODULEDEFINITION* module, const char* argv0) {
+    g_module = module;
+    InitDrivesFromEnvironment();
+    char exe[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0)
+        SetExecutable(std::string(exe, n));
+    else if (argv0 && realpath(argv0, exe))
+        SetExecutable(exe);
+
+    KernelStartInfo info{kFirstInstance, 0};
+    std::string base = ModuleFileBase();
+    if (!base.empty()) {
+        if (g_lockFd >= 0) close(g_lockFd);
+        g_lockFd = open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (g_lockFd >= 0 && flock(g_lockFd, LOCK_EX | LOCK_NB) != 0) {
+            close(g_lockFd);
+            g_lockFd = -1;
+            info = {kLaterInstance, kFirstInstance};
+        } else if (g_lockFd >= 0) {
+            // First again: classes recorded by an instance that has ended are gone with it.
+            int dirFd = LockFolder();
+            unlink((base + ".classes").c_str());
+            if (dirFd >= 0) close(dirFd);
+        }
+    }
+    if (module && module->resources) ResBindModule(info.instance, module->resources);
+    return info;
+}
+
+void KernelShutdown() {
+    if (g_lockFd >= 0) close(g_lockFd);
+    g_lockFd = -1;
+}
+
+FARPROC KernelFindExport(const char* name) {
+    if (!g_module || !name) return nullptr;
+    for (int i = 0; i < g_module->exportCount; ++i)
+        if (g_module->exports[i].name && lstrcmpi(g_module->exports[i].name, name) == 0)
+            return g_module->exports[i].proc;
+    return nullptr;
+}
+
+const char* KernelExportName(FARPROC proc) {
+    if (!g_module || !proc) return nullptr;
+    for (int i = 0; i < g_module->exportCount; ++i)
+        if (g_module->exports[i].proc == proc) return g_module->exports[i].name;
+    return nullptr;
+}
+
+bool KernelPublishClass(const SharedClassRecord& record) {
+    if (!SafeField(record.className, sizeof record.className) || !record.className[0] ||
+        !SafeField(record.procName, sizeof record.procName) ||
+        !SafeField(record.menuName, sizeof record.menuName))
+        return false;
+    std::string base = ModuleFileBase();
+    if (base.empty()) return false;
+    int dirFd = LockFolder();
+    if (dirFd < 0) return false;
+    std::string path = base + ".classes", old, text;
+    ReadText(path, &old);
+    size_t i = 0;
+    while (i < old.size()) {
+        size_t j = old.find('\n', i);
+        if (j == std::string::npos) j = old.size();
+        std::string line = old.substr(i, j - i);
+        i = j + 1;
+        SharedClassRecord r;
+        if (ParseRecord(line, &r) && lstrcmpi(r.className, record.className) != 0)
+            text += line + "\n";
+    }
+    text += FormatRecord(record);
+    bool ok = RewriteRecords(path, text);
+    close(dirFd);
+    return ok;
+}
+
+bool KernelLookupSharedClass(const char* className, SharedClassRecord* out) {
+    std::string base = ModuleFileBase();
+    if (!className || base.empty()) return false;
+    std::string text;
+    if (!ReadText(base + ".classes", &text)) return false;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t j = text.find('\n', i);
+        if (j == std::string::npos) j = text.size();
+        SharedClassRecord r;
+        if (ParseRecord(text.substr(i, j - i), &r) && lstrcmpi(r.className, className) == 0) {
+            if (out) *out = r;
+            return true;
+        }
+        i = j + 1;
+    }
+    return false;
+}

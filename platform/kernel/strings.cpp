@@ -1,0 +1,325 @@
+// Code page 932 text services and wsprintf.
+#include <cerrno>
+#include <cstdarg>
+#include <cstdint>
+#include <cstring>
+#include <iconv.h>
+
+#include "kernel/kernel_local.h"
+
+using kernel_local::IsLead;
+
+namespace kernel_local {
+
+int CompareNoCase(const char* a, size_t alen, const char* b, size_t blen) {
+    size_t i = 0, j = 0;
+    while (i < alen && j < blen) {
+        unsigned char ca = a[i], cb = b[j];
+        if (IsLead(ca) && i + 1 < alen) {
+            // A double-byte character compares as two raw bytes.
+            if (ca != cb) return ca < cb ? -1 : 1;
+            if (j + 1 >= blen) return 1;
+            unsigned char ta = a[i + 1], tb = b[j + 1];
+            if (ta != tb) return ta < tb ? -1 : 1;
+            i += 2, j += 2;
+            continue;
+        }
+        ca = FoldUpper(ca), cb = FoldUpper(cb);
+        if (ca != cb) return ca < cb ? -1 : 1;
+        ++i, ++j;
+    }
+    if (i < alen) return 1;
+    if (j < blen) return -1;
+    return 0;
+}
+
+std::string UpperDos(const std::string& s) {
+    std::string out = s;
+    for (size_t i = 0; i < out.size(); ++i) {
+        unsigned char c = out[i];
+        if (IsLead(c) && i + 1 < out.size()) {
+            ++i;
+            continue;
+        }
+        out[i] = static_cast<char>(FoldUpper(c));
+    }
+    return out;
+}
+
+static bool Convert(const char* to, const char* from, const std::string& in, std::string* out) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == (iconv_t)-1) return false;
+    out->clear();
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    char buf[256];
+    bool ok = true;
+    while (srcLeft > 0) {
+        char* dst = buf;
+        size_t dstLeft = sizeof buf;
+        size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        out->append(buf, dst - buf);
+        if (r == (size_t)-1 && errno != E2BIG) {
+            ok = false;
+            break;
+        }
+    }
+    iconv_close(cd);
+    return ok;
+}
+
+bool Cp932ToUtf8(const std::string& in, std::string* out) {
+    return Convert("UTF-8", "CP932", in, out);
+}
+bool Utf8ToCp932(const std::string& in, std::string* out) {
+    return Convert("CP932", "UTF-8", in, out);
+}
+
+} // namespace kernel_local
+
+BOOL IsDBCSLeadByte(BYTE c) {
+    return IsLead(c) ? TRUE : FALSE;
+}
+
+LPSTR lstrcpy(LPSTR dst, LPCSTR src) {
+    if (!dst) return nullptr;
+    if (!src) src = "";
+    std::memmove(dst, src, std::strlen(src) + 1);
+    return dst;
+}
+
+LPSTR lstrcat(LPSTR dst, LPCSTR src) {
+    if (!dst) return nullptr;
+    if (!src) return dst;
+    std::memmove(dst + std::strlen(dst), src, std::strlen(src) + 1);
+    return dst;
+}
+
+int lstrlen(LPCSTR s) {
+    return s ? static_cast<int>(std::strlen(s)) : 0;
+}
+
+int lstrcmp(LPCSTR a, LPCSTR b) {
+    if (!a) a = "";
+    if (!b) b = "";
+    int r = std::strcmp(a, b);
+    return r < 0 ? -1 : r > 0 ? 1 : 0;
+}
+
+int lstrcmpi(LPCSTR a, LPCSTR b) {
+    if (!a) a = "";
+    if (!b) b = "";
+    return kernel_local::CompareNoCase(a, std::strlen(a), b, std::strlen(b));
+}
+
+// A pointer whose high word is zero carries one character, as on the platform.
+static LPSTR ChangeCase(LPSTR s, bool upper) {
+    if (IS_INTRESOURCE(s)) {
+        unsigned c = static_cast<unsigned>(reinterpret_cast<uintptr_t>(s)) & 0xFF;
+        if (upper && c >= 'a' && c <= 'z') c -= 32;
+        if (!upper && c >= 'A' && c <= 'Z') c += 32;
+        return reinterpret_cast<LPSTR>(static_cast<uintptr_t>(c));
+    }
+    for (unsigned char* p = reinterpret_cast<unsigned char*>(s); *p; ++p) {
+        if (IsLead(*p)) {
+            if (!p[1]) break;
+            ++p;
+            continue;
+        }
+        if (upper && *p >= 'a' && *p <= 'z') *p -= 32;
+        if (!upper && *p >= 'A' && *p <= 'Z') *p += 32;
+    }
+    return s;
+}
+LPSTR AnsiLower(LPSTR s) {
+    return ChangeCase(s, false);
+}
+LPSTR AnsiUpper(LPSTR s) {
+    return ChangeCase(s, true);
+}
+
+LPSTR AnsiNext(LPCSTR current) {
+    if (!current || !*current) return const_cast<LPSTR>(current);
+    // A lead byte before the terminator stands alone: never step over the end of the text.
+    if (IsLead(static_cast<unsigned char>(*current)) && current[1])
+        return const_cast<LPSTR>(current + 2);
+    return const_cast<LPSTR>(current + 1);
+}
+
+LPSTR AnsiPrev(LPCSTR start, LPCSTR current) {
+    if (!start || !current || current <= start) return const_cast<LPSTR>(start);
+    LPCSTR p = start;
+    for (;;) {
+        LPCSTR next = AnsiNext(p);
+        if (next == p) next = p + 1; // past a terminator: walk bytes
+        if (next >= current) return const_cast<LPSTR>(p);
+        p = next;
+    }
+}
+
+// ---- wsprintf -----------------------------------------------------------------------------------
+namespace {
+
+struct Out {
+    char* buf;
+    int cap; // bytes available for characters (terminator excluded)
+    int len = 0;
+    void Put(char c) {
+        if (len < cap) buf[len++] = c;
+    }
+    void Fill(char c, int n) {
+        for (int i = 0; i < n; ++i)
+            Put(c);
+    }
+    void Write(const char* s, int n) {
+        for (int i = 0; i < n; ++i)
+            Put(s[i]);
+    }
+};
+
+int FormatV(char* buffer, int size, const char* format, va_list args) {
+    if (!buffer || size <= 0) return 0;
+    Out out{buffer, size - 1};
+    if (!format) format = "";
+    for (const char* f = format; *f; ++f) {
+        if (*f != '%') {
+            out.Put(*f);
+            continue;
+        }
+        ++f;
+        if (*f == '%') {
+            out.Put('%');
+            continue;
+        }
+        bool left = false, zero = false, alt = false;
+        for (;; ++f) {
+            if (*f == '-')
+                left = true;
+            else if (*f == '0')
+                zero = true;
+            else if (*f == '#')
+                alt = true;
+            else
+                break;
+        }
+        int width = 0;
+        while (*f >= '0' && *f <= '9')
+            width = width * 10 + (*f++ - '0');
+        int precision = -1;
+        if (*f == '.') {
+            ++f;
+            precision = 0;
+            while (*f >= '0' && *f <= '9')
+                precision = precision * 10 + (*f++ - '0');
+        }
+        bool isLong = false;
+        if (*f == 'l' || *f == 'L') {
+            isLong = true;
+            ++f;
+        } else if (*f == 'h') {
+            ++f;
+        }
+        if (!*f) break;
+        char digits[40];
+        const char* text = digits;
+        int textLen = 0;
+        const char* prefix = "";
+        bool numeric = true;
+        switch (*f) {
+        case 'd':
+        case 'i': {
+            // Win16 widths: an int is 16 bits, a long 32 bits.
+            long v = isLong ? static_cast<int32_t>(va_arg(args, long))
+                            : static_cast<int16_t>(va_arg(args, int));
+            unsigned long mag =
+                v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+            char tmp[24];
+            int n = 0;
+            do
+                tmp[n++] = static_cast<char>('0' + mag % 10);
+            while (mag /= 10);
+            if (v < 0) prefix = "-";
+            for (int i = 0; i < n; ++i)
+                digits[i] = tmp[n - 1 - i];
+            textLen = n;
+            break;
+        }
+        case 'u':
+        case 'x':
+        case 'X': {
+            unsigned long v = isLong ? static_cast<uint32_t>(va_arg(args, unsigned long))
+                                     : static_cast<uint16_t>(va_arg(args, unsigned int));
+            unsigned base = *f == 'u' ? 10 : 16;
+            const char* set = *f == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+            char tmp[24];
+            int n = 0;
+            if (alt && base == 16 && v != 0) prefix = *f == 'X' ? "0X" : "0x";
+            do
+                tmp[n++] = set[v % base];
+            while (v /= base);
+            for (int i = 0; i < n; ++i)
+                digits[i] = tmp[n - 1 - i];
+            textLen = n;
+            break;
+        }
+        case 'c':
+            digits[0] = static_cast<char>(va_arg(args, int));
+            textLen = 1;
+            numeric = false;
+            break;
+        case 's': {
+            const char* s = va_arg(args, const char*);
+            if (!s) s = "(null)";
+            text = s;
+            textLen = 0;
+            while (s[textLen] && (precision < 0 || textLen < precision))
+                ++textLen;
+            numeric = false;
+            break;
+        }
+        default: // not a format: shown as it stands
+            out.Put(*f);
+            continue;
+        }
+        int zeros = 0;
+        if (numeric && precision > textLen) zeros = precision - textLen;
+        int prefixLen = static_cast<int>(std::strlen(prefix));
+        int body = prefixLen + zeros + textLen;
+        int pad = width > body ? width - body : 0;
+        if (left) {
+            out.Write(prefix, prefixLen);
+            out.Fill('0', zeros);
+            out.Write(text, textLen);
+            out.Fill(' ', pad);
+        } else if (zero && numeric) {
+            out.Write(prefix, prefixLen);
+            out.Fill('0', zeros + pad);
+            out.Write(text, textLen);
+        } else {
+            out.Fill(zero ? '0' : ' ', pad);
+            out.Write(prefix, prefixLen);
+            out.Fill('0', zeros);
+            out.Write(text, textLen);
+        }
+    }
+    buffer[out.len] = '\0';
+    return out.len;
+}
+
+} // namespace
+
+int wsprintf(LPSTR buffer, LPCSTR format, ...) {
+    va_list args;
+    va_start(args, format);
+    int n = FormatV(buffer, 1024, format, args);
+    va_end(args);
+    return n;
+}
+
+int wsprintfn(LPSTR buffer, int size, LPCSTR format, ...) {
+    va_list args;
+    va_start(args, format);
+    int n = FormatV(buffer, size > 1024 ? 1024 : size, format, args);
+    va_end(args);
+    return n;
+}
