@@ -12,6 +12,7 @@
 
 #include "kernel/kernel_internal.h"
 #include "user/help_file.h"
+#include "user/wnd.h"
 #include "win16.h"
 
 namespace {
@@ -335,7 +336,7 @@ bool EnsureClass() {
     wc.hCursor = LoadCursor(0, IDC_ARROW);
     wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
     wc.lpszClassName = kViewerClass;
-    g_classRegistered = RegisterClass(&wc) != 0;
+    g_classRegistered = UserRegisterPlatformClass(wc) != 0;
     return g_classRegistered;
 }
 
