@@ -43,3 +43,11 @@ add_custom_command(OUTPUT ${MIREVO_BITMAP_OUT}/contact-sheet.png
   DEPENDS bmptool ${MIREVO_BITMAP_FILES}
   COMMENT "Bitmap contact sheet" VERBATIM)
 add_custom_target(mirevo_bitmaps ALL DEPENDS ${MIREVO_BITMAP_FILES} ${MIREVO_BITMAP_OUT}/contact-sheet.png)
+
+# The kit's tests read the built files; the tests' targets are defined after this file.
+function(mirevo_bitmaps_before_tests)
+  if(TARGET test_controls)
+    add_dependencies(test_controls mirevo_bitmaps)
+  endif()
+endfunction()
+cmake_language(DEFER CALL mirevo_bitmaps_before_tests)
