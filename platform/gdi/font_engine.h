@@ -1,0 +1,110 @@
+// The font engine's own view of faces, strikes and realised fonts (private to gdi/font_*.cpp).
+//
+// A face is what a LOGFONT names: one or more pixel sizes of bitmap files, or one outline file.
+// A strike is one size of a face, drawn from a list of sources searched in order, so that the
+// system font can take its half-width glyphs from one bitmap file and its kanji from another.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "gdi/font_internal.h"
+
+namespace fonts {
+
+// How a source's FreeType charmap numbers its characters.
+enum class CharMap {
+    Unicode, // converted from CP932 with iconv
+    Jis0201, // single bytes as they are (ASCII and half-width katakana)
+    Jis0208, // row/cell codes, converted arithmetically from CP932 double bytes
+    Bytes,   // a Windows FNT face: the byte itself, single bytes only
+};
+
+struct Source {
+    FT_Face face = nullptr;
+    CharMap map = CharMap::Unicode;
+    int ppem = 0; // outline sources: pixels per em; 0 for a bitmap source (its only strike)
+};
+
+struct Strike {
+    int height = 0; // cell height
+    int ascent = 0;
+    int internalLeading = 0;
+    int aveWidth = 0;
+    int maxWidth = 0;
+    std::vector<Source> sources;
+};
+
+struct Face {
+    std::string name; // CP932, at most LF_FACESIZE - 1 bytes
+    std::vector<std::string> aliases;
+    bool outline = false;
+    bool japanese = true; // enumerated without a face name
+    BYTE charSet = SHIFTJIS_CHARSET;
+    BYTE family = FF_MODERN;
+    bool fixedPitch = true;
+    std::vector<Strike> strikes; // bitmap faces, by ascending height
+    FT_Face outlineFace = nullptr;
+    std::vector<Source> fallback; // sources after the face's own, for missing characters
+    int addedFile = 0;            // id of the AddFontResource file, 0 for an installed face
+};
+
+struct Glyph {
+    int16_t left = 0, top = 0; // of the bitmap, relative to the cell's top-left at the pen
+    int16_t width = 0, height = 0;
+    int16_t advance = 0;
+    bool ready = false;
+    uint32_t offset = 0; // into RealizedFont::pixels, one byte per pixel (0 or 1)
+};
+
+} // namespace fonts
+
+struct RealizedFont {
+    fonts::Face* face = nullptr;
+    fonts::Strike strike;
+    TEXTMETRIC tm{};
+    std::array<std::unique_ptr<std::array<fonts::Glyph, 256>>, 256> pages;
+    std::vector<uint8_t> pixels;
+    fonts::Glyph boxes[2]; // substitute glyphs: half-width and full-width
+};
+
+namespace fonts {
+
+// The registry: every face, installed or added. Built on first use.
+std::vector<std::unique_ptr<Face>>& Faces();
+Face* FindFace(const char* name); // case-insensitive, null when absent
+Face* SystemFace();
+// Drops every realised font of the face (of every face when null) from the cache; they stay
+// allocated, since GDI may hold them.
+void ForgetRealized(const Face* face);
+
+// Text helpers.
+// Length in bytes of the CP932 character at text[i] (1 or 2); 0 at the end.
+int CharLength(const unsigned char* text, int i, int count);
+bool IsLeadByte(unsigned char c);
+bool IsTrailByte(unsigned char c);
+// UTF-8 to CP932, cut to at most `limit` bytes on a character boundary. Empty when unconvertible.
+std::string Utf8ToCp932(const std::string& utf8, size_t limit);
+// CP932 (one or two bytes) to a Unicode code point; 0 when unassigned.
+uint32_t Cp932ToUnicode(unsigned code);
+// Case-insensitive comparison of CP932 names (ASCII letters only fold, trail bytes never).
+bool NameEquals(const char* a, const char* b);
+// Copies a name into a LOGFONT-sized buffer, cut on a character boundary.
+void CopyFaceName(char out[LF_FACESIZE], const std::string& name);
+
+FT_Library Library();
+// Opens a face file once (cached by path and index); null when FreeType cannot read it.
+FT_Face OpenFace(const std::string& path, int index);
+// Fills the metrics of an outline strike of `face` for a requested cell height (>0) or character
+// height (<0).
+Strike OutlineStrike(Face& face, int lfHeight);
+// Metrics of a bitmap strike from its first source's only size; false when it has none.
+bool FillBitmapStrike(Strike* strike);
+
+} // namespace fonts

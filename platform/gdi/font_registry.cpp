@@ -1,0 +1,294 @@
+// The installed faces: found once, at first use.
+//
+// Outline faces come from fontconfig (those covering Japanese, named by their Japanese family
+// name where fontconfig has one). Fontconfig neither lists the system's bitmap faces (a rule of
+// the system configuration rejects them, so we use a configuration of our own) nor can it read the
+// JIS-encoded Shinonome files, so those are taken from the font folders by file name and
+// assembled here: each size joins a half-width file (JIS X 0201) and a kanji file (JIS X 0208).
+#include <cstdio>
+#include <fontconfig/fontconfig.h>
+#include <map>
+#include <sys/stat.h>
+#include <freetype/ftwinfnt.h>
+
+#include "gdi/font_engine.h"
+
+namespace fonts {
+
+namespace {
+
+struct OpenFile {
+    std::string path;
+    int index;
+    FT_Face face;
+};
+std::vector<OpenFile> openFiles;
+FT_Library library = nullptr;
+std::vector<std::unique_ptr<Face>> faces;
+bool built = false;
+
+bool FileExists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string XmlEscape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// A configuration with the system's font and cache folders and none of its rules.
+FcConfig* OwnConfig(std::vector<std::string>* dirs) {
+    FcConfig* system = FcInitLoadConfig();
+    std::string xml = "<?xml version=\"1.0\"?><fontconfig>";
+    if (system) {
+        FcStrList* fontDirs = FcConfigGetFontDirs(system);
+        while (FcChar8* d = fontDirs ? FcStrListNext(fontDirs) : nullptr) {
+            dirs->push_back(reinterpret_cast<const char*>(d));
+            xml += "<dir>" + XmlEscape(dirs->back()) + "</dir>";
+        }
+        if (fontDirs) FcStrListDone(fontDirs);
+        FcStrList* cacheDirs = FcConfigGetCacheDirs(system);
+        while (FcChar8* d = cacheDirs ? FcStrListNext(cacheDirs) : nullptr)
+            xml += "<cachedir>" + XmlEscape(reinterpret_cast<const char*>(d)) + "</cachedir>";
+        if (cacheDirs) FcStrListDone(cacheDirs);
+        FcConfigDestroy(system);
+    }
+    if (dirs->empty()) {
+        dirs->push_back("/usr/share/fonts");
+        xml += "<dir>/usr/share/fonts</dir>";
+    }
+    xml += "</fontconfig>";
+    FcConfig* config = FcConfigCreate();
+    if (!config) return nullptr;
+    if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(xml.c_str()),
+                                        FcFalse) ||
+        !FcConfigBuildFonts(config)) {
+        FcConfigDestroy(config);
+        return nullptr;
+    }
+    return config;
+}
+
+std::string FindInDirs(const std::vector<std::string>& dirs, const std::string& file) {
+    for (const std::string& d : dirs) {
+        for (const char* sub : {"", "/X11/misc", "/misc"}) {
+            std::string p = d + sub + "/" + file;
+            if (FileExists(p)) return p;
+        }
+    }
+    std::string fallback = "/usr/share/fonts/X11/misc/" + file;
+    return FileExists(fallback) ? fallback : std::string();
+}
+
+// A Shinonome family: sizes 12, 14 and 16, each a half-width file and a kanji file.
+std::unique_ptr<Face> ShinonomeFace(const std::vector<std::string>& dirs, const char* name,
+                                    const char* kanjiSuffix) {
+    static const struct {
+        const char* half;
+        int size;
+    } sizes[] = {{"shnm6x12r", 12}, {"shnm7x14r", 14}, {"shnm8x16r", 16}};
+    auto face = std::make_unique<Face>();
+    face->name = name;
+    face->family = FF_MODERN;
+    for (const auto& sz : sizes) {
+        std::string half = FindInDirs(dirs, std::string(sz.half) + ".pcf.gz");
+        std::string kanji =
+            FindInDirs(dirs, "shnmk" + std::to_string(sz.size) + kanjiSuffix + ".pcf.gz");
+        FT_Face h = half.empty() ? nullptr : OpenFace(half, 0);
+        FT_Face k = kanji.empty() ? nullptr : OpenFace(kanji, 0);
+        if (!h || !k) continue;
+        Strike s;
+        s.sources.push_back({h, CharMap::Jis0201, 0});
+        s.sources.push_back({k, CharMap::Jis0208, 0});
+        if (FillBitmapStrike(&s)) face->strikes.push_back(std::move(s));
+    }
+    if (face->strikes.empty()) return nullptr;
+    return face;
+}
+
+std::string FcString(FcPattern* p, const char* object, int n) {
+    FcChar8* s = nullptr;
+    if (FcPatternGetString(p, object, n, &s) != FcResultMatch || !s) return {};
+    return reinterpret_cast<const char*>(s);
+}
+
+// Outline faces that cover Japanese, one per family, in a stable order.
+void AddOutlineFaces(FcConfig* config) {
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+    FcLangSet* ja = FcLangSetCreate();
+    FcLangSetAdd(ja, reinterpret_cast<const FcChar8*>("ja"));
+    FcPatternAddLangSet(pattern, FC_LANG, ja);
+    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_INDEX, FC_SPACING,
+                                       FC_WEIGHT, FC_SLANT, FC_STYLE, nullptr);
+    FcFontSet* set = FcFontList(config, pattern, os);
+    std::map<std::string, std::unique_ptr<Face>> byName; // sorted, deduplicated
+    for (int i = 0; set && i < set->nfont; ++i) {
+        FcPattern* p = set->fonts[i];
+        int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN, spacing = FC_PROPORTIONAL,
+            index = 0;
+        FcPatternGetInteger(p, FC_WEIGHT, 0, &weight);
+        FcPatternGetInteger(p, FC_SLANT, 0, &slant);
+        FcPatternGetInteger(p, FC_SPACING, 0, &spacing);
+        FcPatternGetInteger(p, FC_INDEX, 0, &index);
+        if (slant != FC_SLANT_ROMAN || weight < FC_WEIGHT_BOOK || weight > FC_WEIGHT_MEDIUM)
+            continue;
+        std::string file = FcString(p, FC_FILE, 0);
+        // The Japanese family name where there is one, else the first.
+        std::string family = FcString(p, FC_FAMILY, 0), english = family;
+        for (int n = 0;; ++n) {
+            std::string f = FcString(p, FC_FAMILY, n);
+            if (f.empty()) break;
+            if (FcString(p, FC_FAMILYLANG, n) == "ja") family = f;
+        }
+        std::string name = Utf8ToCp932(family, LF_FACESIZE - 1);
+        if (name.empty()) name = Utf8ToCp932(english, LF_FACESIZE - 1);
+        if (name.empty() || name[0] == '@' || byName.count(name)) continue;
+        FT_Face ft = OpenFace(file, index);
+        if (!ft || !FT_IS_SCALABLE(ft) || FT_Select_Charmap(ft, FT_ENCODING_UNICODE) != 0) continue;
+        auto face = std::make_unique<Face>();
+        face->name = name;
+        std::string alias = Utf8ToCp932(english, LF_FACESIZE - 1);
+        if (!alias.empty() && alias != name) face->aliases.push_back(alias);
+        face->outline = true;
+        face->outlineFace = ft;
+        face->fixedPitch = spacing != FC_PROPORTIONAL;
+        // The platform is built with a CP932 execution charset; fontconfig speaks UTF-8.
+        static const char kMinchoUtf8[] = "\xE6\x98\x8E\xE6\x9C\x9D"; // "明朝"
+        bool serif = family.find(kMinchoUtf8) != std::string::npos ||
+                     english.find("Mincho") != std::string::npos ||
+                     english.find("Serif") != std::string::npos;
+        face->family = serif ? FF_ROMAN : (face->fixedPitch ? FF_MODERN : FF_SWISS);
+        byName[name] = std::move(face);
+    }
+    for (auto& [name, face] : byName)
+        faces.push_back(std::move(face));
+    if (set) FcFontSetDestroy(set);
+    FcObjectSetDestroy(os);
+    FcLangSetDestroy(ja);
+    FcPatternDestroy(pattern);
+}
+
+// What is left when no bitmap face exists: a system font made of the first outline face.
+std::unique_ptr<Face> OutlineSystemFace() {
+    auto face = std::make_unique<Face>();
+    face->name = "System";
+    for (auto& f : faces) {
+        if (f->outline && f->fixedPitch) {
+            face->outline = true;
+            face->outlineFace = f->outlineFace;
+            break;
+        }
+    }
+    if (!face->outline) {
+        // No font at all: metrics of the platform's system font, every glyph the substitute.
+        Strike s;
+        s.height = 16;
+        s.ascent = 14;
+        s.aveWidth = 8;
+        s.maxWidth = 16;
+        face->strikes.push_back(s);
+    }
+    return face;
+}
+
+void Build() {
+    built = true;
+    std::vector<std::string> dirs;
+    FcConfig* config = OwnConfig(&dirs);
+    std::unique_ptr<Face> system = ShinonomeFace(dirs, "System", "");
+    std::unique_ptr<Face> gothic = ShinonomeFace(dirs, "Shinonome Gothic", "");
+    std::unique_ptr<Face> mincho = ShinonomeFace(dirs, "Shinonome Mincho", "min");
+    if (config) AddOutlineFaces(config);
+    // Characters a bitmap face lacks (symbols outside JIS X 0208) come from an outline gothic.
+    std::vector<Source> fallback;
+    for (auto& f : faces)
+        if (f->outline && f->fixedPitch && f->family != FF_ROMAN) {
+            fallback.push_back({f->outlineFace, CharMap::Unicode, 0});
+            break;
+        }
+    if (!system) system = OutlineSystemFace();
+    std::vector<std::unique_ptr<Face>> outlines = std::move(faces);
+    faces.clear();
+    for (auto* f : {&system, &gothic, &mincho}) {
+        if (!*f) continue;
+        (*f)->fallback = fallback;
+        faces.push_back(std::move(*f));
+    }
+    for (auto& f : outlines)
+        faces.push_back(std::move(f));
+    if (config) FcConfigDestroy(config);
+}
+
+} // namespace
+
+bool FillBitmapStrike(Strike* s) {
+    if (s->sources.empty()) return false;
+    FT_Face first = s->sources[0].face;
+    if (first->num_fixed_sizes < 1 || FT_Select_Size(first, 0) != 0) return false;
+    s->ascent = static_cast<int>(first->size->metrics.ascender >> 6);
+    int descent = static_cast<int>(-(first->size->metrics.descender >> 6));
+    s->height = s->ascent + descent;
+    s->internalLeading = 0;
+    FT_WinFNT_HeaderRec fnt;
+    if (FT_Get_WinFNT_Header(first, &fnt) == 0) {
+        s->height = fnt.pixel_height;
+        s->ascent = fnt.ascent <= fnt.pixel_height ? fnt.ascent : fnt.pixel_height;
+        s->internalLeading = fnt.internal_leading < fnt.pixel_height ? fnt.internal_leading : 0;
+    }
+    s->aveWidth = first->available_sizes[0].width;
+    s->maxWidth = s->aveWidth;
+    for (const Source& src : s->sources)
+        if (src.face->num_fixed_sizes > 0 && src.face->available_sizes[0].width > s->maxWidth)
+            s->maxWidth = src.face->available_sizes[0].width;
+    if (FT_Get_WinFNT_Header(first, &fnt) == 0 && fnt.max_width > s->maxWidth)
+        s->maxWidth = fnt.max_width;
+    return s->height > 0 && s->aveWidth > 0;
+}
+
+FT_Library Library() {
+    if (!library && FT_Init_FreeType(&library) != 0) library = nullptr;
+    return library;
+}
+
+FT_Face OpenFace(const std::string& path, int index) {
+    for (const OpenFile& f : openFiles)
+        if (f.path == path && f.index == index) return f.face;
+    FT_Face face = nullptr;
+    if (!Library() || FT_New_Face(library, path.c_str(), index, &face) != 0) return nullptr;
+    if (face->num_charmaps > 0 && !face->charmap) FT_Set_Charmap(face, face->charmaps[0]);
+    openFiles.push_back({path, index, face});
+    return face;
+}
+
+std::vector<std::unique_ptr<Face>>& Faces() {
+    if (!built) Build();
+    return faces;
+}
+
+Face* FindFace(const char* name) {
+    if (!name) return nullptr;
+    for (auto& f : Faces()) {
+        if (NameEquals(f->name.c_str(), name)) return f.get();
+        for (const std::string& a : f->aliases)
+            if (NameEquals(a.c_str(), name)) return f.get();
+    }
+    return nullptr;
+}
+
+Face* SystemFace() {
+    return Faces().front().get();
+}
+
+} // namespace fonts
