@@ -39,6 +39,14 @@ class DisplayBackend {
     // The pixels of a shown window changed inside `dirty` (window coordinates).
     virtual void Present(HWND hwnd, const Surface& pixels, const Region& dirty) = 0;
 
+    // The program's icon for the desktop's taskbar and switcher (hwnd 0: every window without one
+    // of its own). Nonzero pixels of `mask` (same size, may be null) are transparent.
+    virtual void SetWindowIcon(HWND hwnd, const Surface& icon, const Surface* mask) {}
+    // A press on the caption: asks the desktop to move the window with the pointer. True when the
+    // desktop took the move over (the result arrives as UserInputMoveRequest); false when USER
+    // must track the move itself and report it with WindowUpdate.
+    virtual bool BeginDesktopMove(HWND hwnd, int screenX, int screenY) { return false; }
+
     virtual void Beep() = 0;
     virtual void SetCursorShape(int cursorId) = 0; // the IDC_ number (32512 arrow, 32514 wait ...)
 

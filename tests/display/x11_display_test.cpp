@@ -1,0 +1,469 @@
+// The X11 display against a real X server (Xvfb): what the screen shows, what input arrives.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/x11/x11_display.h"
+#include "display/xvfb_server.h"
+#include "win16/user.h"
+// Last: Xlib's macros (None, Bool, Status) would trip the headers above.
+#include "display/x11/xlib.h"
+
+namespace {
+
+// Records what the display hands to USER, one line per call.
+class RecordingSink : public DisplayInputSink {
+  public:
+    std::vector<std::string> calls;
+    void MouseButton(int b, bool d, int x, int y) override {
+        Add("button " + std::to_string(b) + (d ? " down " : " up ") + std::to_string(x) + " " +
+            std::to_string(y));
+    }
+    void MouseMove(int x, int y) override {
+        Add("move " + std::to_string(x) + " " + std::to_string(y));
+    }
+    void Key(bool d, int vk, const char* c) override {
+        std::string s = std::string("key ") + (d ? "down " : "up ") + std::to_string(vk);
+        if (c) s += " '" + std::string(c) + "'";
+        Add(s);
+    }
+    void CloseRequest(HWND h) override { Add("close " + std::to_string(h)); }
+    void MinimizeRequest(HWND h) override { Add("minimize " + std::to_string(h)); }
+    void RestoreRequest(HWND h) override { Add("restore " + std::to_string(h)); }
+    void Activate(HWND h, bool a) override {
+        Add(std::string(a ? "activate " : "deactivate ") + std::to_string(h));
+    }
+    void MoveRequest(HWND h, int x, int y) override {
+        Add("moved " + std::to_string(h) + " " + std::to_string(x) + " " + std::to_string(y));
+    }
+    void ScreenChanged() override { Add("screen"); }
+    void EndSession() override { Add("endsession"); }
+
+    bool Has(const std::string& s) const {
+        return std::find(calls.begin(), calls.end(), s) != calls.end();
+    }
+    int Count(const std::string& s) const {
+        return static_cast<int>(std::count(calls.begin(), calls.end(), s));
+    }
+
+  private:
+    void Add(const std::string& s) { calls.push_back(s); }
+};
+
+uint32_t Pattern(int x, int y) {
+    return (static_cast<uint32_t>(x * 5) & 0xFF) << 16 | (y * 3 & 0xFF) << 8 | 0x55;
+}
+
+Surface PatternSurface(int w, int h) {
+    Surface s(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            s.Row(y)[x] = Pattern(x, y);
+    return s;
+}
+
+DisplayWindowInfo Info(int hwnd, int kind, RECT r, const char* title = "Mirevo", int owner = 0) {
+    DisplayWindowInfo i{};
+    i.hwnd = hwnd;
+    i.owner = owner;
+    i.kind = kind;
+    i.screenRect = r;
+    i.titleCp932 = title;
+    return i;
+}
+
+class X11DisplayTest : public ::testing::Test {
+  protected:
+    virtual const char* ServerOptions() const { return ""; }
+    void SetUp() override {
+        if (!server_.Start("640x480x24", ServerOptions()))
+            GTEST_SKIP() << "Xvfb could not be started";
+        probe_ = XOpenDisplay(server_.Name().c_str());
+        ASSERT_NE(probe_, nullptr);
+    }
+    void TearDown() override {
+        display_.reset();
+        if (probe_ && !serverGone_) XCloseDisplay(probe_);
+    }
+
+    void Open(int scale) {
+        std::string error;
+        display_.reset(AsX11Display(CreateX11Display(server_.Name().c_str(), scale, &error)));
+        ASSERT_TRUE(display_) << error;
+        display_->SetInputSink(&sink_);
+    }
+    // Lets the backend take its events for a while (or until `done` holds).
+    template <class Pred> bool PumpUntil(Pred done, int ms = 3000) {
+        long end = XvfbNowMs() + ms;
+        while (XvfbNowMs() < end) {
+            if (done()) return true;
+            display_->WaitEvents(20);
+        }
+        return done();
+    }
+    void Settle() {
+        display_->Sync();
+        PumpUntil([] { return false; }, 150);
+        display_->Sync();
+    }
+    uint32_t ScreenPixel(int x, int y) {
+        XImage* img = XGetImage(probe_, DefaultRootWindow(probe_), x, y, 1, 1, AllPlanes, ZPixmap);
+        uint32_t p = static_cast<uint32_t>(XGetPixel(img, 0, 0)) & 0xFFFFFF;
+        XDestroyImage(img);
+        return p;
+    }
+    // The first mismatch of a screen area against expected(x, y), or "" when all match.
+    template <class F> std::string CompareScreen(int x0, int y0, int w, int h, F expected) {
+        XImage* img =
+            XGetImage(probe_, DefaultRootWindow(probe_), x0, y0, w, h, AllPlanes, ZPixmap);
+        std::string bad;
+        for (int y = 0; y < h && bad.empty(); ++y)
+            for (int x = 0; x < w && bad.empty(); ++x) {
+                uint32_t got = static_cast<uint32_t>(XGetPixel(img, x, y)) & 0xFFFFFF;
+                uint32_t want = expected(x, y);
+                if (got != want) {
+                    char b[96];
+                    snprintf(b, sizeof b, "at %d,%d: %06x, expected %06x", x0 + x, y0 + y, got,
+                             want);
+                    bad = b;
+                }
+            }
+        XDestroyImage(img);
+        return bad;
+    }
+    std::string Property(Window w, const char* name, Atom* typeOut = nullptr) {
+        Atom type;
+        int format;
+        unsigned long n, after;
+        unsigned char* data = nullptr;
+        std::string out;
+        if (XGetWindowProperty(probe_, w, XInternAtom(probe_, name, False), 0, 1024, False,
+                               AnyPropertyType, &type, &format, &n, &after, &data) == Success &&
+            data) {
+            size_t unit = format == 8 ? 1 : format == 16 ? sizeof(short) : sizeof(long);
+            out.assign(reinterpret_cast<char*>(data), n * unit);
+        }
+        if (data) XFree(data);
+        if (typeOut) *typeOut = type;
+        return out;
+    }
+    long Card(Window w, const char* name, int index = 0) {
+        std::string p = Property(w, name);
+        if (p.size() < (index + 1) * sizeof(long)) return -1;
+        return reinterpret_cast<const long*>(p.data())[index];
+    }
+    void SendProtocol(Window w, const char* protocol) {
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = w;
+        ev.xclient.message_type = XInternAtom(probe_, "WM_PROTOCOLS", False);
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = static_cast<long>(XInternAtom(probe_, protocol, False));
+        ev.xclient.data.l[1] = CurrentTime;
+        XSendEvent(probe_, w, False, NoEventMask, &ev);
+        XFlush(probe_);
+    }
+
+    XvfbServer server_;
+    XlibDisplay* probe_ =
+        nullptr; // the test's own connection: looks at the screen, plays a desktop
+    bool serverGone_ = false;
+    RecordingSink sink_;
+    std::unique_ptr<X11DisplayBackend> display_;
+};
+
+TEST_F(X11DisplayTest, WindowIsShownAtItsPlaceWithThePresentedPixels) {
+    Open(1);
+    Surface s = PatternSurface(100, 80);
+    display_->WindowShow(Info(1, DWK_MAIN, RECT{30, 20, 130, 100}));
+    display_->Present(1, s, Region(RECT{0, 0, 100, 80}));
+    Settle();
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(probe_, display_->XWindowOf(1), &a));
+    EXPECT_EQ(a.x, 30);
+    EXPECT_EQ(a.y, 20);
+    EXPECT_EQ(a.width, 100);
+    EXPECT_EQ(a.height, 80);
+    EXPECT_EQ(a.map_state, IsViewable);
+    EXPECT_EQ(CompareScreen(30, 20, 100, 80, Pattern), "");
+
+    // Moved by the platform: the X window follows, the kept pixels come along.
+    display_->WindowUpdate(Info(1, DWK_MAIN, RECT{200, 150, 300, 230}));
+    Settle();
+    EXPECT_EQ(CompareScreen(200, 150, 100, 80, Pattern), "");
+    EXPECT_FALSE(sink_.Has("moved 1 200 150")) << "our own move is not the desktop's";
+
+    display_->WindowHide(1);
+    Settle();
+    ASSERT_TRUE(XGetWindowAttributes(probe_, display_->XWindowOf(1), &a));
+    EXPECT_EQ(a.map_state, IsUnmapped);
+}
+
+TEST_F(X11DisplayTest, PartialPresentChangesOnlyItsRectangle) {
+    Open(1);
+    Surface s(60, 40, 0xFF0000);
+    display_->WindowShow(Info(1, DWK_MAIN, RECT{10, 10, 70, 50}));
+    display_->Present(1, s, Region(RECT{0, 0, 60, 40}));
+    Settle();
+    // Every pixel of the surface changes, but only one rectangle is said to have.
+    for (auto& p : s.pixels)
+        p = 0x00FF00;
+    display_->Present(1, s, Region(RECT{10, 5, 30, 15}));
+    Settle();
+    EXPECT_EQ(CompareScreen(10, 10, 60, 40,
+                            [](int x, int y) {
+                                return x >= 10 && x < 30 && y >= 5 && y < 15 ? 0x00FF00u
+                                                                             : 0xFF0000u;
+                            }),
+              "");
+}
+
+// The same pictures through plain XPutImage, on a server without shared memory.
+class X11DisplayNoShmTest : public X11DisplayTest {
+    const char* ServerOptions() const override { return "-extension MIT-SHM"; }
+};
+
+TEST_F(X11DisplayNoShmTest, PresentAndPartialPresentWithoutSharedMemory) {
+    Open(2);
+    Surface s = PatternSurface(30, 20);
+    display_->WindowShow(Info(1, DWK_MAIN, RECT{5, 5, 35, 25}));
+    display_->Present(1, s, Region(RECT{0, 0, 30, 20}));
+    Settle();
+    EXPECT_EQ(CompareScreen(10, 10, 60, 40, [](int x, int y) { return Pattern(x / 2, y / 2); }),
+              "");
+    for (auto& p : s.pixels)
+        p = 0x0000FF;
+    display_->Present(1, s, Region(RECT{0, 0, 5, 5}));
+    Settle();
+    EXPECT_EQ(CompareScreen(10, 10, 60, 40,
+                            [](int x, int y) {
+                                return x < 10 && y < 10 ? 0x0000FFu : Pattern(x / 2, y / 2);
+                            }),
+              "");
+}
+
+TEST_F(X11DisplayTest, ExposureRepaintsFromTheKeptPixels) {
+    Open(1);
+    Surface s = PatternSurface(80, 60);
+    display_->WindowShow(Info(1, DWK_MAIN, RECT{40, 40, 120, 100}));
+    display_->Present(1, s, Region(RECT{0, 0, 80, 60}));
+    Settle();
+    // Another client's window covers ours and goes away again.
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.background_pixel = 0x123456;
+    Window cover =
+        XCreateWindow(probe_, DefaultRootWindow(probe_), 50, 50, 40, 30, 0, CopyFromParent,
+                      InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+    XMapRaised(probe_, cover);
+    XSync(probe_, False);
+    ASSERT_EQ(ScreenPixel(60, 60), 0x123456u);
+    XDestroyWindow(probe_, cover);
+    XSync(probe_, False);
+    Settle();
+    EXPECT_EQ(CompareScreen(40, 40, 80, 60, Pattern), "");
+}
+
+TEST_F(X11DisplayTest, ScaleTwoDoublesPixelsAndHalvesInput) {
+    Open(2);
+    EXPECT_EQ(display_->Scale(), 2);
+    EXPECT_EQ(display_->ScreenSize().cx, 320);
+    EXPECT_EQ(display_->ScreenSize().cy, 240);
+    Surface s = PatternSurface(20, 10);
+    display_->WindowShow(Info(1, DWK_MAIN, RECT{10, 10, 30, 20}));
+    display_->Present(1, s, Region(RECT{0, 0, 20, 10}));
+    Settle();
+    EXPECT_EQ(CompareScreen(20, 20, 40, 20, [](int x, int y) { return Pattern(x / 2, y / 2); }),
+              "");
+
+    ASSERT_EQ(server_.Run("xdotool mousemove 31 33 click 1"), 0);
+    EXPECT_TRUE(PumpUntil([&] { return sink_.Has("button 0 up 15 16"); }))
+        << ::testing::PrintToString(sink_.calls);
+    EXPECT_TRUE(sink_.Has("button 0 down 15 16"));
+    EXPECT_TRUE(sink_.Has("move 15 16"));
+}
+
+TEST_F(X11DisplayTest, KeysArriveAsVirtualKeysAndCharacters) {
+    Open(1);
+    display_->WindowShow(Info(1, DWK_MAIN, RECT{0, 0, 100, 100}));
+    display_->Present(1, Surface(100, 100), Region(RECT{0, 0, 100, 100}));
+    EXPECT_TRUE(PumpUntil([&] { return sink_.Has("activate 1"); })) << "focus in is activation";
+    ASSERT_EQ(server_.Run("xdotool key a shift+b Return F5 ctrl+c Delete"), 0);
+    EXPECT_TRUE(PumpUntil([&] { return sink_.Has("key up 46"); }))
+        << ::testing::PrintToString(sink_.calls);
+    for (const char* k :
+         {"key down 65 'a'", "key up 65", "key down 16", "key down 66 'B'", "key down 13 '\r'",
+          "key down 116", "key down 17", "key down 67 '\x03'", "key down 46"})
+        EXPECT_TRUE(sink_.Has(k)) << k << " in " << ::testing::PrintToString(sink_.calls);
+    EXPECT_FALSE(sink_.Has("key down 116 ''"));
+}
+
+TEST(X11Keys, KeysymsMapToVirtualKeysAndCp932) {
+    struct Case {
+        unsigned long keysym;
+        int vk;
+        const char* typed; // null: types nothing
+    } cases[] = {
+        {XK_z, 'Z', "z"},
+        {XK_Z, 'Z', "Z"},
+        {XK_7, '7', "7"},
+        {XK_F12, VK_F12, nullptr},
+        {XK_Prior, VK_PRIOR, nullptr},
+        {XK_Next, VK_NEXT, nullptr},
+        {XK_Home, VK_HOME, nullptr},
+        {XK_End, VK_END, nullptr},
+        {XK_Left, VK_LEFT, nullptr},
+        {XK_Tab, VK_TAB, "\t"},
+        {XK_BackSpace, VK_BACK, "\b"},
+        {XK_Escape, VK_ESCAPE, "\x1b"},
+        {XK_Alt_L, VK_MENU, nullptr},
+        {XK_Control_R, VK_CONTROL, nullptr},
+        {XK_Shift_R, VK_SHIFT, nullptr},
+        {XK_KP_5, VK_NUMPAD0 + 5, "5"},
+        {0x4B1 /* kana_A */, 0, "\xB1"}, // half-width katakana: one CP932 byte
+        {0x1003042 /* U+3042 hiragana a */, 0, "\x82\xA0"},
+        {0x1000100 /* U+0100, not in CP932 */, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(X11KeysymToVirtualKey(c.keysym), c.vk) << std::hex << c.keysym;
+        char out[3];
+        bool typed = X11KeysymToCp932(c.keysym, out);
+        EXPECT_EQ(typed, c.typed != nullptr) << std::hex << c.keysym;
+        if (typed && c.typed) {
+            EXPECT_STREQ(out, c.typed) << std::hex << c.keysym;
+        }
+    }
+}
+
+TEST_F(X11DisplayTest, DesktopRequestsArriveAsThePlatformsCommands) {
+    Open(1);
+    display_->WindowShow(Info(3, DWK_MAIN, RECT{20, 20, 120, 100}));
+    display_->Present(3, Surface(100, 80), Region(RECT{0, 0, 100, 80}));
+    Settle();
+    Window w = display_->XWindowOf(3);
+
+    SendProtocol(w, "WM_DELETE_WINDOW");
+    EXPECT_TRUE(PumpUntil([&] { return sink_.Has("close 3"); }));
+
+    // A desktop moving the window (here the test's connection plays one).
+    XMoveWindow(probe_, w, 250, 140);
+    XFlush(probe_);
+    EXPECT_TRUE(PumpUntil([&] { return sink_.Has("moved 3 250 140"); }))
+        << ::testing::PrintToString(sink_.calls);
+
+    // A desktop iconifying it.
+    long state[2] = {IconicState, None};
+    Atom wmState = XInternAtom(probe_, "WM_STATE", False);
+    XChangeProperty(probe_, w, wmState, wmState, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(state), 2);
+    XFlush(probe_);
+    EXPECT_TRUE(PumpUntil([&] { return sink_.Has("minimize 3"); }));
+
+    // A panel appearing: the work area shrinks.
+    long area[4] = {0, 0, 640, 440};
+    XChangeProperty(probe_, DefaultRootWindow(probe_), XInternAtom(probe_, "_NET_WORKAREA", False),
+                    XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(area), 4);
+    XFlush(probe_);
+    EXPECT_TRUE(PumpUntil([&] { return sink_.Has("screen"); }));
+    EXPECT_EQ(display_->WorkArea().bottom, 440);
+    EXPECT_EQ(display_->ScreenSize().cy, 480);
+}
+
+TEST_F(X11DisplayTest, WindowsCarryNameClassPidAndTheirKind) {
+    Open(1);
+    display_->WindowShow(Info(1, DWK_MAIN, RECT{10, 10, 110, 90}, "時計 Mirevo"));
+    display_->WindowShow(Info(2, DWK_DIALOG, RECT{30, 30, 90, 70}, "設定", 1));
+    display_->WindowShow(Info(4, DWK_POPUP, RECT{12, 40, 80, 120}, ""));
+    Surface icon(32, 32, 0x0000FF);
+    Surface mask(32, 32, 0);
+    mask.Row(0)[0] = 1;
+    display_->SetWindowIcon(0, icon, &mask);
+    Settle();
+    Window main = display_->XWindowOf(1), dialog = display_->XWindowOf(2),
+           popup = display_->XWindowOf(4);
+
+    Atom type;
+    // The titles arrive in CP932 (this file's literals are stored so) and go out as UTF-8.
+    EXPECT_EQ(Property(main, "_NET_WM_NAME", &type), "\xE6\x99\x82\xE8\xA8\x88 Mirevo");
+    EXPECT_EQ(type, XInternAtom(probe_, "UTF8_STRING", False));
+    EXPECT_EQ(Property(dialog, "_NET_WM_NAME"), "\xE8\xA8\xAD\xE5\xAE\x9A");
+    XTextProperty tp;
+    ASSERT_TRUE(XGetWMName(probe_, main, &tp));
+    char** list = nullptr;
+    int count = 0;
+    ASSERT_GE(Xutf8TextPropertyToTextList(probe_, &tp, &list, &count), Success);
+    ASSERT_EQ(count, 1);
+    EXPECT_STREQ(list[0], "\xE6\x99\x82\xE8\xA8\x88 Mirevo") << "WM_NAME";
+    XFreeStringList(list);
+    XFree(tp.value);
+
+    XClassHint ch;
+    ASSERT_TRUE(XGetClassHint(probe_, main, &ch));
+    EXPECT_STREQ(ch.res_name, "mirevo");
+    EXPECT_STREQ(ch.res_class, "Mirevo");
+    XFree(ch.res_name);
+    XFree(ch.res_class);
+    EXPECT_EQ(Card(main, "_NET_WM_PID"), getpid());
+    EXPECT_EQ(Card(main, "_MOTIF_WM_HINTS", 0) & 2, 2) << "decorations field set";
+    EXPECT_EQ(Card(main, "_MOTIF_WM_HINTS", 2), 0) << "no decorations";
+
+    Window owner = 0;
+    EXPECT_TRUE(XGetTransientForHint(probe_, dialog, &owner));
+    EXPECT_EQ(owner, main);
+    EXPECT_FALSE(XGetTransientForHint(probe_, main, &owner));
+
+    XWindowAttributes a;
+    XGetWindowAttributes(probe_, popup, &a);
+    EXPECT_TRUE(a.override_redirect);
+    XGetWindowAttributes(probe_, main, &a);
+    EXPECT_FALSE(a.override_redirect);
+
+    EXPECT_EQ(Card(main, "_NET_WM_ICON", 0), 32);
+    EXPECT_EQ(Card(main, "_NET_WM_ICON", 1), 32);
+    // (Xlib hands 32-bit items back in longs, sign-extended.)
+    EXPECT_EQ(Card(main, "_NET_WM_ICON", 2) & 0xFFFFFFFFL, 0L) << "masked: clear";
+    EXPECT_EQ(Card(main, "_NET_WM_ICON", 3) & 0xFFFFFFFFL, 0xFF0000FFL);
+}
+
+TEST_F(X11DisplayTest, ServerGoingAwayEndsTheSessionOnce) {
+    Open(1);
+    display_->WindowShow(Info(1, DWK_MAIN, RECT{0, 0, 50, 50}));
+    display_->Present(1, Surface(50, 50, 0xFFFFFF), Region(RECT{0, 0, 50, 50}));
+    Settle();
+    server_.Kill();
+    serverGone_ = true;
+    bool alive = true;
+    for (int i = 0; i < 100 && alive; ++i)
+        alive = display_->WaitEvents(50);
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(sink_.Count("endsession"), 1);
+    // Later calls neither touch the dead connection nor end the session again.
+    display_->Present(1, Surface(50, 50, 0), Region(RECT{0, 0, 50, 50}));
+    display_->WindowHide(1);
+    EXPECT_FALSE(display_->WaitEvents(0));
+    EXPECT_EQ(sink_.Count("endsession"), 1);
+}
+
+TEST_F(X11DisplayTest, TerminationSignalEndsTheSession) {
+    Open(1);
+    raise(SIGTERM);
+    EXPECT_TRUE(PumpUntil([&] { return sink_.Has("endsession"); }));
+    EXPECT_TRUE(display_->WaitEvents(0)) << "the display itself is still there";
+    EXPECT_EQ(sink_.Count("endsession"), 1);
+}
+
+TEST(X11DisplayOpen, NoDisplayIsAClearError) {
+    std::string error;
+    DisplayBackend* d = CreateX11Display(":4711", 1, &error);
+    EXPECT_EQ(d, nullptr);
+    EXPECT_NE(error.find("DISPLAY"), std::string::npos) << error;
+    EXPECT_NE(error.find("--headless"), std::string::npos) << error;
+    delete d;
+}
+
+} // namespace

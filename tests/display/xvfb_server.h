@@ -1,0 +1,111 @@
+// A private X server for a test: Xvfb on a display number it picks itself (-displayfd), stopped
+// when the object goes, and killed with the test process if that dies first.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <time.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// (No <chrono> here: its literals do not survive the CP932 execution character set of the tests.)
+inline long XvfbNowMs() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
+}
+
+class XvfbServer {
+  public:
+    XvfbServer() = default;
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+    ~XvfbServer() { Stop(); }
+
+    // Starts Xvfb with one screen of the given geometry ("640x480x24") and further options
+    // separated by spaces. Returns false when Xvfb is missing or does not come up in time.
+    bool Start(const char* geometry = "640x480x24", const std::string& options = "") {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        pid_ = fork();
+        if (pid_ < 0) return false;
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            close(fds[0]);
+            int devnull = open("/dev/null", O_RDWR);
+            if (devnull >= 0 && !std::getenv("MIREVO_TEST_XVFB_LOG")) {
+                dup2(devnull, 1);
+                dup2(devnull, 2);
+            }
+            std::string fd = std::to_string(fds[1]);
+            std::vector<std::string> args = {"Xvfb",   "-displayfd", fd,    "-screen",  "0",
+                                             geometry, "-nolisten",  "tcp", "-noreset", "-ac"};
+            for (size_t i = 0, j; i < options.size(); i = j + 1) {
+                j = options.find(' ', i);
+                if (j == std::string::npos) j = options.size();
+                if (j > i) args.push_back(options.substr(i, j - i));
+            }
+            std::vector<char*> argv;
+            for (auto& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execvp("Xvfb", argv.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        long deadline = XvfbNowMs() + 15000;
+        while (XvfbNowMs() < deadline) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            char c;
+            ssize_t n = read(fds[0], &c, 1);
+            if (n <= 0) break;
+            if (c == '\n') break;
+            number += c;
+        }
+        close(fds[0]);
+        if (number.empty()) {
+            Stop();
+            return false;
+        }
+        name_ = ":" + number;
+        return true;
+    }
+
+    // Ends the server at once, as a crash or a closed session would.
+    void Kill() { Signal(SIGKILL); }
+    void Stop() { Signal(SIGTERM); }
+
+    const std::string& Name() const { return name_; }
+    // A shell command run with DISPLAY set to this server ("xdotool key a"). Returns its status.
+    int Run(const std::string& command) const {
+        return std::system(("DISPLAY=" + name_ + " " + command).c_str());
+    }
+
+  private:
+    void Signal(int sig) {
+        if (pid_ <= 0) return;
+        kill(pid_, sig);
+        for (int i = 0; i < 50; ++i) {
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                return;
+            }
+            usleep(20000);
+        }
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+    pid_t pid_ = -1;
+    std::string name_;
+};
