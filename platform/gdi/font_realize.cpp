@@ -21,14 +21,44 @@ namespace {
 constexpr int kDefaultHeight = 16; // lfHeight 0: the system font's height
 constexpr int kMaxOutlineHeight = 512;
 
-std::unordered_map<std::string, RealizedFont*> cache;
+// The cache key: the LOGFONT's bytes with the face name's tail zeroed. Fixed size, so a lookup
+// allocates nothing.
+struct Key {
+    std::array<unsigned char, sizeof(LOGFONT)> bytes;
+    bool operator==(const Key& o) const { return bytes == o.bytes; }
+};
+struct KeyHash {
+    size_t operator()(const Key& k) const {
+        uint64_t h = 1469598103934665603ull; // FNV-1a
+        for (unsigned char b : k.bytes)
+            h = (h ^ b) * 1099511628211ull;
+        return static_cast<size_t>(h);
+    }
+};
+
+std::unordered_map<Key, RealizedFont*, KeyHash> cache;
 std::vector<std::unique_ptr<RealizedFont>> realized; // never freed: GDI may hold any of them
 
-std::string Key(const LOGFONT& lf) {
-    LOGFONT k = lf;
-    size_t n = strnlen(k.lfFaceName, LF_FACESIZE - 1);
-    std::memset(k.lfFaceName + n, 0, LF_FACESIZE - n); // bytes after the name do not count
-    return std::string(reinterpret_cast<const char*>(&k), sizeof k);
+Key KeyOf(const LOGFONT& lf) {
+    LOGFONT k;
+    std::memset(&k, 0, sizeof k); // padding bytes too
+    k.lfHeight = lf.lfHeight;
+    k.lfWidth = lf.lfWidth;
+    k.lfEscapement = lf.lfEscapement;
+    k.lfOrientation = lf.lfOrientation;
+    k.lfWeight = lf.lfWeight;
+    k.lfItalic = lf.lfItalic;
+    k.lfUnderline = lf.lfUnderline;
+    k.lfStrikeOut = lf.lfStrikeOut;
+    k.lfCharSet = lf.lfCharSet;
+    k.lfOutPrecision = lf.lfOutPrecision;
+    k.lfClipPrecision = lf.lfClipPrecision;
+    k.lfQuality = lf.lfQuality;
+    k.lfPitchAndFamily = lf.lfPitchAndFamily;
+    std::memcpy(k.lfFaceName, lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE - 1));
+    Key key;
+    std::memcpy(key.bytes.data(), &k, sizeof k);
+    return key;
 }
 
 long Magnitude(int h) {
@@ -234,7 +264,7 @@ void ForgetRealized(const Face* face) {
 } // namespace fonts
 
 RealizedFont* FontRealize(const LOGFONT& lf) {
-    std::string key = Key(lf);
+    Key key = KeyOf(lf);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
 
     char name[LF_FACESIZE];
@@ -259,7 +289,7 @@ RealizedFont* FontRealize(const LOGFONT& lf) {
 
     RealizedFont* result = font.get();
     realized.push_back(std::move(font));
-    cache.emplace(std::move(key), result);
+    cache.emplace(key, result);
     return result;
 }
 

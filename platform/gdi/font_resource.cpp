@@ -3,7 +3,9 @@
 #include <cstring>
 #include <freetype/ftfntfmt.h>
 #include <freetype/ftwinfnt.h>
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "gdi/font_engine.h"
 #include "kernel/kernel_internal.h"
@@ -181,12 +183,43 @@ int EnumFonts(HDC dc, LPCSTR faceName, FONTENUMPROCPTR callback, LPARAM data) {
     return last;
 }
 
+namespace {
+
+bool IsFile(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A DOS path as the loader finds it: as given (from the current directory), and a bare file name
+// also in the program's own directory.
+bool FindFontFile(const char* dosPath, std::string* host) {
+    if (KernelDosToHost(dosPath, host) && IsFile(*host)) return true;
+    if (std::strpbrk(dosPath, "\\/:")) return false;
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return false;
+    exe[n] = '\0';
+    std::string dir(exe);
+    dir.resize(dir.find_last_of('/') + 1);
+    // The name's letter case as DOS ignores it: look for it among the directory's files.
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (fonts::NameEquals(e->d_name, dosPath) && IsFile(dir + e->d_name)) {
+                *host = dir + e->d_name;
+                closedir(d);
+                return true;
+            }
+        closedir(d);
+    }
+    return false;
+}
+
+} // namespace
+
 int AddFontResource(LPCSTR fileName) {
     if (!fileName || !*fileName || strnlen(fileName, 260) >= 260) return 0;
     std::string host;
-    if (!KernelDosToHost(fileName, &host)) return 0;
-    struct stat st;
-    if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    if (!FindFontFile(fileName, &host)) return 0;
     for (AddedFile& f : addedFiles)
         if (f.hostPath == host) {
             ++f.refs;

@@ -320,6 +320,11 @@ TEST_F(FontFiles, PrivateFontAppearsWhenAddedAndGoesWhenRemoved) {
     EXPECT_TRUE(RemoveFontResource("nuvfon.FON")); // by the file's name
     EXPECT_FALSE(Listed(Enum(nullptr), kNuvFace));
     EXPECT_FALSE(RemoveFontResource("System")); // installed faces stay
+
+    // A bare file name, as the program passes it: not in the current directory (c:\), so found
+    // in the program's own directory, where the build puts the file beside the executable.
+    ASSERT_EQ(AddFontResource("NUVFON.FON"), 2);
+    EXPECT_TRUE(RemoveFontResource(kNuvFace));
 }
 
 TEST_F(FontFiles, BadFilesAddNothing) {
