@@ -48,10 +48,12 @@ Convert ConversionFor(Dc& dst, Dc& src) {
     return c;
 }
 
+// A negative extent counts back from the start pixel, which stays covered: x = 3, w = -4 is
+// columns 3 down to 0.
 RECT Normalized(int x, int y, int w, int h) {
     RECT r{x, y, x + w, y + h};
-    if (w < 0) std::swap(r.left, r.right);
-    if (h < 0) std::swap(r.top, r.bottom);
+    if (w < 0) r = RECT{x + w + 1, r.top, x + 1, r.bottom};
+    if (h < 0) r = RECT{r.left, y + h + 1, r.right, y + 1};
     return r;
 }
 

@@ -1,0 +1,180 @@
+// TextOut and DrawText over the real font engine: the text cell, the background modes, clipping,
+// line breaking and prefixes. Glyph shapes belong to the font tests; these look at where ink and
+// background fall.
+#include <cstring>
+
+#include "gdi_fixture.h"
+
+namespace {
+
+struct Box {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    int count = 0;
+};
+
+// Where pixels of one colour lie on the surface.
+Box Where(const Surface& s, uint32_t color) {
+    Box b;
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x)
+            if (s.At(x, y) == color) {
+                b.left = std::min(b.left, x);
+                b.top = std::min(b.top, y);
+                b.right = std::max(b.right, x + 1);
+                b.bottom = std::max(b.bottom, y + 1);
+                ++b.count;
+            }
+    return b;
+}
+
+} // namespace
+
+class TextTest : public GdiFixture {
+  protected:
+    void SetUp() override {
+        surface.Resize(120, 60, kBack);
+        Attach(0, 0, RECT{0, 0, 120, 60});
+        SetTextColor(dc, RGB(0, 0, 0));
+        SetBkColor(dc, RGB(192, 192, 192));
+    }
+};
+
+TEST_F(TextTest, SystemFontMetrics) {
+    TEXTMETRIC tm{};
+    ASSERT_TRUE(GetTextMetrics(dc, &tm));
+    EXPECT_EQ(tm.tmHeight, 16);
+    EXPECT_EQ(tm.tmAveCharWidth, 8);
+    DWORD ext = GetTextExtent(dc, "AB", 2);
+    EXPECT_EQ(HIWORD(ext), 16);
+    EXPECT_GT(LOWORD(ext), 0);
+    char face[LF_FACESIZE] = {};
+    EXPECT_GT(GetTextFace(dc, sizeof face, face), 0);
+    char tiny[3] = {'x', 'x', 'x'};
+    EXPECT_LE(GetTextFace(dc, sizeof tiny, tiny), 2);
+    EXPECT_EQ(tiny[2], '\0') << "cut to the buffer";
+}
+
+// Opaque text fills its whole cell with the background colour, then draws the glyphs.
+TEST_F(TextTest, OpaqueTextFillsTheCell) {
+    DWORD ext = GetTextExtent(dc, "Hm", 2);
+    int w = LOWORD(ext), h = HIWORD(ext);
+    ASSERT_TRUE(TextOut(dc, 5, 3, "Hm", 2));
+    Box cell = Where(surface, 0xC0C0C0);
+    Box ink = Where(surface, 0x000000);
+    EXPECT_EQ(cell.count + ink.count, w * h) << "every pixel of the cell is background or ink";
+    EXPECT_EQ(ChangedPixels(), w * h) << "nothing outside the cell";
+    EXPECT_GT(ink.count, 0);
+    EXPECT_GE(ink.left, 5);
+    EXPECT_LE(ink.right, 5 + w);
+    RECT damage = GdiTakeDamage(dc);
+    EXPECT_EQ(damage.left, 5);
+    EXPECT_EQ(damage.top, 3);
+    EXPECT_EQ(damage.right, 5 + w);
+    EXPECT_EQ(damage.bottom, 3 + h);
+}
+
+TEST_F(TextTest, TransparentTextDrawsGlyphsOnlyAndIsClipped) {
+    SetBkMode(dc, TRANSPARENT);
+    TextOut(dc, 5, 3, "Hm", 2);
+    Box ink = Where(surface, 0x000000);
+    EXPECT_GT(ink.count, 0);
+    EXPECT_EQ(Where(surface, 0xC0C0C0).count, 0);
+    EXPECT_EQ(ChangedPixels(), ink.count);
+
+    // Clipped at x = 9: no ink right of it.
+    surface.Resize(120, 60, kBack);
+    IntersectClipRect(dc, 0, 0, 9, 60);
+    TextOut(dc, 5, 3, "Hm", 2);
+    Box clipped = Where(surface, 0x000000);
+    EXPECT_GT(clipped.count, 0);
+    EXPECT_LE(clipped.right, 9);
+}
+
+TEST_F(TextTest, DrawTextAlignsAndBreaksLines) {
+    int h = HIWORD(GetTextExtent(dc, "a", 1));
+    int wAbc = LOWORD(GetTextExtent(dc, "abc", 3));
+    // DT_CALCRECT measures without drawing.
+    RECT r{0, 0, wAbc + 4, 0};
+    EXPECT_EQ(DrawText(dc, "abc abc\nx", -1, &r, DT_CALCRECT | DT_WORDBREAK), 3 * h);
+    EXPECT_EQ(r.bottom, 3 * h);
+    EXPECT_EQ(r.right, wAbc);
+    r = RECT{0, 0, 100, 0};
+    DrawText(dc, "abc", -1, &r, DT_CALCRECT | DT_SINGLELINE);
+    EXPECT_EQ(r.right, wAbc);
+    EXPECT_EQ(ChangedPixels(), 0);
+
+    // Centred both ways in a single line: the opaque cell shows where the text went.
+    RECT box{10, 10, 110, 50};
+    DrawText(dc, "abc", 3, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    Box cell = Where(surface, 0xC0C0C0);
+    Box ink = Where(surface, 0x000000);
+    int left = std::min(cell.left, ink.left), top = std::min(cell.top, ink.top);
+    EXPECT_EQ(left, 10 + (100 - wAbc) / 2);
+    EXPECT_EQ(top, 10 + (40 - h) / 2);
+
+    // Right-aligned and clipped to the rectangle.
+    surface.Resize(120, 60, kBack);
+    RECT narrow{20, 0, 30, 20};
+    DrawText(dc, "abcabc", 6, &narrow, DT_RIGHT);
+    cell = Where(surface, 0xC0C0C0);
+    EXPECT_EQ(cell.left, 20);
+    EXPECT_EQ(cell.right, 30);
+}
+
+// Double-byte text breaks between characters when it does not fit.
+TEST_F(TextTest, DrawTextBreaksBetweenDoubleByteCharacters) {
+    const char* text = "時計時計"; // four double-byte characters
+    int w2 = LOWORD(GetTextExtent(dc, text, 4));
+    RECT r{0, 0, w2, 0};
+    int h = DrawText(dc, text, -1, &r, DT_CALCRECT | DT_WORDBREAK);
+    EXPECT_EQ(h, 2 * HIWORD(GetTextExtent(dc, text, 2)));
+    EXPECT_EQ(r.right, w2);
+}
+
+// "&x" underlines x and "&&" is one ampersand; DT_NOPREFIX shows them as they are.
+TEST_F(TextTest, DrawTextPrefixes) {
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    SetBkMode(dc, TRANSPARENT);
+    RECT r{0, 0, 100, 20};
+    DrawText(dc, "&H", -1, &r, DT_SINGLELINE);
+    int wH = LOWORD(GetTextExtent(dc, "H", 1));
+    int underline = std::min(tm.tmAscent + 1, tm.tmHeight - 1);
+    for (int x = 0; x < wH; ++x)
+        EXPECT_EQ(surface.At(x, underline), 0u) << x;
+    Surface prefixed = surface;
+
+    surface.Resize(120, 60, kBack);
+    DrawText(dc, "H", -1, &r, DT_SINGLELINE);
+    EXPECT_NE(prefixed.pixels, surface.pixels) << "the underline is extra";
+
+    RECT calc{0, 0, 100, 0};
+    DrawText(dc, "a&&b", -1, &calc, DT_CALCRECT | DT_SINGLELINE);
+    EXPECT_EQ(calc.right, static_cast<int>(LOWORD(GetTextExtent(dc, "a&b", 3))));
+    calc = RECT{0, 0, 100, 0};
+    DrawText(dc, "a&&b", -1, &calc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    EXPECT_EQ(calc.right, static_cast<int>(LOWORD(GetTextExtent(dc, "a&&b", 4))));
+}
+
+// A font created, selected, used and deleted every second costs nothing lasting.
+TEST_F(TextTest, FontObjectsAreKeptAsLogFonts) {
+    LOGFONT lf{};
+    lf.lfHeight = 24;
+    lf.lfCharSet = SHIFTJIS_CHARSET;
+    std::strcpy(lf.lfFaceName, "NoSuchFace");
+    HFONT f = CreateFontIndirect(&lf);
+    LOGFONT back{};
+    EXPECT_EQ(GetObject(f, sizeof back, &back), static_cast<int>(sizeof back));
+    EXPECT_EQ(back.lfHeight, 24);
+    EXPECT_STREQ(back.lfFaceName, "NoSuchFace");
+    HGDIOBJ old = SelectObject(dc, f);
+    EXPECT_EQ(old, GetStockObject(SYSTEM_FONT));
+    TEXTMETRIC tm{};
+    EXPECT_TRUE(GetTextMetrics(dc, &tm)) << "an unknown face still gives a font";
+    EXPECT_GT(tm.tmHeight, 0);
+    SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
+    EXPECT_TRUE(DeleteObject(f));
+    LOGFONT sys{};
+    GetObject(GetStockObject(SYSTEM_FONT), sizeof sys, &sys);
+    EXPECT_STREQ(sys.lfFaceName, "System");
+}
