@@ -2,6 +2,10 @@
 // Texts are CP932 (this file is compiled with a CP932 execution charset).
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <iconv.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -210,6 +214,50 @@ TEST(Draw, GlyphPixelsStayInTheCellAndInTheClip) {
     FontDraw(f, small, -4, -9, "日本", 4, RGB(255, 0, 0), Region(RECT{-50, -50, 50, 50}), nullptr);
     for (uint32_t p : small.pixels)
         EXPECT_TRUE(p == white || p == 0xFF0000);
+}
+
+// The kanji come from a JIS X 0208 file by row/cell: each drawn glyph must be the file's glyph
+// at the code EUC-JP gives for the character (EUC-JP is JIS with the high bits set).
+TEST(Draw, KanjiAreTheJisGlyphsOfTheirCharacters) {
+    FT_Library lib;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    FT_Face kanji;
+    ASSERT_EQ(FT_New_Face(lib, "/usr/share/fonts/X11/misc/shnmk16.pcf.gz", 0, &kanji), 0);
+    FT_Set_Charmap(kanji, kanji->charmaps[0]);
+    FT_Select_Size(kanji, 0);
+    iconv_t toEuc = iconv_open("EUC-JP", "CP932");
+    RealizedFont* f = FontRealize(Font("System", 16));
+    for (const char* ch : {"あ", "÷", "ー", "漢", "熙", "ヶ", "〆", "腕"}) {
+        char euc[4] = {};
+        char* in = const_cast<char*>(ch);
+        char* out = euc;
+        size_t inLeft = 2, outLeft = sizeof euc;
+        ASSERT_NE(iconv(toEuc, &in, &inLeft, &out, &outLeft), static_cast<size_t>(-1));
+        unsigned jis = ((euc[0] & 0x7F) << 8) | (euc[1] & 0x7F);
+        ASSERT_EQ(FT_Load_Char(kanji, jis, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO), 0) << ch;
+        const FT_Bitmap& bm = kanji->glyph->bitmap;
+        Surface s(16, 16, 0);
+        FontDraw(f, s, 0, 0, ch, 2, RGB(255, 255, 255), Region(RECT{0, 0, 16, 16}), nullptr);
+        int top = 14 - kanji->glyph->bitmap_top, left = kanji->glyph->bitmap_left;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                int bx = x - left, by = y - top;
+                bool on = bx >= 0 && by >= 0 && bx < static_cast<int>(bm.width) &&
+                          by < static_cast<int>(bm.rows) &&
+                          (bm.buffer[by * bm.pitch + bx / 8] & (0x80 >> (bx % 8)));
+                ASSERT_EQ(s.At(x, y) != 0, on) << ch << " at " << x << "," << y;
+            }
+    }
+    iconv_close(toEuc);
+    FT_Done_Face(kanji);
+    FT_Done_FreeType(lib);
+
+    // A symbol outside JIS X 0208 comes from an outline face, not the substitute box.
+    Surface box(16, 16, 0), circled(16, 16, 0);
+    FontDraw(f, box, 0, 0, "\x85\x40", 2, RGB(255, 255, 255), Region(RECT{0, 0, 16, 16}), nullptr);
+    FontDraw(f, circled, 0, 0, "①", 2, RGB(255, 255, 255), Region(RECT{0, 0, 16, 16}), nullptr);
+    EXPECT_NE(box.pixels, circled.pixels);
+    EXPECT_FALSE(RectIsEmpty(InkBounds(circled, 0)));
 }
 
 TEST(Draw, InvalidBytesDrawSubstitutesInsideTheirCells) {
