@@ -108,11 +108,20 @@ BOOL StretchBlt(HDC hdst, int x, int y, int width, int height, HDC hsrc, int src
     bool srcSimple = srcClip.Rects().size() == 1;
     Surface& ds = *dst->target.surface;
     const Surface& ss = *src->target.surface;
-    // The same surface at both ends: read from a copy so that overlapping moves stay right.
+    // The same surface at both ends: read from a copy of the source rectangle, so that
+    // overlapping moves (scrolling) stay right. (fx, fy) is where the copy starts.
     Surface copy;
     const Surface* from = &ss;
+    int fx = 0, fy = 0;
     if (&ss == &ds) {
-        copy = ss;
+        RECT need = RectIntersection(
+            RECT{sr.left + sox, sr.top + soy, sr.right + sox, sr.bottom + soy}, srcBounds);
+        if (RectIsEmpty(need)) return TRUE;
+        copy.Resize(need.right - need.left, need.bottom - need.top);
+        for (int y = need.top; y < need.bottom; ++y)
+            std::copy(ss.Row(y) + need.left, ss.Row(y) + need.right, copy.Row(y - need.top));
+        fx = need.left;
+        fy = need.top;
         from = &copy;
     }
     bool plainCopy = r == 0xCC && conv.kind == Convert::None && !flipX && dw == sw;
@@ -126,7 +135,7 @@ BOOL StretchBlt(HDC hdst, int x, int y, int width, int height, HDC hsrc, int src
             int sy = rowMap[py - want.top];
             if (sy < srcBounds.top || sy >= srcBounds.bottom) continue;
             uint32_t* drow = ds.Row(py);
-            const uint32_t* srow = from->Row(sy);
+            const uint32_t* srow = from->Row(sy - fy);
             int x0 = box.left, x1 = box.right;
             if (plainCopy && srcSimple) {
                 // Straight copy: clip the row to the source once, then copy it whole.
@@ -134,14 +143,14 @@ BOOL StretchBlt(HDC hdst, int x, int y, int width, int height, HDC hsrc, int src
                 x0 = std::max(x0, static_cast<int>(srcBounds.left) - off);
                 x1 = std::min(x1, static_cast<int>(srcBounds.right) - off);
                 if (x1 <= x0) continue;
-                std::copy(srow + x0 + off, srow + x1 + off, drow + x0);
+                std::copy(srow + x0 + off - fx, srow + x1 + off - fx, drow + x0);
             } else {
                 for (int px = x0; px < x1; ++px) {
                     int sx = colMap[px - want.left];
                     if (srcSimple ? (sx < srcBounds.left || sx >= srcBounds.right)
                                   : !srcClip.Contains(sx, sy))
                         continue;
-                    drow[px] = Rop3Apply(r, pat.At(px, py), conv(srow[sx]), drow[px]);
+                    drow[px] = Rop3Apply(r, pat.At(px, py), conv(srow[sx - fx]), drow[px]);
                 }
             }
             RECT row{x0, py, x1, py + 1};

@@ -34,6 +34,7 @@ struct GdiObject {
     BrushKind brushKind = BrushKind::Solid;
     COLORREF brushColor = 0;
     uint32_t pattern[64] = {}; // 8 x 8 pixels, row-major
+    bool patternMono = false;  // from a mono bitmap: drawn in the DC's text and background colours
     // Font
     LOGFONT logFont = {};
     // Bitmap
@@ -77,6 +78,8 @@ struct Dc {
     // The effective clip in surface coordinates, rebuilt when state or target changes.
     Region clip;
     bool clipDirty = true;
+    // A pattern recoloured for this DC (mono patterns, mono surfaces), valid for one primitive.
+    uint32_t patternScratch[64] = {};
 };
 
 Dc* DcGet(HDC dc);

@@ -142,6 +142,7 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap) {
     auto o = std::make_unique<GdiObject>();
     o->kind = ObjKind::Brush;
     o->brushKind = BrushKind::Pattern;
+    o->patternMono = b->bitsPixel == 1;
     // The pattern is the bitmap's top-left 8 x 8 corner (a smaller bitmap repeats).
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)

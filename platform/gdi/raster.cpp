@@ -85,6 +85,16 @@ bool BrushSource(Dc& dc, uint16_t brush, FillSource* out) {
     if (b->brushKind == BrushKind::Pattern) {
         out->pattern = true;
         out->cells = b->pattern;
+        if (b->patternMono || DcIsMono(dc)) {
+            // A mono pattern's black is the text colour and its white the background colour.
+            uint32_t fg = PixelFromColorref(dc.st.textColor & 0xFFFFFF);
+            uint32_t bg = PixelFromColorref(dc.st.bkColor & 0xFFFFFF);
+            for (int i = 0; i < 64; ++i) {
+                uint32_t p = b->patternMono ? (b->pattern[i] ? bg : fg) : b->pattern[i];
+                dc.patternScratch[i] = DcIsMono(dc) ? MonoPixel(p) : p;
+            }
+            out->cells = dc.patternScratch;
+        }
         out->orgX = dc.st.brushOrg.x + dc.target.originX;
         out->orgY = dc.st.brushOrg.y + dc.target.originY;
     } else {

@@ -341,3 +341,15 @@ TEST(PngTest, WrittenFileReadsBackWithTheSamePixels) {
     std::remove(path.c_str());
     EXPECT_FALSE(WriteSurfacePng(s, "/nonexistent-folder/x.png"));
 }
+
+// Scrolling: a blit within one surface reads the source as it was before the move.
+TEST_F(BitmapTest, OverlappingBlitOnOneSurface) {
+    for (int x = 0; x < 6; ++x)
+        SetPixel(dc, x, 0, x % 2 ? RGB(255, 0, 0) : RGB(0, 0, 255));
+    BitBlt(dc, 2, 0, 6, 1, dc, 0, 0, SRCCOPY);
+    EXPECT_EQ(Picture(0, 0, 9, 1), "BRBRBRBR.\n");
+    BitBlt(dc, 1, 0, 6, 1, dc, 0, 0, NOTSRCCOPY); // not a plain copy: the pixel path
+    EXPECT_EQ(surface.At(1, 0), 0xFFFF00u) << "inverted blue";
+    EXPECT_EQ(surface.At(2, 0), 0x00FFFFu) << "inverted red, read before it was overwritten";
+    EXPECT_EQ(surface.At(6, 0), 0x00FFFFu);
+}

@@ -192,6 +192,12 @@ TEST_F(RasterTest, PatternBrushFollowsTheBrushOrigin) {
             bool black = (x - 5) % 8 == 0 && (y - 3) % 8 == 0;
             ASSERT_EQ(surface.At(x, y), black ? 0u : 0xFFFFFFu) << x << "," << y;
         }
+    // A mono pattern takes the DC's text colour for black and background colour for white.
+    SetTextColor(dc, RGB(255, 0, 0));
+    SetBkColor(dc, RGB(0, 0, 255));
+    FillRect(dc, &all, pattern);
+    EXPECT_EQ(surface.At(5, 3), 0xFF0000u);
+    EXPECT_EQ(surface.At(6, 3), 0x0000FFu);
     DeleteObject(pattern);
     DeleteObject(bmp);
 }
