@@ -14,6 +14,7 @@
 #include <signal.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -200,6 +201,11 @@ class X11Display final : public X11DisplayBackend {
     bool WaitEvents(int timeoutMs) override;
 
     void SetInputSink(DisplayInputSink* sink) override { sink_ = sink ? sink : &g_userSink; }
+    // Every call to USER goes through here, so that WaitEvents knows whether anything arrived.
+    DisplayInputSink* Sink() {
+        ++delivered_;
+        return sink_;
+    }
     int Scale() const override { return scale_; }
     unsigned long XWindowOf(HWND hwnd) const override {
         auto it = wins_.find(hwnd);
@@ -233,7 +239,7 @@ class X11Display final : public X11DisplayBackend {
     void HandleConfigure(XWin& w, XConfigureEvent& ev);
     void HandleWmState(XWin& w);
     void HandleKey(XKeyEvent& ev);
-    bool DrainEvents();
+    void DrainEvents();
     void EndSessionOnce();
     int ToPlatformX(const XWin& w, int x) const {
         return w.info.screenRect.left + FloorDiv(x, scale_);
@@ -259,6 +265,7 @@ class X11Display final : public X11DisplayBackend {
     SIZE screen_px_{};
     RECT workArea_{};
     DisplayInputSink* sink_ = &g_userSink;
+    unsigned long delivered_ = 0;
     std::map<uint16_t, std::unique_ptr<XWin>> wins_;
     std::map<int, Cursor> cursors_;
     int cursorId_ = 32512;
@@ -478,6 +485,7 @@ void X11Display::DestroyXWindow(XWin& w) {
     Window old = w.window;
     XDestroyWindow(dpy_, w.window);
     w.window = 0;
+    w.shmPending = 0; // completions name the old window; the server has our requests in order
     w.mapped = w.viewable = false;
     if (focused_ == old) {
         focused_ = 0;
@@ -986,7 +994,7 @@ void X11Display::HandleConfigure(XWin& w, XConfigureEvent& ev) {
     int px = FloorDiv(x, scale_), py = FloorDiv(y, scale_);
     if (px == w.info.screenRect.left && py == w.info.screenRect.top) return;
     if (w.info.kind == DWK_POPUP) return;
-    sink_->MoveRequest(w.hwnd, px, py);
+    Sink()->MoveRequest(w.hwnd, px, py);
 }
 
 void X11Display::HandleWmState(XWin& w) {
@@ -1003,10 +1011,10 @@ void X11Display::HandleWmState(XWin& w) {
     if (state == IconicState && w.mapped && !w.wmIconic && w.info.kind != DWK_POPUP) {
         // The desktop iconified the window: the program minimises it its own way.
         w.wmIconic = true;
-        if (w.info.kind != DWK_ICON) sink_->MinimizeRequest(w.hwnd);
+        if (w.info.kind != DWK_ICON) Sink()->MinimizeRequest(w.hwnd);
     } else if (state == NormalState && w.wmIconic) {
         w.wmIconic = false;
-        sink_->RestoreRequest(w.hwnd);
+        Sink()->RestoreRequest(w.hwnd);
     }
 }
 
@@ -1031,7 +1039,7 @@ void X11Display::HandleKey(XKeyEvent& ev) {
         }
         if (vk == VK_DELETE) typed = false; // Delete types nothing on the platform
     }
-    sink_->Key(ev.type == KeyPress, vk, typed ? ch : nullptr);
+    Sink()->Key(ev.type == KeyPress, vk, typed ? ch : nullptr);
 }
 
 void X11Display::HandleEvent(XEvent& ev) {
@@ -1043,7 +1051,7 @@ void X11Display::HandleEvent(XEvent& ev) {
     if (ev.xany.window == root_) {
         if (ev.type == PropertyNotify && ev.xproperty.atom == aNetWorkArea_) {
             UpdateScreenInfo();
-            sink_->ScreenChanged();
+            Sink()->ScreenChanged();
         } else if (ev.type == PropertyNotify && ev.xproperty.atom == aNetSupportingCheck_) {
             UpdateScreenInfo();
         } else if (ev.type == ConfigureNotify) {
@@ -1054,7 +1062,7 @@ void X11Display::HandleEvent(XEvent& ev) {
                 ScreenOfDisplay(dpy_, screen_)->width = ra.width;
                 ScreenOfDisplay(dpy_, screen_)->height = ra.height;
                 UpdateScreenInfo();
-                sink_->ScreenChanged();
+                Sink()->ScreenChanged();
             }
         }
         return;
@@ -1093,7 +1101,7 @@ void X11Display::HandleEvent(XEvent& ev) {
             x = FloorDiv(ev.xbutton.x_root, scale_);
             y = FloorDiv(ev.xbutton.y_root, scale_);
         }
-        sink_->MouseButton(button, ev.type == ButtonPress, x, y);
+        Sink()->MouseButton(button, ev.type == ButtonPress, x, y);
         return;
     }
     case MotionNotify: {
@@ -1113,7 +1121,7 @@ void X11Display::HandleEvent(XEvent& ev) {
             x = FloorDiv(ev.xmotion.x_root, scale_);
             y = FloorDiv(ev.xmotion.y_root, scale_);
         }
-        sink_->MouseMove(x, y);
+        Sink()->MouseMove(x, y);
         return;
     }
     case KeyPress:
@@ -1128,14 +1136,14 @@ void X11Display::HandleEvent(XEvent& ev) {
             focused_ = w->window;
         else if (focused_ == w->window)
             focused_ = 0;
-        sink_->Activate(w->hwnd, ev.type == FocusIn);
+        Sink()->Activate(w->hwnd, ev.type == FocusIn);
         return;
     }
     case ClientMessage: {
         if (!w || ev.xclient.message_type != aProtocols_) return;
         Atom what = static_cast<Atom>(ev.xclient.data.l[0]);
         if (what == aDeleteWindow_) {
-            sink_->CloseRequest(w->hwnd);
+            Sink()->CloseRequest(w->hwnd);
         } else if (what == aPing_) {
             XEvent reply = ev;
             reply.xclient.window = root_;
@@ -1163,22 +1171,25 @@ void X11Display::HandleEvent(XEvent& ev) {
     }
 }
 
-bool X11Display::DrainEvents() {
-    bool any = false;
+void X11Display::DrainEvents() {
     while (!dead_ && XPending(dpy_) > 0) {
         XEvent ev;
         XNextEvent(dpy_, &ev);
         if (dead_) break;
         HandleEvent(ev);
-        any = true;
     }
-    return any;
 }
 
 void X11Display::EndSessionOnce() {
     if (sessionEnded_) return;
     sessionEnded_ = true;
-    sink_->EndSession();
+    Sink()->EndSession();
+}
+
+long NowMs() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
 }
 
 bool X11Display::WaitEvents(int timeoutMs) {
@@ -1188,28 +1199,31 @@ bool X11Display::WaitEvents(int timeoutMs) {
         if (timeoutMs > 0) poll(nullptr, 0, timeoutMs);
         return false;
     }
-    bool any = DrainEvents();
+    // Events that reach nobody (our own images' completions, other clients' properties) do not
+    // end the wait: only input, desktop requests and the timeout do.
+    const unsigned long before = delivered_;
+    const long deadline = timeoutMs > 0 ? NowMs() + timeoutMs : 0;
+    DrainEvents();
     pollfd fds[2] = {{ConnectionNumber(dpy_), POLLIN, 0}, {g_signalPipe[0], POLLIN, 0}};
-    while (!any && !dead_) {
+    while (delivered_ == before && !dead_) {
+        int wait = timeoutMs < 0 ? -1 : timeoutMs == 0 ? 0 : static_cast<int>(deadline - NowMs());
+        if (timeoutMs > 0 && wait <= 0) break;
         XFlush(dpy_);
-        int r = poll(fds, g_signalPipe[0] >= 0 ? 2 : 1, timeoutMs);
-        if (r < 0 && errno == EINTR) {
-            timeoutMs = 0; // a signal: look at the pipe once more, then return
-            continue;
-        }
+        int r = poll(fds, g_signalPipe[0] >= 0 ? 2 : 1, wait);
+        if (r < 0 && errno == EINTR) continue; // the signal's byte is in the pipe by now
         if (r <= 0) break;
-        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-            // Reading finds a closed connection too (the IO error marks us dead).
-            XEventsQueued(dpy_, QueuedAfterReading);
-            any = DrainEvents() || true;
-        }
         if (fds[1].revents & POLLIN) {
             char buf[16];
             while (read(g_signalPipe[0], buf, sizeof buf) > 0) {
             }
             EndSessionOnce();
-            any = true;
         }
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            // Reading finds a closed connection too (the IO error marks us dead).
+            XEventsQueued(dpy_, QueuedAfterReading);
+            DrainEvents();
+        }
+        if (timeoutMs == 0) break;
     }
     if (dead_) {
         EndSessionOnce();
