@@ -70,6 +70,7 @@ std::vector<TextLine> BreakLines(RealizedFont* font, const std::string& s, UINT 
             int breakEnd = -1, nextStart = -1;
             int i = start;
             bool overflow = false;
+            bool prevDbcs = false;
             while (i < b) {
                 int len = CharLen(p, i, b);
                 bool dbcs = len == 2;
@@ -81,10 +82,7 @@ std::vector<TextLine> BreakLines(RealizedFont* font, const std::string& s, UINT 
                             ++j;
                         nextStart = j;
                     }
-                } else if (i > start &&
-                           (dbcs || (i > 0 && i - 2 >= start &&
-                                     IsLeadByte(static_cast<unsigned char>(p[i - 2])) &&
-                                     CharLen(p, i - 2, b) == 2))) {
+                } else if (i > start && (dbcs || prevDbcs)) {
                     // Before a double-byte character, or just after one.
                     breakEnd = i;
                     nextStart = i;
@@ -94,6 +92,7 @@ std::vector<TextLine> BreakLines(RealizedFont* font, const std::string& s, UINT 
                     overflow = true;
                     break;
                 }
+                prevDbcs = dbcs;
                 i += len;
             }
             if (!overflow) {

@@ -129,6 +129,15 @@ TEST_F(TextTest, DrawTextBreaksBetweenDoubleByteCharacters) {
     int h = DrawText(dc, text, -1, &r, DT_CALCRECT | DT_WORDBREAK);
     EXPECT_EQ(h, 2 * HIWORD(GetTextExtent(dc, text, 2)));
     EXPECT_EQ(r.right, w2);
+
+    // After a double-byte character a line may break, but not inside the word that follows,
+    // even when the character's second byte looks like a first byte (中 is 92 86).
+    const char* mixed = "中ab";
+    ASSERT_EQ(std::strlen(mixed), 4u);
+    r = RECT{0, 0, static_cast<int>(LOWORD(GetTextExtent(dc, mixed, 3))), 0};
+    DrawText(dc, mixed, -1, &r, DT_CALCRECT | DT_WORDBREAK);
+    int wide = std::max(LOWORD(GetTextExtent(dc, mixed, 2)), LOWORD(GetTextExtent(dc, "ab", 2)));
+    EXPECT_EQ(r.right, wide) << "lines 中 and ab";
 }
 
 // "&x" underlines x and "&&" is one ampersand; DT_NOPREFIX shows them as they are.
