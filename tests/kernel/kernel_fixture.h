@@ -35,6 +35,18 @@ inline bool HostExists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
+inline void RemoveTree(const std::string& path) {
+    std::string cmd = "rm -rf '" + path + "'";
+    int ignored = std::system(cmd.c_str());
+    (void)ignored;
+}
+
+// A temporary folder that goes away with the test.
+struct ScopedTempDir {
+    std::string path = MakeTempDir();
+    ~ScopedTempDir() { RemoveTree(path); }
+};
+
 // Drives c: and d: on fresh temporary folders; c: gets its windows folders from the kernel.
 class DriveFixture : public ::testing::Test {
   protected:
@@ -46,10 +58,6 @@ class DriveFixture : public ::testing::Test {
         mkdir(d_.c_str(), 0755);
         KernelSetDriveMap(("c=" + c_ + ";d=" + d_).c_str());
     }
-    void TearDown() override {
-        std::string cmd = "rm -rf '" + root_ + "'";
-        int ignored = std::system(cmd.c_str());
-        (void)ignored;
-    }
+    void TearDown() override { RemoveTree(root_); }
     std::string root_, c_, d_;
 };
