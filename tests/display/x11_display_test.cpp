@@ -374,6 +374,63 @@ TEST_F(X11DisplayTest, DesktopRequestsArriveAsThePlatformsCommands) {
     EXPECT_EQ(display_->ScreenSize().cy, 480);
 }
 
+TEST_F(X11DisplayTest, WindowManagerTakesOverMovesWhereItCan) {
+    // Without a window manager, USER tracks moves itself.
+    Open(1);
+    display_->WindowShow(Info(1, DWK_MAIN, RECT{20, 20, 120, 100}));
+    Settle();
+    EXPECT_FALSE(display_->BeginDesktopMove(1, 50, 30));
+    display_.reset();
+
+    // The test's connection plays a window manager that supports _NET_WM_MOVERESIZE.
+    Window root = DefaultRootWindow(probe_);
+    XSelectInput(probe_, root, SubstructureRedirectMask | SubstructureNotifyMask);
+    Window check = XCreateSimpleWindow(probe_, root, 0, 0, 1, 1, 0, 0, 0);
+    XChangeProperty(probe_, root, XInternAtom(probe_, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW,
+                    32, PropModeReplace, reinterpret_cast<unsigned char*>(&check), 1);
+    Atom moveResize = XInternAtom(probe_, "_NET_WM_MOVERESIZE", False);
+    XChangeProperty(probe_, root, XInternAtom(probe_, "_NET_SUPPORTED", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&moveResize), 1);
+    XSync(probe_, False);
+    Open(1);
+    display_->WindowShow(Info(1, DWK_MAIN, RECT{20, 20, 120, 100}));
+    XEvent ev;
+    auto next = [&](int type) {
+        return PumpUntil([&] {
+            while (XPending(probe_)) {
+                XNextEvent(probe_, &ev);
+                if (ev.type == MapRequest) XMapWindow(probe_, ev.xmaprequest.window);
+                if (ev.type == type) return true;
+            }
+            return false;
+        });
+    };
+    ASSERT_TRUE(next(MapNotify));
+    Settle();
+    ASSERT_TRUE(display_->BeginDesktopMove(1, 50, 30));
+    ASSERT_TRUE(next(ClientMessage));
+    EXPECT_EQ(ev.xclient.message_type, moveResize);
+    EXPECT_EQ(ev.xclient.window, display_->XWindowOf(1));
+    EXPECT_EQ(ev.xclient.data.l[0], 50);
+    EXPECT_EQ(ev.xclient.data.l[1], 30);
+    EXPECT_EQ(ev.xclient.data.l[2], 8) << "move";
+
+    // The manager moves the window and says so, as managers do, with a synthetic event.
+    Window w = display_->XWindowOf(1);
+    XMoveWindow(probe_, w, 300, 200);
+    XEvent c{};
+    c.xconfigure.type = ConfigureNotify;
+    c.xconfigure.event = c.xconfigure.window = w;
+    c.xconfigure.x = 300;
+    c.xconfigure.y = 200;
+    c.xconfigure.width = 100;
+    c.xconfigure.height = 80;
+    XSendEvent(probe_, w, False, StructureNotifyMask, &c);
+    XFlush(probe_);
+    EXPECT_TRUE(PumpUntil([&] { return sink_.Has("moved 1 300 200"); }))
+        << ::testing::PrintToString(sink_.calls);
+}
+
 TEST_F(X11DisplayTest, WindowsCarryNameClassPidAndTheirKind) {
     Open(1);
     display_->WindowShow(Info(1, DWK_MAIN, RECT{10, 10, 110, 90}, "時計 Mirevo"));
