@@ -11,6 +11,13 @@
 namespace {
 
 const int kMaxSide = 16384;
+const long kMaxPixels = 16L << 20; // 64 MB of pixels at most per bitmap
+
+bool SizeOk(int w, int h) {
+    if (h < 0) h = -h;
+    return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide &&
+           static_cast<long>(w) * h <= kMaxPixels;
+}
 const uint32_t kVga16[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
                              0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
                              0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
@@ -56,8 +63,7 @@ bool DepthSupported(int bpp) {
 } // namespace
 
 bool DecodeDibPixels(const DibFormat& f, const uint8_t* bits, size_t bitsLen, Surface* out) {
-    if (!bits || f.width <= 0 || f.width > kMaxSide || f.height == 0 || f.height > kMaxSide ||
-        f.height < -kMaxSide || !DepthSupported(f.bpp) || f.compression != BI_RGB)
+    if (!bits || !SizeOk(f.width, f.height) || !DepthSupported(f.bpp) || f.compression != BI_RGB)
         return false;
     int h = f.height < 0 ? -f.height : f.height;
     size_t stride = DibStride(f.width, f.bpp);
@@ -125,7 +131,7 @@ bool DecodeBmpFile(const uint8_t* data, size_t len, Surface* out, int* bpp) {
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
     int bpp = static_cast<int>(planes) * static_cast<int>(bitsPerPixel);
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return 0;
+    if (!SizeOk(width, height)) return 0;
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return 0;
     Surface s(width, height, 0);
     if (bits) {
@@ -150,18 +156,18 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
 
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
     Dc* d = DcGet(dc);
-    if (!d || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return 0;
+    if (!d || !SizeOk(width, height)) return 0;
     // As on the platform, a memory DC's device is its bitmap: a fresh memory DC (holding the
     // 1 x 1 mono default) makes mono bitmaps. Window DCs make colour ones.
     int bpp = DcIsMono(*d) ? 1 : 24;
-    return AddBitmap(Surface(width, height, bpp == 1 ? 0 : 0), 1, bpp);
+    return AddBitmap(Surface(width, height, 0), 1, bpp);
 }
 
 HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
                        const BITMAPINFO* info, UINT usage) {
     if (!header) return 0;
     int w = static_cast<int>(header->biWidth), h = static_cast<int>(header->biHeight);
-    if (w <= 0 || w > kMaxSide || h == 0 || h > kMaxSide || h < -kMaxSide) return 0;
+    if (!SizeOk(w, h)) return 0;
     Surface s(w, h < 0 ? -h : h, 0);
     if ((init & CBM_INIT) && bits && info) {
         const BITMAPINFOHEADER& ih = info->bmiHeader;

@@ -89,15 +89,18 @@ BOOL StretchBlt(HDC hdst, int x, int y, int width, int height, HDC hsrc, int src
     int dox = dst->target.originX, doy = dst->target.originY;
     int sox = src->target.originX, soy = src->target.originY;
 
-    // Source coordinates (surface) of each destination column and row, computed once.
-    std::vector<int> colMap(dw), rowMap(dh);
-    for (int i = 0; i < dw; ++i) {
-        int k = static_cast<int>(static_cast<long long>(i) * sw / dw);
-        colMap[i] = sr.left + sox + (flipX ? sw - 1 - k : k);
+    // Source coordinates (surface) of each visible destination column and row, computed once.
+    RECT want{dr.left + dox, dr.top + doy, dr.right + dox, dr.bottom + doy};
+    RECT vis = RectIntersection(want, DcClip(*dst).Bounds());
+    if (RectIsEmpty(vis)) return TRUE;
+    std::vector<int> colMap(vis.right - vis.left), rowMap(vis.bottom - vis.top);
+    for (int px = vis.left; px < vis.right; ++px) {
+        int k = static_cast<int>(static_cast<long long>(px - want.left) * sw / dw);
+        colMap[px - vis.left] = sr.left + sox + (flipX ? sw - 1 - k : k);
     }
-    for (int j = 0; j < dh; ++j) {
-        int k = static_cast<int>(static_cast<long long>(j) * sh / dh);
-        rowMap[j] = sr.top + soy + (flipY ? sh - 1 - k : k);
+    for (int py = vis.top; py < vis.bottom; ++py) {
+        int k = static_cast<int>(static_cast<long long>(py - want.top) * sh / dh);
+        rowMap[py - vis.top] = sr.top + soy + (flipY ? sh - 1 - k : k);
     }
 
     FillSource pat;
@@ -126,27 +129,26 @@ BOOL StretchBlt(HDC hdst, int x, int y, int width, int height, HDC hsrc, int src
     }
     bool plainCopy = r == 0xCC && conv.kind == Convert::None && !flipX && dw == sw;
 
-    RECT want{dr.left + dox, dr.top + doy, dr.right + dox, dr.bottom + doy};
     for (const RECT& c : DcClip(*dst).Rects()) {
         RECT box = RectIntersection(want, c);
         if (RectIsEmpty(box)) continue;
         RECT changed{0, 0, 0, 0};
         for (int py = box.top; py < box.bottom; ++py) {
-            int sy = rowMap[py - want.top];
+            int sy = rowMap[py - vis.top];
             if (sy < srcBounds.top || sy >= srcBounds.bottom) continue;
             uint32_t* drow = ds.Row(py);
             const uint32_t* srow = from->Row(sy - fy);
             int x0 = box.left, x1 = box.right;
             if (plainCopy && srcSimple) {
                 // Straight copy: clip the row to the source once, then copy it whole.
-                int off = colMap[0] - want.left;
+                int off = colMap[0] - vis.left;
                 x0 = std::max(x0, static_cast<int>(srcBounds.left) - off);
                 x1 = std::min(x1, static_cast<int>(srcBounds.right) - off);
                 if (x1 <= x0) continue;
                 std::copy(srow + x0 + off - fx, srow + x1 + off - fx, drow + x0);
             } else {
                 for (int px = x0; px < x1; ++px) {
-                    int sx = colMap[px - want.left];
+                    int sx = colMap[px - vis.left];
                     if (srcSimple ? (sx < srcBounds.left || sx >= srcBounds.right)
                                   : !srcClip.Contains(sx, sy))
                         continue;

@@ -247,7 +247,7 @@ DWORD MoveTo(HDC dc, int x, int y) {
     Dc* d = DcGet(dc);
     if (!d) return 0;
     DWORD old = MAKELONG(d->st.pos.x, d->st.pos.y);
-    d->st.pos = POINT{x, y};
+    d->st.pos = POINT{static_cast<int16_t>(x), static_cast<int16_t>(y)};
     return old;
 }
 

@@ -174,6 +174,9 @@ void Line(Dc& dc, const PenInk& ink, int x0, int y0, int x1, int y1) {
 BOOL LineTo(HDC hdc, int x, int y) {
     Dc* dc = DcGet(hdc);
     if (!dc) return FALSE;
+    // Coordinates are 16-bit on this platform, which also bounds the work of a stray line.
+    x = static_cast<int16_t>(x);
+    y = static_cast<int16_t>(y);
     PenInk ink;
     if (PenSource(*dc, &ink)) {
         int ox = dc->target.originX, oy = dc->target.originY;

@@ -37,7 +37,8 @@ void Region::Add(const RECT& r) {
     std::vector<RECT> pieces{r};
     for (const RECT& have : rects_) {
         std::vector<RECT> next;
-        for (const RECT& p : pieces) AppendDifference(next, p, have);
+        for (const RECT& p : pieces)
+            AppendDifference(next, p, have);
         pieces.swap(next);
         if (pieces.empty()) return;
     }
@@ -45,19 +46,22 @@ void Region::Add(const RECT& r) {
 }
 
 void Region::Add(const Region& r) {
-    for (const RECT& x : r.rects_) Add(x);
+    for (const RECT& x : r.rects_)
+        Add(x);
 }
 
 void Region::Subtract(const RECT& cut) {
     if (RectIsEmpty(cut) || rects_.empty()) return;
     std::vector<RECT> out;
     out.reserve(rects_.size() + 4);
-    for (const RECT& r : rects_) AppendDifference(out, r, cut);
+    for (const RECT& r : rects_)
+        AppendDifference(out, r, cut);
     rects_.swap(out);
 }
 
 void Region::Subtract(const Region& r) {
-    for (const RECT& x : r.rects_) Subtract(x);
+    for (const RECT& x : r.rects_)
+        Subtract(x);
 }
 
 void Region::Intersect(const RECT& clip) {

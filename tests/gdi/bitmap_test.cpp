@@ -181,6 +181,9 @@ TEST_F(BitmapTest, StretchBltDoublesAndMirrors) {
     StretchBlt(dc, 8, 0, 4, 1, mem, 3, 0, -4, 1, SRCCOPY); // columns 3 down to 0
     EXPECT_EQ(Picture(0, 0, 13, 5), Rows({"KKWW....NRWK.", "KKWW.........", "BBYY.........",
                                           "BBYY.........", "............."}));
+    // A huge destination costs only its visible part: here the middle of source column 2.
+    StretchBlt(dc, -1000000, 10, 2000000, 1, mem, 0, 0, 4, 1, SRCCOPY);
+    EXPECT_EQ(Picture(0, 10, 24, 11), std::string(24, 'R') + "\n");
 }
 
 TEST_F(BitmapTest, RasterOperations) {
