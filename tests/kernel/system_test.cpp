@@ -1,0 +1,186 @@
+// Mode flags, procedure instances, the clock and instances of one module in several processes.
+#include <cstring>
+#include <ctime>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "kernel/clock.h"
+#include "kernel_fixture.h"
+#include "win16.h"
+
+namespace {
+void ProcA() {}
+void ProcB() {}
+const EXPORTENTRY kExports[] = {{"WNDPROC", ProcA}, {"TIMERPROC", ProcB}};
+} // namespace
+
+TEST(System, EnhancedModeUnlessTestsAskForStandard) {
+    EXPECT_EQ(GetWinFlags(), static_cast<DWORD>(WF_ENHANCED | WF_PMODE | WF_CPU386));
+    KernelSetStandardMode(true);
+    EXPECT_EQ(GetWinFlags() & WF_ENHANCED, 0u);
+    EXPECT_NE(GetWinFlags() & WF_STANDARD, 0u);
+    KernelSetStandardMode(false);
+    EXPECT_NE(GetWinFlags() & WF_ENHANCED, 0u);
+}
+
+TEST(System, ProcInstancesAreCountedUntilFreed) {
+    int before = KernelLiveProcInstances();
+    FARPROC a = MakeProcInstance(ProcA, 1);
+    FARPROC b = MakeProcInstance(ProcA, 1);
+    ASSERT_NE(a, nullptr);
+    a(); // callable as the procedure itself
+    EXPECT_EQ(KernelLiveProcInstances(), before + 2);
+    FreeProcInstance(a);
+    FreeProcInstance(b);
+    FreeProcInstance(b); // one free too many changes nothing
+    EXPECT_EQ(KernelLiveProcInstances(), before);
+    EXPECT_EQ(MakeProcInstance(nullptr, 1), nullptr);
+}
+
+TEST(Clock, ManualClockStepsDateTimeAndTicks) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    std::tm start{};
+    start.tm_year = 2024 - 1900;
+    start.tm_mon = 11; // December
+    start.tm_mday = 31;
+    start.tm_hour = 23;
+    start.tm_min = 59;
+    start.tm_sec = 59;
+    start.tm_isdst = -1;
+    platform_clock::UseManualClock(start);
+    DOSDATE d;
+    DOSTIME t;
+    DosGetDate(&d);
+    DosGetTime(&t);
+    EXPECT_EQ(d.year, 2024);
+    EXPECT_EQ(d.month, 12);
+    EXPECT_EQ(d.day, 31);
+    EXPECT_EQ(d.dayOfWeek, 2); // a Tuesday
+    EXPECT_EQ(t.hour, 23);
+    EXPECT_EQ(t.second, 59);
+    EXPECT_EQ(t.hundredths, 0);
+    DWORD tick = GetTickCount();
+    platform_clock::AdvanceManual(1250);
+    EXPECT_EQ(GetTickCount() - tick, 1250u);
+    DosGetDate(&d);
+    DosGetTime(&t);
+    EXPECT_EQ(d.year, 2025);
+    EXPECT_EQ(d.dayOfWeek, 3);
+    EXPECT_EQ(t.second, 0);
+    EXPECT_EQ(t.hundredths, 25);
+    // The user sets the clock back: ticks do not go back with it.
+    platform_clock::JumpWallManual(-3600 * 1000);
+    EXPECT_EQ(GetTickCount() - tick, 1250u);
+    DosGetTime(&t);
+    EXPECT_EQ(t.hour, 23);
+    platform_clock::StallMonotonicManual(60000);
+    EXPECT_EQ(GetTickCount() - tick, 61250u);
+    platform_clock::UseSystemClock();
+    EXPECT_FALSE(platform_clock::IsManual());
+    DosGetDate(&d);
+    EXPECT_GE(d.year, 2024);
+    unsetenv("TZ");
+    tzset();
+}
+
+class InstanceTest : public DriveFixture {
+  protected:
+    void SetUp() override {
+        DriveFixture::SetUp();
+        setenv("XDG_RUNTIME_DIR", root_.c_str(), 1);
+        setenv("MIREVO_DRIVES", ("c=" + c_).c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("XDG_RUNTIME_DIR");
+        unsetenv("MIREVO_DRIVES");
+        DriveFixture::TearDown();
+    }
+    // Starts the module in a child process that reports its previous instance and then waits
+    // for a byte on `hold` before it ends.
+    pid_t StartChild(const MODULEDEFINITION* def, int report, int hold, void (*then)() = nullptr) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            KernelStartInfo info = KernelStart(def, "test");
+            char verdict = info.previousInstance ? 'L' : 'F';
+            if (write(report, &verdict, 1) != 1) _exit(2);
+            if (then) then();
+            char c;
+            if (read(hold, &c, 1) < 0) _exit(3);
+            KernelShutdown();
+            _exit(0);
+        }
+        return pid;
+    }
+};
+
+TEST_F(InstanceTest, LaterProcessSeesThePreviousInstanceUntilTheFirstEnds) {
+    static const MODULEDEFINITION def = {"InstTest", kExports, 2, nullptr};
+    int report[2], hold[2];
+    ASSERT_EQ(pipe(report), 0);
+    ASSERT_EQ(pipe(hold), 0);
+    char v;
+    pid_t first = StartChild(&def, report[1], hold[0]);
+    ASSERT_EQ(read(report[0], &v, 1), 1);
+    EXPECT_EQ(v, 'F');
+    int hold2[2];
+    ASSERT_EQ(pipe(hold2), 0);
+    pid_t second = StartChild(&def, report[1], hold2[0]);
+    ASSERT_EQ(read(report[0], &v, 1), 1);
+    EXPECT_EQ(v, 'L');
+    // The first ends; the second still runs, yet the next one started is first again.
+    ASSERT_EQ(write(hold[1], "x", 1), 1);
+    waitpid(first, nullptr, 0);
+    int hold3[2];
+    ASSERT_EQ(pipe(hold3), 0);
+    pid_t third = StartChild(&def, report[1], hold3[0]);
+    ASSERT_EQ(read(report[0], &v, 1), 1);
+    EXPECT_EQ(v, 'F');
+    ASSERT_EQ(write(hold2[1], "x", 1), 1);
+    ASSERT_EQ(write(hold3[1], "x", 1), 1);
+    waitpid(second, nullptr, 0);
+    waitpid(third, nullptr, 0);
+}
+
+namespace {
+void PublishMirevoClass() {
+    SharedClassRecord r{};
+    std::strcpy(r.className, "Mirevo");
+    std::strcpy(r.procName, KernelExportName(ProcA));
+    r.style = 3;
+    r.cbWndExtra = 4;
+    std::strcpy(r.menuName, "MENU_1");
+    r.cursorId = 32512;
+    r.backgroundStock = 1;
+    if (!KernelPublishClass(r)) _exit(4);
+}
+} // namespace
+
+TEST_F(InstanceTest, ClassOfTheFirstIsResolvedByALaterProcess) {
+    static const MODULEDEFINITION def = {"ClassTest", kExports, 2, nullptr};
+    int report[2], hold[2];
+    ASSERT_EQ(pipe(report), 0);
+    ASSERT_EQ(pipe(hold), 0);
+    char v;
+    pid_t first = StartChild(&def, report[1], hold[0], PublishMirevoClass);
+    ASSERT_EQ(read(report[0], &v, 1), 1);
+    ASSERT_EQ(v, 'F');
+    // This process is the later instance: it finds the record and resolves the procedure name
+    // in its own export table.
+    KernelStartInfo info = KernelStart(&def, "test");
+    EXPECT_NE(info.previousInstance, 0);
+    SharedClassRecord r;
+    for (int i = 0; i < 200 && !KernelLookupSharedClass("MIREVO", &r); ++i)
+        usleep(10000);
+    ASSERT_TRUE(KernelLookupSharedClass("mirevo", &r));
+    EXPECT_STREQ(r.procName, "WNDPROC");
+    EXPECT_EQ(KernelFindExport(r.procName), ProcA);
+    EXPECT_EQ(r.cbWndExtra, 4);
+    EXPECT_STREQ(r.menuName, "MENU_1");
+    EXPECT_EQ(r.cursorId, 32512);
+    EXPECT_FALSE(KernelLookupSharedClass("Other", &r));
+    EXPECT_EQ(KernelFindExport("NOSUCHPROC"), nullptr);
+    KernelShutdown();
+    ASSERT_EQ(write(hold[1], "x", 1), 1);
+    waitpid(first, nullptr, 0);
+}
