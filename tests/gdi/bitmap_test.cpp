@@ -356,3 +356,97 @@ TEST_F(BitmapTest, OverlappingBlitOnOneSurface) {
     EXPECT_EQ(surface.At(2, 0), 0x00FFFFu) << "inverted red, read before it was overwritten";
     EXPECT_EQ(surface.At(6, 0), 0x00FFFFu);
 }
+
+// The program's own pictures, as its build makes them, decode to exactly their text pixel maps.
+namespace {
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        uint8_t buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            bytes.insert(bytes.end(), buf, buf + n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+// The map's rows as colours: "colour <char> <index> ..." lines give the palette index of each
+// character, the rows follow the line "pixels".
+std::vector<std::vector<uint32_t>> PixelMap(const std::string& path) {
+    std::vector<std::vector<uint32_t>> rows;
+    std::map<char, int> index;
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return rows;
+    char line[512];
+    bool pixels = false;
+    while (std::fgets(line, sizeof line, f)) {
+        std::string s(line);
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+            s.pop_back();
+        if (s.empty() || s[0] == '#') continue;
+        if (!pixels && s.rfind("colour ", 0) == 0 && s.size() > 9) {
+            index[s[7]] = std::atoi(s.c_str() + 9);
+        } else if (s == "pixels") {
+            pixels = true;
+        } else if (s == "end") {
+            break;
+        } else if (pixels) {
+            std::vector<uint32_t> row;
+            for (char c : s)
+                row.push_back(index.count(c) ? kStd16[index[c]] : 0xDEADBEEF);
+            rows.push_back(row);
+        }
+    }
+    std::fclose(f);
+    return rows;
+}
+
+} // namespace
+
+TEST(ProgramPicturesTest, BuiltBitmapsAndIconDecodeToTheirPixelMaps) {
+    const std::string built = std::string(MIREVO_BINARY_DIR) + "/generated/bitmaps/";
+    const std::string maps = std::string(MIREVO_SOURCE_DIR) + "/resources/bitmaps/";
+    std::vector<uint8_t> pattern = ReadFile(built + "whgray_ptn.bmp");
+    if (pattern.empty()) GTEST_SKIP() << "the program's bitmaps are not built in this folder";
+    std::vector<uint8_t> exitUp = ReadFile(built + "si_exit_up.bmp");
+    std::vector<uint8_t> logo = ReadFile(built + "nuv_logo.bmp");
+    std::vector<uint8_t> icon = ReadFile(built + "icon_1.ico");
+    ResEntry entries[] = {{RES_BITMAP, "WHGRAY_PTN", 0, pattern.data(), pattern.size()},
+                          {RES_BITMAP, "SI_EXIT_UP", 0, exitUp.data(), exitUp.size()},
+                          {RES_BITMAP, "NUV_LOGO", 0, logo.data(), logo.size()},
+                          {RES_ICON, "ICON_1", 0, icon.data(), icon.size()}};
+    ResourceModule module{entries, 4, nullptr, 0};
+    ResBindModule(kTestInstance, &module);
+    struct Case {
+        const char* name;
+        const char* map;
+    };
+    for (Case c : {Case{"WHGRAY_PTN", "whgray_ptn.txt"}, Case{"SI_Exit_UP", "si_exit.txt"},
+                   Case{"NUV_LOGO", "nuv_logo.txt"}}) {
+        auto want = PixelMap(maps + c.map);
+        ASSERT_FALSE(want.empty()) << c.map;
+        HBITMAP b = LoadBitmap(kTestInstance, c.name);
+        ASSERT_NE(b, 0) << c.name;
+        const Surface* s = GdiBitmapSurface(b);
+        ASSERT_EQ(s->height, static_cast<int>(want.size())) << c.name;
+        for (int y = 0; y < s->height; ++y) {
+            ASSERT_EQ(s->width, static_cast<int>(want[y].size())) << c.name;
+            for (int x = 0; x < s->width; ++x)
+                ASSERT_EQ(s->At(x, y), want[y][x]) << c.name << " at " << x << "," << y;
+        }
+        DeleteObject(b);
+    }
+    auto want = PixelMap(maps + "icon_1.txt");
+    HICON i = LoadIcon(kTestInstance, "ICON_1");
+    ASSERT_NE(i, 0);
+    const IconImage* img = GdiIconImage(i);
+    ASSERT_EQ(img->color.width, 32);
+    ASSERT_EQ(want.size(), 32u);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            ASSERT_EQ(img->color.At(x, y), want[y][x]) << x << "," << y;
+            ASSERT_FALSE(img->transparent[y * 32 + x]) << "every pixel of the icon is opaque";
+        }
+}
