@@ -111,6 +111,11 @@ struct PenInk {
     FillSource src;
     uint8_t rop = 0xF0;
     int width = 1;
+    // Styled pens: which of every 8 pixels along the line are ink (bit i for pixel i), and what
+    // fills the gaps (the background colour in opaque mode, nothing in transparent mode).
+    uint8_t dashes = 0xFF;
+    bool fillGaps = false;
+    uint32_t gapColor = 0;
 };
 
 // False for the null pen (nothing to draw).
@@ -121,6 +126,12 @@ bool PenSource(Dc& dc, PenInk* ink) {
     ink->src.color = DcPixel(dc, p->penColor);
     ink->rop = Rop3FromRop2(dc.st.rop2);
     ink->width = p->penWidth;
+    ink->dashes = 0xFF;
+    if (p->penWidth == 1 && (p->penStyle == PS_DASH || p->penStyle == PS_DOT)) {
+        ink->dashes = p->penStyle == PS_DASH ? 0x3F : 0x55; // 6 on 2 off; 1 on 1 off
+        ink->fillGaps = dc.st.bkMode == OPAQUE;
+        ink->gapColor = DcPixel(dc, dc.st.bkColor);
+    }
     return true;
 }
 
@@ -140,7 +151,7 @@ void Dot(Dc& dc, const PenInk& ink, int x, int y) {
 // A line in surface coordinates from (x0, y0) up to, not including, (x1, y1).
 void Line(Dc& dc, const PenInk& ink, int x0, int y0, int x1, int y1) {
     if (!dc.target.surface || (x0 == x1 && y0 == y1)) return;
-    if (ink.width == 1 && (y0 == y1 || x0 == x1)) {
+    if (ink.width == 1 && ink.dashes == 0xFF && (y0 == y1 || x0 == x1)) {
         // Straight runs are spans: clipped once, filled by rows.
         if (y0 == y1) {
             int a = x0 < x1 ? x0 : x1 + 1, b = x0 < x1 ? x1 : x0 + 1;
@@ -155,8 +166,13 @@ void Line(Dc& dc, const PenInk& ink, int x0, int y0, int x1, int y1) {
     int sx = x1 > x0 ? 1 : -1, sy = y1 > y0 ? 1 : -1;
     int err = dx - dy;
     int x = x0, y = y0;
-    while (x != x1 || y != y1) {
-        Dot(dc, ink, x, y);
+    PenInk gap = ink;
+    gap.src.color = ink.gapColor;
+    for (int step = 0; x != x1 || y != y1; ++step) {
+        if (ink.dashes & (1 << (step & 7)))
+            Dot(dc, ink, x, y);
+        else if (ink.fillGaps)
+            Dot(dc, gap, x, y);
         int e2 = 2 * err;
         if (e2 > -dy) {
             err -= dy;
@@ -208,6 +224,14 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
             PaintRect(*dc, l, t, r - 1, b - 1, fill, rop);
     }
     if (!pen || r <= l || b <= t) return TRUE;
+    if (ink.dashes != 0xFF) {
+        // A styled outline runs clockwise from the top-left corner.
+        Line(*dc, ink, l, t, r - 1, t);
+        Line(*dc, ink, r - 1, t, r - 1, b - 1);
+        Line(*dc, ink, r - 1, b - 1, l, b - 1);
+        Line(*dc, ink, l, b - 1, l, t);
+        return TRUE;
+    }
     int wx = std::min(w, r - l), wy = std::min(w, b - t);
     // Top and bottom bands, then the sides between them.
     PaintRect(*dc, l, t, r, t + wy, ink.src, ink.rop);

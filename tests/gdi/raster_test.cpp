@@ -118,6 +118,25 @@ TEST_F(RasterTest, WidePenIsASquareAlongTheLine) {
               Rows({"........", ".BBBBB..", ".BBBBB..", ".BBBBB..", "........"}));
 }
 
+// Styled pens repeat every 8 pixels from the start of each line; in opaque mode the gaps take
+// the background colour.
+TEST_F(RasterTest, DashedAndDottedPens) {
+    HPEN dash = CreatePen(PS_DASH, 1, RGB(0, 0, 0));
+    HPEN dot = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
+    SetBkColor(dc, RGB(255, 255, 255));
+    SelectObject(dc, dash);
+    MoveTo(dc, 0, 0);
+    LineTo(dc, 12, 0);
+    SelectObject(dc, dot);
+    SetBkMode(dc, TRANSPARENT);
+    MoveTo(dc, 0, 1);
+    LineTo(dc, 12, 1);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    DeleteObject(dash);
+    DeleteObject(dot);
+    EXPECT_EQ(Picture(0, 0, 13, 2), Rows({"KKKKKKWWKKKK.", "K.K.K.K.K.K.."}));
+}
+
 TEST_F(RasterTest, NullPenDrawsNothingButMoves) {
     SelectObject(dc, GetStockObject(NULL_PEN));
     MoveTo(dc, 0, 0);
