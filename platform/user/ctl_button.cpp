@@ -191,6 +191,8 @@ bool InsideClient(HWND hwnd, LPARAM lParam) {
 } // namespace
 
 LRESULT ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    LRESULT common;
+    if (ControlCommonMessage(hwnd, msg, wParam, lParam, &common)) return common;
     int kind = Kind(hwnd);
     switch (msg) {
     case WM_PAINT: Paint(hwnd); return 0;
@@ -255,17 +257,11 @@ LRESULT ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
     }
-    case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
     case WM_SETTEXT: {
         LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
         InvalidateRect(hwnd, nullptr, TRUE);
         return r;
     }
-    case WM_SETFONT:
-        SetControlFont(hwnd, HFONT(wParam));
-        if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT: return ControlFont(hwnd);
     case BM_GETCHECK: return g_buttons.Get(hwnd).check;
     case BM_SETCHECK: {
         ButtonState& st = g_buttons.Get(hwnd);
@@ -289,10 +285,7 @@ LRESULT ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     }
-    case WM_NCDESTROY:
-        g_buttons.Drop(hwnd);
-        ForgetControlFont(hwnd);
-        break;
+    case WM_NCDESTROY: g_buttons.Drop(hwnd); break;
     }
     (void)IsCheck;
     return DefWindowProc(hwnd, msg, wParam, lParam);

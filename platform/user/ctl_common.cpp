@@ -27,11 +27,31 @@ HFONT ControlFont(HWND control) {
     auto it = g_fonts.find(control);
     return it == g_fonts.end() ? HFONT(0) : it->second;
 }
-void SetControlFont(HWND control, HFONT font) {
-    g_fonts[control] = font;
+bool ControlCommonMessage(HWND control, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    *result = 0;
+    switch (msg) {
+    case WM_ENABLE: InvalidateRect(control, nullptr, TRUE); return true;
+    case WM_SETFONT:
+        g_fonts[control] = HFONT(wParam);
+        if (LOWORD(lParam)) InvalidateRect(control, nullptr, TRUE);
+        return true;
+    case WM_GETFONT: *result = ControlFont(control); return true;
+    case WM_NCDESTROY: g_fonts.erase(control); return false; // the control drops its own state too
+    }
+    return false;
 }
-void ForgetControlFont(HWND control) {
-    g_fonts.erase(control);
+
+char MnemonicOf(const std::string& text) {
+    for (size_t i = 0; i + 1 < text.size(); i += DbcsLength(text.c_str() + i)) {
+        if (text[i] != '&') continue;
+        if (text[i + 1] == '&') {
+            ++i; // "&&" is a plain ampersand
+            continue;
+        }
+        char c = text[i + 1];
+        return (c >= 'a' && c <= 'z') ? (char)(c - 32) : c;
+    }
+    return 0;
 }
 
 void DrawFocusRectangle(HDC dc, const RECT& r) {

@@ -35,13 +35,17 @@ void NotifyParent(HWND control, WORD code);
 HBRUSH ControlColors(HWND control, HDC dc, int type);
 // The font set with WM_SETFONT, or 0 for the system font.
 HFONT ControlFont(HWND control);
-void SetControlFont(HWND control, HFONT font);
-void ForgetControlFont(HWND control);
+// What every control answers alike: WM_ENABLE repaints, WM_SETFONT/WM_GETFONT, and the font
+// forgotten at WM_NCDESTROY. True when the message is answered (*result holds the answer).
+bool ControlCommonMessage(HWND control, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
 // The dotted focus rectangle of the platform's look.
 void DrawFocusRectangle(HDC dc, const RECT& r);
 // A raised (or pressed) 3D push-button body in rect r, black outline included.
 void DrawButtonFace(HDC dc, const RECT& r, bool pressed, bool isDefault);
+
+// The upper-case ASCII mnemonic letter of a text ("設定保存(&S)" gives 'S'), 0 when none.
+char MnemonicOf(const std::string& text);
 
 inline int LoWordSigned(LPARAM l) {
     return (int16_t)LOWORD(l);

@@ -217,6 +217,8 @@ void OnChar(HWND hwnd, EditState& st, BYTE c) {
 } // namespace
 
 LRESULT EditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    LRESULT common;
+    if (ControlCommonMessage(hwnd, msg, wParam, lParam, &common)) return common;
     switch (msg) {
     case WM_PAINT: Paint(hwnd); return 0;
     case WM_ERASEBKGND: return 1;
@@ -299,16 +301,7 @@ LRESULT EditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case EM_LIMITTEXT: g_edits.Get(hwnd).limit = wParam ? (int)wParam : kDefaultLimit; return 0;
-    case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
-    case WM_SETFONT:
-        SetControlFont(hwnd, HFONT(wParam));
-        if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT: return ControlFont(hwnd);
-    case WM_NCDESTROY:
-        g_edits.Drop(hwnd);
-        ForgetControlFont(hwnd);
-        break;
+    case WM_NCDESTROY: g_edits.Drop(hwnd); break;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }

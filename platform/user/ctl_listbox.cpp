@@ -333,6 +333,8 @@ LRESULT OnMessage(HWND hwnd, ListState& st, UINT msg, WPARAM wParam, LPARAM lPar
 } // namespace
 
 LRESULT ListBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    LRESULT common;
+    if (ControlCommonMessage(hwnd, msg, wParam, lParam, &common)) return common;
     ListState& st = g_lists.Get(hwnd);
     switch (msg) {
     case WM_PAINT: Paint(hwnd); return 0;
@@ -395,16 +397,7 @@ LRESULT ListBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
-    case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
-    case WM_SETFONT:
-        SetControlFont(hwnd, HFONT(wParam));
-        if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT: return ControlFont(hwnd);
-    case WM_NCDESTROY:
-        g_lists.Drop(hwnd);
-        ForgetControlFont(hwnd);
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_NCDESTROY: g_lists.Drop(hwnd); return DefWindowProc(hwnd, msg, wParam, lParam);
     }
     return OnMessage(hwnd, st, msg, wParam, lParam);
 }

@@ -76,6 +76,8 @@ void Paint(HWND hwnd) {
 } // namespace
 
 LRESULT StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    LRESULT common;
+    if (ControlCommonMessage(hwnd, msg, wParam, lParam, &common)) return common;
     switch (msg) {
     case WM_CREATE:
         if (Kind(hwnd) == SS_ICON) {
@@ -100,16 +102,7 @@ LRESULT StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         InvalidateRect(hwnd, nullptr, TRUE);
         return r;
     }
-    case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
-    case WM_SETFONT:
-        SetControlFont(hwnd, HFONT(wParam));
-        if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT: return ControlFont(hwnd);
-    case WM_NCDESTROY:
-        g_statics.Drop(hwnd);
-        ForgetControlFont(hwnd);
-        break;
+    case WM_NCDESTROY: g_statics.Drop(hwnd); break;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }

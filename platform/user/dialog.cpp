@@ -103,21 +103,6 @@ void FocusControl(HWND ctl) {
     if (DlgCode(ctl) & DLGC_HASSETSEL) SendMessage(ctl, EM_SETSEL, 0, MAKELONG(0, -1));
 }
 
-// The ASCII mnemonic letter of a text ("設定保存(&S)" gives 'S'), 0 when none.
-char Mnemonic(const std::string& text) {
-    for (size_t i = 0; i + 1 < text.size(); i += DbcsLength(text.c_str() + i)) {
-        if (text[i] == '&') {
-            if (text[i + 1] == '&') {
-                ++i;
-                continue;
-            }
-            char c = text[i + 1];
-            return (c >= 'a' && c <= 'z') ? (char)(c - 32) : c;
-        }
-    }
-    return 0;
-}
-
 // A mnemonic chosen: a button is clicked, a static gives the focus to the next tab stop.
 bool DoMnemonic(HWND dlg, char letter) {
     if (letter >= 'a' && letter <= 'z') letter = (char)(letter - 32);
@@ -129,7 +114,7 @@ bool DoMnemonic(HWND dlg, char letter) {
         UINT code = DlgCode(w);
         if (!(code & (DLGC_BUTTON | DLGC_STATIC))) continue;
         if ((code & DLGC_STATIC) && (style & SS_NOPREFIX)) continue;
-        if (Mnemonic(WindowTextOf(w)) != letter) continue;
+        if (MnemonicOf(WindowTextOf(w)) != letter) continue;
         if (code & DLGC_STATIC) {
             for (size_t j = i + 1; j < kids.size(); ++j)
                 if (IsTabCandidate(kids[j])) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/kernel_internal.h"
+#include "user/ctl_common.h"
 #include "user/help_file.h"
 #include "user/wnd.h"
 #include "win16.h"
@@ -171,32 +172,8 @@ void ShowTopic(int topic, bool remember) {
 }
 
 void DrawButton(HDC dc, const Button& b, bool pressed) {
+    DrawButtonFace(dc, b.rect, pressed, false);
     RECT r = b.rect;
-    HBRUSH face = CreateSolidBrush(RGB(192, 192, 192));
-    FillRect(dc, &r, face);
-    DeleteObject(face);
-    HPEN shadow = CreatePen(PS_SOLID, 1, RGB(128, 128, 128));
-    HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));
-    // Outer frame
-    MoveTo(dc, r.left + 1, r.top);
-    LineTo(dc, r.right - 1, r.top);
-    MoveTo(dc, r.left + 1, r.bottom - 1);
-    LineTo(dc, r.right - 1, r.bottom - 1);
-    MoveTo(dc, r.left, r.top + 1);
-    LineTo(dc, r.left, r.bottom - 1);
-    MoveTo(dc, r.right - 1, r.top + 1);
-    LineTo(dc, r.right - 1, r.bottom - 1);
-    // Highlight and shadow (swapped while pressed)
-    SelectObject(dc, pressed ? HGDIOBJ(shadow) : GetStockObject(WHITE_PEN));
-    MoveTo(dc, r.left + 1, r.bottom - 2);
-    LineTo(dc, r.left + 1, r.top + 1);
-    LineTo(dc, r.right - 1, r.top + 1);
-    SelectObject(dc, pressed ? GetStockObject(WHITE_PEN) : HGDIOBJ(shadow));
-    MoveTo(dc, r.left + 2, r.bottom - 2);
-    LineTo(dc, r.right - 2, r.bottom - 2);
-    LineTo(dc, r.right - 2, r.top + 1);
-    SelectObject(dc, old);
-    DeleteObject(shadow);
     int off = pressed ? 1 : 0;
     RECT tr{r.left + off, r.top + off, r.right + off, r.bottom + off};
     SetBkMode(dc, TRANSPARENT);

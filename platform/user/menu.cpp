@@ -71,19 +71,6 @@ std::string RightPart(const std::string& t) {
     return tab == std::string::npos ? std::string() : t.substr(tab + 1);
 }
 
-char MnemonicOf(const std::string& text) {
-    for (size_t i = 0; i + 1 < text.size(); i += DbcsLength(text.c_str() + i)) {
-        if (text[i] != '&') continue;
-        if (text[i + 1] == '&') {
-            ++i;
-            continue;
-        }
-        char c = text[i + 1];
-        return (c >= 'a' && c <= 'z') ? (char)(c - 32) : c;
-    }
-    return 0;
-}
-
 // ---- Metrics and drawing helpers ----------------------------------------------------------------
 HDC ScreenDC() {
     HDC dc = GetDC(0);
