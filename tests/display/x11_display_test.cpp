@@ -202,6 +202,13 @@ TEST_F(X11DisplayTest, WindowIsShownAtItsPlaceWithThePresentedPixels) {
     Settle();
     ASSERT_TRUE(XGetWindowAttributes(probe_, display_->XWindowOf(1), &a));
     EXPECT_EQ(a.map_state, IsUnmapped);
+
+    // Shown again somewhere else: there, with the same pixels.
+    display_->WindowShow(Info(1, DWK_MAIN, RECT{5, 300, 105, 380}));
+    Settle();
+    ASSERT_TRUE(XGetWindowAttributes(probe_, display_->XWindowOf(1), &a));
+    EXPECT_EQ(a.map_state, IsViewable);
+    EXPECT_EQ(CompareScreen(5, 300, 100, 80, Pattern), "");
 }
 
 TEST_F(X11DisplayTest, PartialPresentChangesOnlyItsRectangle) {

@@ -601,15 +601,14 @@ void X11Display::SetWindowIcon(HWND hwnd, const Surface& icon, const Surface* ma
 void X11Display::WindowShow(const DisplayWindowInfo& info) {
     if (dead_) return;
     XWin& w = Get(info.hwnd);
-    bool kindChanged = w.window && w.info.kind != info.kind;
-    if (kindChanged) DestroyXWindow(w);
-    w.info = info;
-    w.title = info.titleCp932 ? info.titleCp932 : "";
-    w.info.titleCp932 = nullptr;
+    if (w.window && w.info.kind != info.kind) DestroyXWindow(w); // new kind, new X window
     if (!w.window) {
+        w.info = info;
+        w.title = info.titleCp932 ? info.titleCp932 : "";
+        w.info.titleCp932 = nullptr;
         CreateXWindow(w);
     } else {
-        WindowUpdate(info);
+        WindowUpdate(info); // shown again, perhaps elsewhere or retitled
     }
     w.wmIconic = false;
     XWMHints hints{};
