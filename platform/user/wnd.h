@@ -110,6 +110,8 @@ struct Wnd {
     bool eraseNeeded = false;
     bool ncDirty = false;
     bool inPaint = false;
+    bool ncActive = false; // the caption shows the active colours
+    bool painted = false;  // BeginPaint was called since the last WM_PAINT was dispatched
 
     // Top-levels only: the pixels of the whole window (or of the icon cell while iconic).
     std::unique_ptr<Surface> surface;
@@ -219,6 +221,9 @@ inline RECT OffsetR(RECT r, int dx, int dy) {
 }
 inline bool PtIn(const RECT& r, int x, int y) {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+inline bool EqualRectR(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 inline int RectW(const RECT& r) {
     return r.right - r.left;

@@ -1,0 +1,127 @@
+// The headless display (see headless_display.h).
+#include "display/headless/headless_display.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <poll.h>
+
+#include "kernel/clock.h"
+#include "user/wnd.h"
+
+HeadlessDisplay::HeadlessDisplay(int width, int height) : width_(width), height_(height) {}
+
+DisplayBackend* CreateHeadlessDisplay(int width, int height) {
+    return new HeadlessDisplay(width > 0 ? width : 640, height > 0 ? height : 480);
+}
+
+void HeadlessDisplay::Resize(int width, int height) {
+    width_ = width;
+    height_ = height;
+}
+
+void HeadlessDisplay::WindowShow(const DisplayWindowInfo& info) {
+    Win& w = windows_[info.hwnd];
+    w.info = info;
+    w.title = info.titleCp932 ? info.titleCp932 : "";
+    w.info.titleCp932 = w.title.c_str();
+    w.shown = true;
+    int sw = RectW(info.screenRect), sh = RectH(info.screenRect);
+    if (w.pixels.width != sw || w.pixels.height != sh) w.pixels.Resize(sw, sh);
+}
+
+void HeadlessDisplay::WindowUpdate(const DisplayWindowInfo& info) {
+    auto it = windows_.find(info.hwnd);
+    if (it == windows_.end()) return;
+    Win& w = it->second;
+    w.info = info;
+    w.title = info.titleCp932 ? info.titleCp932 : "";
+    w.info.titleCp932 = w.title.c_str();
+    int sw = RectW(info.screenRect), sh = RectH(info.screenRect);
+    if (w.pixels.width != sw || w.pixels.height != sh) w.pixels.Resize(sw, sh);
+}
+
+void HeadlessDisplay::WindowHide(HWND hwnd) {
+    auto it = windows_.find(hwnd);
+    if (it != windows_.end()) it->second.shown = false;
+}
+
+void HeadlessDisplay::WindowDestroy(HWND hwnd) {
+    windows_.erase(hwnd);
+}
+
+void HeadlessDisplay::Present(HWND hwnd, const Surface& pixels, const Region& dirty) {
+    auto it = windows_.find(hwnd);
+    if (it == windows_.end()) return;
+    Win& w = it->second;
+    if (w.pixels.width != pixels.width || w.pixels.height != pixels.height)
+        w.pixels.Resize(pixels.width, pixels.height);
+    ++presents_;
+    for (const RECT& r0 : dirty.Rects()) {
+        RECT r = RectIntersection(r0, RECT{0, 0, pixels.width, pixels.height});
+        for (int y = r.top; y < r.bottom; ++y)
+            std::copy(pixels.Row(y) + r.left, pixels.Row(y) + r.right, w.pixels.Row(y) + r.left);
+        presentedPixels_ += (long)RectW(r) * std::max(0, RectH(r));
+    }
+}
+
+bool HeadlessDisplay::IsShown(HWND hwnd) const {
+    auto it = windows_.find(hwnd);
+    return it != windows_.end() && it->second.shown;
+}
+
+const DisplayWindowInfo* HeadlessDisplay::Info(HWND hwnd) const {
+    auto it = windows_.find(hwnd);
+    return it == windows_.end() ? nullptr : &it->second.info;
+}
+
+void HeadlessDisplay::ComposeScreen(Surface* out) const {
+    out->Resize(width_, height_, PixelFromColorref(GetSysColor(COLOR_BACKGROUND)));
+    // The platform's z-order, bottom first.
+    const std::vector<HWND>& order = UserTopLevels();
+    for (auto z = order.rbegin(); z != order.rend(); ++z) {
+        auto it = windows_.find(*z);
+        if (it == windows_.end() || !it->second.shown) continue;
+        const Win& w = it->second;
+        RECT r = w.info.screenRect;
+        for (int y = std::max(0, (int)r.top); y < std::min(height_, (int)r.bottom); ++y) {
+            int sy = y - r.top;
+            if (sy >= w.pixels.height) break;
+            for (int x = std::max(0, (int)r.left); x < std::min(width_, (int)r.right); ++x) {
+                int sx = x - r.left;
+                if (sx >= w.pixels.width) break;
+                out->Row(y)[x] = w.pixels.Row(sy)[sx];
+            }
+        }
+    }
+}
+
+void HeadlessDisplay::SetSnapshot(const std::string& hostPath, int periodMs) {
+    snapshotPath_ = hostPath;
+    snapshotPeriodMs_ = periodMs;
+    nextSnapshotMs_ = platform_clock::MonotonicMs() + periodMs;
+}
+
+bool HeadlessDisplay::WriteSnapshotNow() {
+    if (snapshotPath_.empty()) return false;
+    Surface s;
+    ComposeScreen(&s);
+    return WriteSurfacePng(s, snapshotPath_.c_str());
+}
+
+bool HeadlessDisplay::WaitEvents(int timeoutMs) {
+    // No input ever arrives; the wait is a plain sleep that a signal cuts short. Under the manual
+    // clock nothing sleeps.
+    if (platform_clock::IsManual() || timeoutMs == 0) return true;
+    long long now = platform_clock::MonotonicMs();
+    if (snapshotPeriodMs_ > 0) {
+        if (now >= nextSnapshotMs_) {
+            WriteSnapshotNow();
+            nextSnapshotMs_ = now + snapshotPeriodMs_;
+        }
+        long long untilSnap = nextSnapshotMs_ - now;
+        if (timeoutMs < 0 || untilSnap < timeoutMs) timeoutMs = (int)untilSnap;
+    }
+    poll(nullptr, 0, timeoutMs);
+    return true;
+}

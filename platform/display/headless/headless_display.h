@@ -1,0 +1,60 @@
+// The headless display: the screen kept in memory, for tests, snapshots and --headless.
+//
+// It keeps a copy of each shown top-level window's pixels, updated only by Present (so a test
+// sees exactly what was presented) and composes the screen from them in the platform's z-order,
+// over the desktop colour.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "display/display.h"
+
+class HeadlessDisplay : public DisplayBackend {
+  public:
+    HeadlessDisplay(int width, int height);
+
+    SIZE ScreenSize() override { return SIZE{width_, height_}; }
+    RECT WorkArea() override { return RECT{0, 0, width_, height_}; }
+    void WindowShow(const DisplayWindowInfo& info) override;
+    void WindowUpdate(const DisplayWindowInfo& info) override;
+    void WindowHide(HWND hwnd) override;
+    void WindowDestroy(HWND hwnd) override;
+    void Present(HWND hwnd, const Surface& pixels, const Region& dirty) override;
+    void Beep() override { ++beeps_; }
+    void SetCursorShape(int cursorId) override { cursorId_ = cursorId; }
+    bool WaitEvents(int timeoutMs) override;
+
+    // For tests and the process entry.
+    void Resize(int width, int height);
+    void ComposeScreen(Surface* out) const;
+    int BeepCount() const { return beeps_; }
+    int CursorId() const { return cursorId_; }
+    int PresentCount() const { return presents_; }
+    long PresentedPixels() const { return presentedPixels_; } // pixels copied by Present so far
+    bool IsShown(HWND hwnd) const;
+    const DisplayWindowInfo* Info(HWND hwnd) const;
+    // Writes a PNG of the screen when the program ends (WriteSnapshotNow) and, with a period,
+    // every periodMs while the loop waits.
+    void SetSnapshot(const std::string& hostPath, int periodMs);
+    bool WriteSnapshotNow();
+
+  private:
+    struct Win {
+        DisplayWindowInfo info{};
+        std::string title;
+        bool shown = false;
+        Surface pixels;
+    };
+    int width_, height_;
+    std::map<uint16_t, Win> windows_;
+    int beeps_ = 0;
+    int cursorId_ = 0;
+    int presents_ = 0;
+    long presentedPixels_ = 0;
+    std::string snapshotPath_;
+    int snapshotPeriodMs_ = 0;
+    long long nextSnapshotMs_ = 0;
+};
+
+DisplayBackend* CreateHeadlessDisplay(int width = 640, int height = 480);

@@ -1,0 +1,281 @@
+// Update regions, WM_PAINT, BeginPaint/EndPaint, GetDC/ReleaseDC and the damage that goes to the
+// display.
+#include <algorithm>
+
+#include "display/display.h"
+#include "gdi/gdi_internal.h"
+#include "user/user_local.h"
+
+// ---- Invalidation -----------------------------------------------------------------------------
+
+void WndInvalidate(Wnd* w, const RECT* rect, bool erase) {
+    if (!w || !w->visible()) return;
+    RECT all{0, 0, RectW(w->client), RectH(w->client)};
+    RECT r = rect ? RectIntersection(*rect, all) : all;
+    if (!RectIsEmpty(r)) {
+        w->update.Add(r);
+        if (erase) w->eraseNeeded = true;
+    }
+    if (w->style & WS_CLIPCHILDREN) return;
+    if (RectIsEmpty(r)) return;
+    for (HWND c : w->children) {
+        Wnd* cw = WndFromHandle(c);
+        if (!cw || !cw->visible()) continue;
+        RECT inter = RectIntersection(r, cw->rect);
+        if (RectIsEmpty(inter)) continue;
+        if (!EqualRectR(cw->client, RECT{0, 0, RectW(cw->rect), RectH(cw->rect)}))
+            cw->ncDirty = true;
+        RECT rc =
+            OffsetR(inter, -(cw->rect.left + cw->client.left), -(cw->rect.top + cw->client.top));
+        WndInvalidate(cw, &rc, erase);
+    }
+}
+
+void InvalidateRect(HWND wnd, const RECT* rect, BOOL erase) {
+    if (!wnd) {
+        for (HWND h : U().topLevels)
+            if (Wnd* w = WndFromHandle(h)) w->ncDirty = true, WndInvalidate(w, nullptr, erase);
+        return;
+    }
+    WndInvalidate(WndFromHandle(wnd), rect, erase);
+}
+
+void ValidateRect(HWND wnd, const RECT* rect) {
+    Wnd* w = WndFromHandle(wnd);
+    if (!w) return;
+    if (!rect) {
+        w->update.Clear();
+        w->eraseNeeded = false;
+        return;
+    }
+    w->update.Subtract(*rect);
+    if (w->update.Empty()) w->eraseNeeded = false;
+}
+
+BOOL GetUpdateRect(HWND wnd, RECT* rect, BOOL erase) {
+    Wnd* w = WndFromHandle(wnd);
+    RECT b{0, 0, 0, 0};
+    if (w && !w->update.Empty()) b = w->update.Bounds();
+    if (rect) *rect = b;
+    return !RectIsEmpty(b);
+}
+
+// ---- Device contexts --------------------------------------------------------------------------
+
+static Region VisibleRegion(Wnd* w, bool client) {
+    Region clip;
+    Wnd* top = WndTopLevel(w);
+    if (!top || !top->surface || !WndIsDrawable(w) || !top->visible()) return clip;
+    POINT o = client ? WndClientToSurface(w) : WndWindowToSurface(w);
+    RECT own = client ? RECT{o.x, o.y, o.x + RectW(w->client), o.y + RectH(w->client)}
+                      : RECT{o.x, o.y, o.x + RectW(w->rect), o.y + RectH(w->rect)};
+    own = RectIntersection(own, RECT{0, 0, top->surface->width, top->surface->height});
+    for (Wnd* p = WndFromHandle(w->parent); p; p = WndFromHandle(p->parent)) {
+        POINT po = WndClientToSurface(p);
+        own = RectIntersection(own,
+                               RECT{po.x, po.y, po.x + RectW(p->client), po.y + RectH(p->client)});
+    }
+    if (RectIsEmpty(own)) return clip;
+    clip.Add(own);
+    if (!w->iconic) {
+        for (HWND c : w->children) {
+            Wnd* cw = WndFromHandle(c);
+            if (!cw || !cw->visible()) continue;
+            POINT co = WndWindowToSurface(cw);
+            clip.Subtract(RECT{co.x, co.y, co.x + RectW(cw->rect), co.y + RectH(cw->rect)});
+        }
+    }
+    return clip;
+}
+
+static HDC MakeDC(Wnd* w, bool client, const Region* restrict) {
+    Wnd* top = WndTopLevel(w);
+    static Surface scratch(1, 1);
+    DcTarget t;
+    if (top && top->surface) {
+        t.surface = top->surface.get();
+        POINT o = client ? WndClientToSurface(w) : WndWindowToSurface(w);
+        t.originX = o.x;
+        t.originY = o.y;
+        t.clip = VisibleRegion(w, client);
+        if (restrict) {
+            Region r = * restrict;
+            r.Offset(o.x, o.y);
+            t.clip.Intersect(r);
+        }
+    } else {
+        t.surface = &scratch;
+    }
+    HDC dc = GdiCreateTargetDC(t);
+    if (dc) U().dcs.push_back(DcRecord{dc, top ? top->hwnd : HWND(0)});
+    return dc;
+}
+
+HDC UserMakeDC(Wnd* w, bool client) {
+    return MakeDC(w, client, nullptr);
+}
+
+void UserReleaseTargetDC(Wnd*, HDC dc) {
+    auto& dcs = U().dcs;
+    auto it = std::find_if(dcs.begin(), dcs.end(), [&](const DcRecord& r) { return r.dc == dc; });
+    if (it == dcs.end()) return;
+    HWND top = it->top;
+    dcs.erase(it);
+    RECT d = GdiTakeDamage(dc);
+    if (Wnd* t = WndFromHandle(top); t && !RectIsEmpty(d)) UserAddDamage(t, d);
+    GdiDeleteTargetDC(dc);
+}
+
+void UserForgetWindowDCs(HWND top) {
+    // A DC that outlives its window draws nowhere: point it at nothing by deleting it.
+    auto& dcs = U().dcs;
+    for (auto it = dcs.begin(); it != dcs.end();) {
+        if (it->top == top) {
+            GdiDeleteTargetDC(it->dc);
+            it = dcs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void UserAddDamage(Wnd* top, const RECT& surfaceRect) {
+    if (!top || !top->surface) return;
+    RECT r = RectIntersection(surfaceRect, RECT{0, 0, top->surface->width, top->surface->height});
+    if (!RectIsEmpty(r)) top->damage.Add(r);
+}
+
+void UserFlushDamage() {
+    for (HWND h : U().topLevels) {
+        Wnd* w = WndFromHandle(h);
+        if (!w || w->damage.Empty()) continue;
+        if (w->shownOnDisplay && w->surface) Display()->Present(h, *w->surface, w->damage);
+        w->damage.Clear();
+    }
+}
+
+HDC GetDC(HWND wnd) {
+    if (!wnd || wnd == UserDesktopWindow()) return MakeDC(nullptr, true, nullptr);
+    Wnd* w = WndFromHandle(wnd);
+    if (!w) return 0;
+    return MakeDC(w, true, nullptr);
+}
+
+HDC GetWindowDC(HWND wnd) {
+    Wnd* w = WndFromHandle(wnd);
+    if (!w) return MakeDC(nullptr, true, nullptr);
+    return MakeDC(w, false, nullptr);
+}
+
+int ReleaseDC(HWND wnd, HDC dc) {
+    auto& dcs = U().dcs;
+    if (std::none_of(dcs.begin(), dcs.end(), [&](const DcRecord& r) { return r.dc == dc; }))
+        return 0;
+    UserReleaseTargetDC(WndFromHandle(wnd), dc);
+    return 1;
+}
+
+// ---- WM_PAINT ---------------------------------------------------------------------------------
+
+HDC BeginPaint(HWND wnd, PAINTSTRUCT* ps) {
+    Wnd* w = WndFromHandle(wnd);
+    if (!w || !ps) return 0;
+    *ps = PAINTSTRUCT{};
+    w->painted = true;
+    if (w->ncDirty) {
+        w->ncDirty = false;
+        WndSend(wnd, WM_NCPAINT, 0, 0);
+        if (!(w = WndFromHandle(wnd))) return 0;
+    }
+    Region paint = w->update;
+    paint.Intersect(RECT{0, 0, RectW(w->client), RectH(w->client)});
+    bool erase = w->eraseNeeded;
+    w->update.Clear();
+    w->eraseNeeded = false;
+    if (!WndIsDrawable(w)) paint.Clear();
+    HDC dc = MakeDC(w, true, &paint);
+    ps->hdc = dc;
+    ps->rcPaint = paint.Empty() ? RECT{0, 0, 0, 0} : paint.Bounds();
+    ps->fErase = FALSE;
+    if (erase && dc && !paint.Empty()) {
+        UINT msg = w->iconic ? WM_ICONERASEBKGND : WM_ERASEBKGND;
+        if (!WndSend(wnd, msg, (WPARAM)dc, 0)) ps->fErase = TRUE;
+    }
+    return dc;
+}
+
+void EndPaint(HWND wnd, const PAINTSTRUCT* ps) {
+    if (!ps || !ps->hdc) return;
+    ReleaseDC(wnd, ps->hdc);
+}
+
+void UpdateWindow(HWND wnd) {
+    Wnd* w = WndFromHandle(wnd);
+    if (!w || !WndIsDrawable(w)) return;
+    if (w->ncDirty) {
+        w->ncDirty = false;
+        WndSend(wnd, WM_NCPAINT, 0, 0);
+        if (!(w = WndFromHandle(wnd))) return;
+    }
+    if (!w->update.Empty()) {
+        if (w->iconic && w->cls && w->cls->icon) {
+            MSG m;
+            UserFindPaint(&m, wnd); // paints the class icon itself
+        } else {
+            w->painted = false;
+            WndSend(wnd, WM_PAINT, 0, 0);
+            if (!(w = WndFromHandle(wnd))) return;
+            if (!w->painted) w->update.Clear(), w->eraseNeeded = false;
+        }
+    }
+    if (!(w = WndFromHandle(wnd))) return;
+    std::vector<HWND> kids = w->children;
+    for (HWND c : kids)
+        UpdateWindow(c);
+}
+
+// Finds a window that needs painting, parents before children, top-levels in z-order. Frames are
+// painted on the way (WM_NCPAINT) and a class icon is drawn here; a window with an update region
+// gets a WM_PAINT message.
+static bool FindIn(Wnd* w, MSG* msg, HWND filter) {
+    HWND hwnd = w->hwnd;
+    if (!WndIsDrawable(w)) return false;
+    bool wanted = !filter || filter == hwnd || UserIsDescendant(filter, hwnd);
+    if (wanted && w->ncDirty) {
+        w->ncDirty = false;
+        WndSend(hwnd, WM_NCPAINT, 0, 0);
+        if (!(w = WndFromHandle(hwnd))) return false;
+    }
+    if (wanted && !w->update.Empty()) {
+        if (w->iconic && w->cls && w->cls->icon) {
+            HDC dc = MakeDC(w, true, nullptr);
+            HBRUSH b = CreateSolidBrush(GetSysColor(COLOR_BACKGROUND));
+            RECT r{0, 0, RectW(w->client), RectH(w->client)};
+            FillRect(dc, &r, b);
+            DeleteObject(b);
+            DrawIcon(dc, 0, 0, w->cls->icon);
+            UserReleaseTargetDC(w, dc);
+            w->update.Clear();
+            w->eraseNeeded = false;
+        } else {
+            *msg = MSG{};
+            msg->hwnd = hwnd;
+            msg->message = WM_PAINT;
+            msg->time = GetTickCount();
+            msg->pt = U().cursorPos;
+            return true;
+        }
+    }
+    if (w->iconic) return false;
+    std::vector<HWND> kids = w->children;
+    for (HWND c : kids)
+        if (Wnd* cw = WndFromHandle(c); cw && FindIn(cw, msg, filter)) return true;
+    return false;
+}
+
+bool UserFindPaint(MSG* msg, HWND filter) {
+    std::vector<HWND> tops = U().topLevels;
+    for (HWND h : tops)
+        if (Wnd* w = WndFromHandle(h); w && FindIn(w, msg, filter)) return true;
+    return false;
+}

@@ -1,0 +1,112 @@
+// State and helpers shared by USER's window, message, painting and frame code (not for the menu,
+// dialog and control code, which use wnd.h).
+#pragma once
+
+#include <deque>
+#include <functional>
+
+#include "kernel/handles.h"
+#include "user/wnd.h"
+
+struct TimerRec {
+    HWND hwnd;
+    UINT id;
+    UINT elapse;
+    TIMERPROCPTR proc;
+    int64_t deadline; // MonotonicMs
+};
+
+// Raw input, turned into messages only when the loop takes it (so capture and activation changes
+// made by earlier messages are seen).
+struct InputEvent {
+    enum Kind { Move, Button, Key } kind;
+    int button = 0; // 0 left, 1 right, 2 middle
+    bool down = false;
+    POINT pt{};
+    int vk = 0;
+    char ch[3] = {0, 0, 0};
+    DWORD time = 0;
+};
+
+struct DcRecord {
+    HDC dc;
+    HWND top;
+};
+
+struct UserState {
+    HandleTable<Wnd> wnds{0x100, 0xFF00};
+    std::vector<std::unique_ptr<WndClass>> classes;
+    ATOM nextAtom = 0xC000;
+    std::vector<HWND> topLevels; // z-order, topmost first
+    std::deque<MSG> posted;
+    std::deque<InputEvent> input;
+    std::deque<MSG> inputMsgs; // converted input waiting to be taken
+    bool quit = false;
+    int quitCode = 0;
+    std::vector<TimerRec> timers;
+    int timerLimit = 16;
+    HWND focus = 0, active = 0, capture = 0;
+    uint8_t keySync[256] = {};
+    uint8_t keyAsync[256] = {};
+    bool altAlone = false;
+    POINT cursorPos{};
+    int cursorId = 0;
+    HCURSOR cursor = 0;
+    DWORD msgTime = 0;
+    POINT msgPos{};
+    // Double clicks: the last press.
+    int lastDownButton = -1;
+    HWND lastDownWnd = 0;
+    int lastDownHit = 0;
+    int64_t lastDownTime = 0;
+    POINT lastDownPt{};
+    // TranslateMessage: the characters of the last key-down taken from the input.
+    MSG lastKeyMsg{};
+    char lastKeyChar[3] = {0, 0, 0};
+    std::vector<DcRecord> dcs;
+    int cascade = 0;
+    bool unwinding = false;
+    // A mouse tracker (moving, sizing, caption buttons): raw mouse events go to it.
+    std::function<bool(const InputEvent&)> tracker;
+};
+UserState& U();
+
+// window.cpp
+void UserDestroyAllWindows();
+bool UserIsDescendant(HWND parent, HWND wnd);
+void UserRemoveTopLevel(HWND hwnd);
+void UserBringToTop(Wnd* w);
+void UserSetActive(HWND hwnd, int how); // WM_NCACTIVATE/WM_ACTIVATE pairs
+void UserFocusLost(Wnd* w);             // focus or capture inside w goes away
+// winpos.cpp
+void WndSetRect(Wnd* w, RECT r, int sizeType, bool repaint, bool forceMessages);
+MINMAXINFO WndMinMax(Wnd* w);
+bool WndUsesMinMax(const Wnd* w);
+void WndShowInternal(Wnd* w, bool show);
+void WndDisplayUpdate(Wnd* w);
+void WndEnsureSurface(Wnd* w);
+RECT WndSurfaceScreenRect(const Wnd* top);
+int WndSizeType(const Wnd* w);
+void UserActivateNext(HWND leaving);
+// message.cpp
+void UserWait();
+bool UserFetch(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bool allowQuit);
+void UserRunTracker(std::function<bool(const InputEvent&)> tracker);
+void UserEndSession();
+// paint.cpp
+bool UserFindPaint(MSG* msg, HWND filter);
+void UserForgetWindowDCs(HWND top);
+// nonclient.cpp
+int WndHitTest(Wnd* w, POINT screen);
+int UserMetric(int index);
+uint32_t SysPixel(int colorIndex);
+LRESULT UserDefWindowProc(Wnd* w, UINT message, WPARAM wParam, LPARAM lParam);
+// cursor.cpp
+int CursorIdFromHandle(HCURSOR c);
+HCURSOR CursorFromId(int id);
+
+// Icon cells at the bottom of the work area.
+constexpr int kIconCellW = 72;
+constexpr int kIconCellH = 52;
+constexpr int kIconOffsetX = (kIconCellW - 32) / 2;
+constexpr int kDoubleClickMs = 500;

@@ -1,0 +1,528 @@
+// Window positions and states: ShowWindow and its SW_ codes, minimise/maximise/restore, icons,
+// MoveWindow, SetWindowPos, WM_GETMINMAXINFO, rectangles and coordinate conversion.
+//
+// The platform's order of messages for a state change:
+//   WM_QUERYOPEN (leaving the icon)  WM_SHOWWINDOW (when it was hidden)
+//   WM_GETMINMAXINFO (maximise, restore)  WM_MOVE  WM_SIZE  then activation
+//   (WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS from DefWindowProc).
+// Each is sent before ShowWindow returns.
+#include <algorithm>
+
+#include "display/display.h"
+#include "user/user_local.h"
+
+// ---- Geometry helpers -------------------------------------------------------------------------
+
+POINT WndScreenOrigin(const Wnd* w) {
+    if (!w->parent) return POINT{w->rect.left, w->rect.top};
+    POINT p = WndClientScreenOrigin(WndFromHandle(w->parent));
+    return POINT{p.x + w->rect.left, p.y + w->rect.top};
+}
+
+POINT WndClientScreenOrigin(const Wnd* w) {
+    POINT p = WndScreenOrigin(w);
+    return POINT{p.x + w->client.left, p.y + w->client.top};
+}
+
+RECT WndSurfaceScreenRect(const Wnd* top) {
+    if (top->iconic) {
+        return RECT{top->iconPos.x, top->iconPos.y, top->iconPos.x + kIconCellW,
+                    top->iconPos.y + kIconCellH};
+    }
+    return top->rect;
+}
+
+POINT WndWindowToSurface(const Wnd* w) {
+    const Wnd* top = WndTopLevel(const_cast<Wnd*>(w));
+    RECT s = WndSurfaceScreenRect(top);
+    POINT p = WndScreenOrigin(w);
+    return POINT{p.x - s.left, p.y - s.top};
+}
+
+POINT WndClientToSurface(const Wnd* w) {
+    POINT p = WndWindowToSurface(w);
+    return POINT{p.x + w->client.left, p.y + w->client.top};
+}
+
+bool WndIsDrawable(const Wnd* w) {
+    if (!w->visible()) return false;
+    for (Wnd* p = WndFromHandle(w->parent); p; p = WndFromHandle(p->parent))
+        if (!p->visible() || p->iconic) return false;
+    return true;
+}
+
+int WndSizeType(const Wnd* w) {
+    return w->iconic ? SIZE_MINIMIZED : w->zoomed ? SIZE_MAXIMIZED : SIZE_RESTORED;
+}
+
+void WndEnsureSurface(Wnd* w) {
+    if (w->parent) return;
+    RECT s = WndSurfaceScreenRect(w);
+    int sw = std::max(0, RectW(s)), sh = std::max(0, RectH(s));
+    if (!w->surface) w->surface = std::make_unique<Surface>();
+    if (w->surface->width != sw || w->surface->height != sh) {
+        w->surface->Resize(sw, sh, SysPixel(COLOR_BTNFACE));
+        w->damage.Clear();
+        w->damage.Add(RECT{0, 0, sw, sh});
+    }
+}
+
+void WndDisplayUpdate(Wnd* w) {
+    if (w->parent || !w->shownOnDisplay) return;
+    DisplayWindowInfo info{};
+    info.hwnd = w->hwnd;
+    info.owner = w->owner;
+    info.kind = w->iconic                                                        ? DWK_ICON
+                : (w->style & WS_POPUP) && (w->style & WS_CAPTION) == WS_CAPTION ? DWK_DIALOG
+                : (w->style & WS_POPUP)                                          ? DWK_POPUP
+                                                                                 : DWK_MAIN;
+    info.screenRect = WndSurfaceScreenRect(w);
+    info.titleCp932 = w->text.c_str();
+    Display()->WindowUpdate(info);
+}
+
+static void DisplayShow(Wnd* w) {
+    if (w->parent || w->shownOnDisplay) return;
+    w->shownOnDisplay = true;
+    DisplayWindowInfo info{};
+    info.hwnd = w->hwnd;
+    info.owner = w->owner;
+    info.kind = w->iconic                                                        ? DWK_ICON
+                : (w->style & WS_POPUP) && (w->style & WS_CAPTION) == WS_CAPTION ? DWK_DIALOG
+                : (w->style & WS_POPUP)                                          ? DWK_POPUP
+                                                                                 : DWK_MAIN;
+    info.screenRect = WndSurfaceScreenRect(w);
+    info.titleCp932 = w->text.c_str();
+    Display()->WindowShow(info);
+    WndEnsureSurface(w);
+    w->damage.Add(RECT{0, 0, w->surface->width, w->surface->height});
+}
+
+// ---- Min/max ----------------------------------------------------------------------------------
+
+bool WndUsesMinMax(const Wnd* w) {
+    return !w->parent && (w->style & (WS_THICKFRAME | WS_CAPTION)) != 0;
+}
+
+MINMAXINFO WndMinMax(Wnd* w) {
+    SIZE s = Display()->ScreenSize();
+    int b = WndNcLayout(w).border;
+    if (w->iconic) b = (w->style & WS_THICKFRAME) ? UserMetric(SM_CXFRAME) : b;
+    MINMAXINFO mm{};
+    mm.ptMaxSize = POINT{s.cx + 2 * b, s.cy + 2 * b};
+    mm.ptMaxPosition = POINT{-b, -b};
+    mm.ptMinTrackSize = POINT{UserMetric(SM_CXMINTRACK), UserMetric(SM_CYMINTRACK)};
+    mm.ptMaxTrackSize = mm.ptMaxSize;
+    WndSend(w->hwnd, WM_GETMINMAXINFO, 0, (LPARAM)&mm);
+    return mm;
+}
+
+static SIZE ClampTrack(const MINMAXINFO& mm, int cx, int cy) {
+    cx = std::min(cx, (int)mm.ptMaxTrackSize.x);
+    cy = std::min(cy, (int)mm.ptMaxTrackSize.y);
+    cx = std::max(cx, (int)mm.ptMinTrackSize.x);
+    cy = std::max(cy, (int)mm.ptMinTrackSize.y);
+    return SIZE{cx, cy};
+}
+
+// ---- Setting the rectangle --------------------------------------------------------------------
+
+void WndSetRect(Wnd* w, RECT r, int sizeType, bool repaint, bool forceMessages) {
+    HWND hwnd = w->hwnd;
+    RECT old = w->rect;
+    RECT oldClient = w->client;
+    POINT oldClientOrigin = POINT{old.left + oldClient.left, old.top + oldClient.top};
+    RECT oldSurface = w->parent ? RECT{} : WndSurfaceScreenRect(w);
+    bool sizeChanged = RectW(old) != RectW(r) || RectH(old) != RectH(r);
+    w->rect = r;
+    w->client = WndNcLayout(w).client;
+    bool clientSized = RectW(oldClient) != RectW(w->client) || RectH(oldClient) != RectH(w->client);
+    bool moved =
+        oldClientOrigin.x != r.left + w->client.left || oldClientOrigin.y != r.top + w->client.top;
+
+    if (!w->parent) {
+        RECT ns = WndSurfaceScreenRect(w);
+        bool surfaceSized = RectW(ns) != RectW(oldSurface) || RectH(ns) != RectH(oldSurface);
+        WndEnsureSurface(w);
+        if (surfaceSized || sizeChanged || forceMessages) {
+            w->ncDirty = true;
+            WndInvalidate(w, nullptr, true);
+        }
+        if (ns.left != oldSurface.left || ns.top != oldSurface.top || surfaceSized)
+            WndDisplayUpdate(w);
+    } else if (repaint && (moved || sizeChanged || clientSized)) {
+        if (Wnd* p = WndFromHandle(w->parent)) WndInvalidate(p, &old, true);
+        w->ncDirty = true;
+        WndInvalidate(w, nullptr, true);
+    }
+
+    bool first = w->sendSizeMove;
+    w->sendSizeMove = false;
+    if (moved || first || forceMessages) {
+        POINT o = POINT{r.left + w->client.left, r.top + w->client.top};
+        WndSend(hwnd, WM_MOVE, 0, MAKELONG((int16_t)o.x, (int16_t)o.y));
+        if (!(w = WndFromHandle(hwnd))) return;
+    }
+    if (clientSized || first || forceMessages) {
+        WndSend(hwnd, WM_SIZE, sizeType, MAKELONG(RectW(w->client), RectH(w->client)));
+    }
+}
+
+// ---- Icons ------------------------------------------------------------------------------------
+
+static void PlaceIcon(Wnd* w) {
+    if (w->iconPlaced) return;
+    RECT work = Display()->WorkArea();
+    for (int slot = 0;; ++slot) {
+        POINT p{work.left + slot * kIconCellW, work.bottom - kIconCellH};
+        bool taken = false;
+        for (HWND h : U().topLevels) {
+            Wnd* o = WndFromHandle(h);
+            if (o && o != w && o->iconic && o->iconPlaced && o->iconPos.x == p.x &&
+                o->iconPos.y == p.y)
+                taken = true;
+        }
+        if (!taken || p.x + kIconCellW > work.right) {
+            w->iconPos = p;
+            w->iconPlaced = true;
+            return;
+        }
+    }
+}
+
+static RECT IconRect(const Wnd* w) {
+    return RECT{w->iconPos.x + kIconOffsetX, w->iconPos.y, w->iconPos.x + kIconOffsetX + 32,
+                w->iconPos.y + 32};
+}
+
+void ArrangeIconicWindows(HWND) {
+    std::vector<Wnd*> icons;
+    for (HWND h : U().topLevels)
+        if (Wnd* w = WndFromHandle(h); w && w->iconic) icons.push_back(w);
+    std::sort(icons.begin(), icons.end(),
+              [](Wnd* a, Wnd* b) { return a->iconPos.x < b->iconPos.x; });
+    for (Wnd* w : icons)
+        w->iconPlaced = false;
+    for (Wnd* w : icons) {
+        HWND h = w->hwnd;
+        PlaceIcon(w);
+        if ((w = WndFromHandle(h))) WndSetRect(w, IconRect(w), SIZE_MINIMIZED, true, false);
+    }
+}
+
+// ---- Showing and hiding -----------------------------------------------------------------------
+
+void WndShowInternal(Wnd* w, bool show) {
+    if (show == w->visible()) return;
+    HWND hwnd = w->hwnd;
+    if (show) {
+        w->style |= WS_VISIBLE;
+        if (!w->parent) DisplayShow(w);
+        w->ncDirty = true;
+        WndInvalidate(w, nullptr, true);
+        if (w->sendSizeMove) WndSetRect(w, w->rect, WndSizeType(w), true, false);
+        return;
+    }
+    UserFocusLost(w);
+    if (!(w = WndFromHandle(hwnd))) return;
+    w->style &= ~WS_VISIBLE;
+    w->update.Clear();
+    if (w->parent) {
+        if (Wnd* p = WndFromHandle(w->parent)) WndInvalidate(p, &w->rect, true);
+    } else {
+        if (w->shownOnDisplay) Display()->WindowHide(hwnd);
+        w->shownOnDisplay = false;
+        if (U().active == hwnd) {
+            UserSetActive(0, WA_INACTIVE);
+            UserActivateNext(hwnd);
+        }
+    }
+}
+
+static void Activate(Wnd* w) {
+    HWND hwnd = w->hwnd;
+    if (w->parent) return;
+    if (U().active != hwnd) {
+        UserSetActive(hwnd, WA_ACTIVE);
+    } else if (!w->iconic && !U().focus) {
+        SetFocus(hwnd);
+    }
+    (void)hwnd;
+}
+
+static bool ShowFirst(Wnd*& w) {
+    HWND hwnd = w->hwnd;
+    if (!w->visible()) {
+        WndSend(hwnd, WM_SHOWWINDOW, TRUE, 0);
+        if (!(w = WndFromHandle(hwnd))) return false;
+    }
+    return true;
+}
+
+static void Minimize(Wnd* w, bool activate, bool activateNext) {
+    HWND hwnd = w->hwnd;
+    if (w->iconic) {
+        if (!ShowFirst(w)) return;
+        WndShowInternal(w, true);
+        if (activate && (w = WndFromHandle(hwnd))) Activate(w);
+        return;
+    }
+    if (!ShowFirst(w)) return;
+    if (!w->zoomed && !w->sendSizeMove) w->restored = w->rect;
+    if (w->sendSizeMove) w->restored = w->rect;
+    w->restoreToZoomed = w->zoomed;
+    UserFocusLost(w);
+    if (!(w = WndFromHandle(hwnd))) return;
+    w->zoomed = false;
+    w->iconic = true;
+    w->style = (w->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
+    PlaceIcon(w);
+    bool wasShown = w->visible();
+    w->style |= WS_VISIBLE;
+    if (!w->parent) {
+        if (!wasShown)
+            DisplayShow(w);
+        else
+            WndDisplayUpdate(w);
+    }
+    w->sendSizeMove = false;
+    WndSetRect(w, IconRect(w), SIZE_MINIMIZED, true, true);
+    if (!(w = WndFromHandle(hwnd))) return;
+    WndDisplayUpdate(w);
+    if (activate)
+        Activate(w);
+    else if (activateNext && U().active == hwnd)
+        UserActivateNext(hwnd);
+}
+
+static void Maximize(Wnd* w, bool activate) {
+    HWND hwnd = w->hwnd;
+    if (w->zoomed) {
+        if (!ShowFirst(w)) return;
+        WndShowInternal(w, true);
+        if (activate && (w = WndFromHandle(hwnd))) Activate(w);
+        return;
+    }
+    if (w->iconic && !WndSend(hwnd, WM_QUERYOPEN, 0, 0)) return;
+    if (!(w = WndFromHandle(hwnd)) || !ShowFirst(w)) return;
+    if (!w->iconic) w->restored = w->rect;
+    MINMAXINFO mm = WndMinMax(w);
+    if (!(w = WndFromHandle(hwnd))) return;
+    SIZE size = ClampTrack(mm, mm.ptMaxSize.x, mm.ptMaxSize.y);
+    bool wasIconic = w->iconic;
+    w->iconic = false;
+    w->zoomed = true;
+    w->style = (w->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
+    bool wasShown = w->visible();
+    w->style |= WS_VISIBLE;
+    if (!w->parent && !wasShown) DisplayShow(w);
+    w->sendSizeMove = false;
+    WndSetRect(w,
+               RECT{mm.ptMaxPosition.x, mm.ptMaxPosition.y, mm.ptMaxPosition.x + size.cx,
+                    mm.ptMaxPosition.y + size.cy},
+               SIZE_MAXIMIZED, true, true);
+    if (!(w = WndFromHandle(hwnd))) return;
+    if (wasIconic) WndDisplayUpdate(w);
+    if (activate) Activate(w);
+}
+
+static void Restore(Wnd* w, bool activate) {
+    HWND hwnd = w->hwnd;
+    if (!w->iconic && !w->zoomed) {
+        if (!ShowFirst(w)) return;
+        WndShowInternal(w, true);
+        if (activate && (w = WndFromHandle(hwnd))) Activate(w);
+        return;
+    }
+    if (w->iconic && !WndSend(hwnd, WM_QUERYOPEN, 0, 0)) return;
+    if (!(w = WndFromHandle(hwnd))) return;
+    if (w->iconic && w->restoreToZoomed) {
+        w->restoreToZoomed = false;
+        // WM_QUERYOPEN has been asked already.
+        if (!ShowFirst(w)) return;
+        RECT keep = w->restored;
+        MINMAXINFO mm = WndMinMax(w);
+        if (!(w = WndFromHandle(hwnd))) return;
+        SIZE size = ClampTrack(mm, mm.ptMaxSize.x, mm.ptMaxSize.y);
+        w->iconic = false;
+        w->zoomed = true;
+        w->style = (w->style | WS_MAXIMIZE | WS_VISIBLE) & ~WS_MINIMIZE;
+        if (!w->parent && !w->shownOnDisplay) DisplayShow(w);
+        WndSetRect(w,
+                   RECT{mm.ptMaxPosition.x, mm.ptMaxPosition.y, mm.ptMaxPosition.x + size.cx,
+                        mm.ptMaxPosition.y + size.cy},
+                   SIZE_MAXIMIZED, true, true);
+        if (!(w = WndFromHandle(hwnd))) return;
+        w->restored = keep;
+        WndDisplayUpdate(w);
+        if (activate) Activate(w);
+        return;
+    }
+    if (!ShowFirst(w)) return;
+    RECT r = w->restored;
+    if (WndUsesMinMax(w)) {
+        MINMAXINFO mm = WndMinMax(w);
+        if (!(w = WndFromHandle(hwnd))) return;
+        SIZE size = ClampTrack(mm, RectW(r), RectH(r));
+        r.right = r.left + size.cx;
+        r.bottom = r.top + size.cy;
+    }
+    bool wasIconic = w->iconic;
+    w->iconic = false;
+    w->zoomed = false;
+    w->restoreToZoomed = false;
+    w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+    bool wasShown = w->visible();
+    w->style |= WS_VISIBLE;
+    if (!w->parent && !wasShown) DisplayShow(w);
+    w->sendSizeMove = false;
+    WndSetRect(w, r, SIZE_RESTORED, true, true);
+    if (!(w = WndFromHandle(hwnd))) return;
+    if (wasIconic) WndDisplayUpdate(w);
+    if (activate) Activate(w);
+}
+
+BOOL ShowWindow(HWND wnd, int command) {
+    Wnd* w = WndFromHandle(wnd);
+    if (!w) return FALSE;
+    BOOL wasVisible = w->visible();
+    bool child = w->parent != 0;
+    switch (command) {
+    case SW_HIDE:
+        if (!wasVisible) return FALSE;
+        WndSend(wnd, WM_SHOWWINDOW, FALSE, 0);
+        if ((w = WndFromHandle(wnd))) WndShowInternal(w, false);
+        break;
+    case SW_SHOWNORMAL:
+    case SW_RESTORE: Restore(w, !child); break;
+    case SW_SHOWNOACTIVATE: Restore(w, false); break;
+    case SW_SHOWMINIMIZED: Minimize(w, !child, false); break;
+    case SW_MINIMIZE: Minimize(w, false, true); break;
+    case SW_SHOWMINNOACTIVE: Minimize(w, false, false); break;
+    case SW_SHOWMAXIMIZED: Maximize(w, !child); break;
+    case SW_SHOW:
+    case SW_SHOWNA:
+        if (!ShowFirst(w)) break;
+        WndShowInternal(w, true);
+        if (command == SW_SHOW && !child && (w = WndFromHandle(wnd))) Activate(w);
+        break;
+    default: return wasVisible;
+    }
+    return wasVisible;
+}
+
+BOOL OpenIcon(HWND wnd) {
+    Wnd* w = WndFromHandle(wnd);
+    if (!w || !w->iconic) return FALSE;
+    Restore(w, true);
+    return TRUE;
+}
+
+void CloseWindow(HWND wnd) {
+    Wnd* w = WndFromHandle(wnd);
+    if (!w || w->iconic || w->parent) return;
+    Minimize(w, false, false);
+}
+
+// ---- Moving and sizing ------------------------------------------------------------------------
+
+void SetWindowPos(HWND wnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+    Wnd* w = WndFromHandle(wnd);
+    if (!w) return;
+    if (!(flags & SWP_NOZORDER)) {
+        std::vector<HWND>& list = w->parent ? WndFromHandle(w->parent)->children : U().topLevels;
+        list.erase(std::remove(list.begin(), list.end(), wnd), list.end());
+        if (insertAfter == HWND_TOP)
+            list.insert(list.begin(), wnd);
+        else if (insertAfter == HWND_BOTTOM)
+            list.push_back(wnd);
+        else {
+            auto it = std::find(list.begin(), list.end(), insertAfter);
+            list.insert(it == list.end() ? list.begin() : it + 1, wnd);
+        }
+        if (w->parent) WndInvalidate(w, nullptr, true);
+    }
+    if (!(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE)) {
+        RECT r = w->iconic ? w->restored : w->rect;
+        if (!(flags & SWP_NOMOVE)) r = OffsetR(r, x - r.left, y - r.top);
+        if (!(flags & SWP_NOSIZE)) {
+            r.right = r.left + std::max(0, cx);
+            r.bottom = r.top + std::max(0, cy);
+        }
+        if (w->iconic) {
+            w->restored = r; // an iconic window keeps its place; the new one is for its restore
+        } else {
+            if (!(flags & SWP_NOSIZE) && WndUsesMinMax(w)) {
+                MINMAXINFO mm = WndMinMax(w);
+                if (!(w = WndFromHandle(wnd))) return;
+                SIZE s = ClampTrack(mm, RectW(r), RectH(r));
+                r.right = r.left + s.cx;
+                r.bottom = r.top + s.cy;
+            }
+            WndSetRect(w, r, WndSizeType(w), !(flags & SWP_NOREDRAW), false);
+            if (!(w = WndFromHandle(wnd))) return;
+            if (!w->zoomed && !w->iconic) w->restored = w->rect;
+        }
+    }
+    if (flags & SWP_SHOWWINDOW) WndShowInternal(w, true);
+    if ((w = WndFromHandle(wnd)) && (flags & SWP_HIDEWINDOW)) WndShowInternal(w, false);
+    if ((w = WndFromHandle(wnd)) && !(flags & SWP_NOACTIVATE) && !w->parent && w->visible())
+        Activate(w);
+}
+
+void MoveWindow(HWND wnd, int x, int y, int width, int height, BOOL repaint) {
+    SetWindowPos(wnd, 0, x, y, width, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+}
+
+void BringWindowToTop(HWND wnd) {
+    Wnd* w = WndFromHandle(wnd);
+    if (!w) return;
+    if (w->parent)
+        SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    else if (w->visible())
+        UserSetActive(wnd, WA_ACTIVE);
+    else
+        UserBringToTop(w);
+}
+
+void GetClientRect(HWND wnd, RECT* rect) {
+    if (!rect) return;
+    *rect = RECT{0, 0, 0, 0};
+    if (wnd == UserDesktopWindow()) {
+        SIZE s = Display()->ScreenSize();
+        *rect = RECT{0, 0, s.cx, s.cy};
+        return;
+    }
+    Wnd* w = WndFromHandle(wnd);
+    if (w) *rect = RECT{0, 0, RectW(w->client), RectH(w->client)};
+}
+
+void GetWindowRect(HWND wnd, RECT* rect) {
+    if (!rect) return;
+    *rect = RECT{0, 0, 0, 0};
+    if (wnd == UserDesktopWindow()) {
+        GetClientRect(wnd, rect);
+        return;
+    }
+    Wnd* w = WndFromHandle(wnd);
+    if (!w) return;
+    POINT o = WndScreenOrigin(w);
+    *rect = RECT{o.x, o.y, o.x + RectW(w->rect), o.y + RectH(w->rect)};
+}
+
+void ClientToScreen(HWND wnd, POINT* point) {
+    Wnd* w = WndFromHandle(wnd);
+    if (!w || !point) return;
+    POINT o = WndClientScreenOrigin(w);
+    point->x += o.x;
+    point->y += o.y;
+}
+
+void ScreenToClient(HWND wnd, POINT* point) {
+    Wnd* w = WndFromHandle(wnd);
+    if (!w || !point) return;
+    POINT o = WndClientScreenOrigin(w);
+    point->x -= o.x;
+    point->y -= o.y;
+}
