@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "gdi/gdi_private.h"
+#include "win16/user.h"
 
 namespace {
 

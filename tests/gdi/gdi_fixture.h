@@ -21,11 +21,18 @@ class GdiFixture : public ::testing::Test {
     Surface surface{24, 16, kBack};
     HDC dc = 0;
     int objectsBefore = 0;
+    int dcsBefore = 0;
 
-    void SetUp() override { Attach(0, 0, RECT{0, 0, surface.width, surface.height}); }
+    void SetUp() override {
+        dcsBefore = GdiLiveDcCount();
+        Attach(0, 0, RECT{0, 0, surface.width, surface.height});
+    }
     void TearDown() override {
-        if (dc) GdiDeleteTargetDC(dc);
+        if (dc) {
+            EXPECT_TRUE(GdiDeleteTargetDC(dc));
+        }
         EXPECT_EQ(GdiLiveObjectCount(), objectsBefore) << "a GDI object leaked";
+        EXPECT_EQ(GdiLiveDcCount(), dcsBefore) << "a DC leaked";
     }
     // (Re)makes the DC with a device origin and a clip in surface coordinates.
     void Attach(int ox, int oy, const RECT& clip) {
