@@ -1,17 +1,10 @@
-// The kit tests' fixture: a display that only answers the screen size, the manual clock, a
-// temporary drive for the suite profile, and the kit's resources bound to the test instance.
+// The kit tests' fixture: the platform harness with the kit's resources bound to its instance, the
+// suite profile on its drive c:, the kit initialised, and a plain parent class.
 #include "kit_fixture.h"
 
-#include <unistd.h>
+#include <cstdio>
 
-#include <cstdlib>
-#include <fstream>
-
-#include "display/display.h"
-#include "kernel/clock.h"
-#include "kernel/kernel_internal.h"
-#include "user/input.h"
-#include "user/wnd.h"
+#include "testing/harness.h"
 
 namespace kit_test {
 
@@ -19,24 +12,6 @@ std::vector<PostedCommand> KitTest::commands;
 int KitTest::parentMouseDowns = 0;
 
 namespace {
-
-// The kit's pixels are read from the windows themselves, so the display keeps nothing.
-class QuietDisplay : public DisplayBackend {
-  public:
-    SIZE ScreenSize() override { return {1024, 768}; }
-    RECT WorkArea() override { return {0, 0, 1024, 768}; }
-    void WindowShow(const DisplayWindowInfo&) override {}
-    void WindowUpdate(const DisplayWindowInfo&) override {}
-    void WindowHide(HWND) override {}
-    void WindowDestroy(HWND) override {}
-    void Present(HWND, const Surface&, const Region&) override {}
-    void Beep() override {}
-    void SetCursorShape(int) override {}
-    bool WaitEvents(int) override { return true; }
-};
-QuietDisplay quietDisplay;
-
-const HINSTANCE kTestInstance = HINSTANCE(0x4B49);
 
 LRESULT ParentProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     if (m == WM_COMMAND) {
@@ -53,38 +28,28 @@ LRESULT ParentProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 } // namespace
 
 void KitTest::SetUp() {
-    SetDisplay(&quietDisplay);
-    std::tm start = {};
-    start.tm_year = 126;
-    start.tm_mon = 5;
-    start.tm_mday = 1;
-    start.tm_hour = 21;
-    start.tm_min = 19;
-    start.tm_isdst = -1;
-    platform_clock::UseManualClock(start);
-    UserResetForTests();
+    resources.Load();
+    harness::Setup setup;
+    setup.resources = &resources.module;
+    harness::Start(setup);
     ResetAppState();
     ResetControlKitState();
     commands.clear();
     parentMouseDowns = 0;
 
-    char folder[] = "/tmp/mirevo-kit-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    driveFolder = folder;
-    KernelSetDriveMap(("c=" + driveFolder).c_str());
-    profileHost = driveFolder + "/nuvwin.ini";
-    lstrcpy(AppState.suiteProfile, "c:\\nuvwin.ini");
-
-    AppState.hInstance = kTestInstance;
+    AppState.hInstance = harness::Instance();
+    AppState.screenWidth = (int16_t)GetSystemMetrics(SM_CXSCREEN);
+    AppState.screenHeight = (int16_t)GetSystemMetrics(SM_CYSCREEN);
     AppState.systemLineHeight = 16;
     AppState.systemCharWidth = 8;
-    resources.Load();
-    ResBindModule(kTestInstance, &resources.module);
-    ASSERT_EQ(InitControlKit(kTestInstance, 0), 0);
+    driveFolder = harness::DriveC();
+    profileHost = driveFolder + "/nuvwin.ini";
+    lstrcpy(AppState.suiteProfile, "c:\\nuvwin.ini");
+    ASSERT_EQ(InitControlKit(AppState.hInstance, 0), 0);
 
     WNDCLASS wc = {};
     wc.lpfnWndProc = ParentProc;
-    wc.hInstance = kTestInstance;
+    wc.hInstance = AppState.hInstance;
     wc.hbrBackground = StockBrush(WHITE_BRUSH);
     wc.lpszClassName = "KitTestParent";
     wc.hCursor = LoadCursor(0, IDC_ARROW);
@@ -92,18 +57,13 @@ void KitTest::SetUp() {
 }
 
 void KitTest::TearDown() {
-    for (HWND w : std::vector<HWND>(UserTopLevels()))
-        DestroyWindow(w);
     ReleaseControlKit();
-    ResBindModule(kTestInstance, nullptr);
-    UserResetForTests();
-    std::remove(profileHost.c_str());
-    rmdir(driveFolder.c_str());
+    harness::Stop();
 }
 
 HWND KitTest::Parent(int w, int h) {
     HWND parent = CreateWindow("KitTestParent", "", WS_POPUP | WS_VISIBLE, 100, 100, w, h, 0, 0,
-                               kTestInstance, nullptr);
+                               AppState.hInstance, nullptr);
     EXPECT_NE(parent, HWND(0));
     UpdateWindow(parent);
     return parent;
@@ -111,53 +71,35 @@ HWND KitTest::Parent(int w, int h) {
 
 HWND KitTest::Custom(HWND parent, int style, LPCSTR text, int id, int x, int y, int w, int h) {
     HWND child = CreateWindow("NuvCustom", text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
-                              HMENU(id), kTestInstance, nullptr);
+                              HMENU(id), AppState.hInstance, nullptr);
     EXPECT_NE(child, HWND(0));
     UpdateWindow(child);
     return child;
 }
 
 COLORREF KitTest::Pixel(HWND window, int x, int y) {
-    HDC dc = GetDC(window);
-    COLORREF c = GetPixel(dc, x, y);
-    ReleaseDC(window, dc);
-    return c;
+    return harness::WindowPixel(window, x, y);
 }
-
 void KitTest::Pump() {
-    MSG msg;
-    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
+    harness::Pump();
 }
-
 void KitTest::Advance(int ms) {
-    // In steps, so that timers fire at their deadlines.
-    for (int done = 0; done < ms; done += 10) {
-        platform_clock::AdvanceManual(ms - done < 10 ? ms - done : 10);
-        Pump();
-    }
+    harness::AdvanceTime(ms);
 }
 
-static POINT ScreenPoint(HWND window, int x, int y) {
-    POINT p = {x, y};
-    ClientToScreen(window, &p);
-    return p;
-}
 void KitTest::Down(HWND window, int x, int y) {
-    POINT p = ScreenPoint(window, x, y);
-    UserInputMouseMove(p.x, p.y);
-    UserInputMouseButton(0, true, p.x, p.y);
+    POINT p = harness::ClientPoint(window, x, y);
+    harness::MouseMove(p.x, p.y);
+    harness::MouseDown(p.x, p.y);
 }
 void KitTest::Up(HWND window, int x, int y) {
-    POINT p = ScreenPoint(window, x, y);
-    UserInputMouseMove(p.x, p.y);
-    UserInputMouseButton(0, false, p.x, p.y);
+    POINT p = harness::ClientPoint(window, x, y);
+    harness::MouseMove(p.x, p.y);
+    harness::MouseUp(p.x, p.y);
 }
 void KitTest::Move(HWND window, int x, int y) {
-    POINT p = ScreenPoint(window, x, y);
-    UserInputMouseMove(p.x, p.y);
+    POINT p = harness::ClientPoint(window, x, y);
+    harness::MouseMove(p.x, p.y);
 }
 
 std::string KitTest::Text(HWND window) {
