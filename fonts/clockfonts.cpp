@@ -32,8 +32,8 @@ static void ReadClockFont(LOGFONT* font, LPCSTR section, LPCSTR faceKey, LPCSTR 
     font->lfCharSet = SHIFTJIS_CHARSET;
     font->lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
     font->lfQuality = PROOF_QUALITY;
-    SetFaceName(font, ReadSetting(section, faceKey, value, profile) ? value : DEFAULT_FACE);
-    if (ReadSetting(section, heightKey, value, profile))
+    SetFaceName(font, ReadProfileValue(section, faceKey, value, profile) ? value : DEFAULT_FACE);
+    if (ReadProfileValue(section, heightKey, value, profile))
         font->lfHeight = (int16_t)ParseDecimal(value);
     else
         font->lfHeight = DEFAULT_FONT_HEIGHT;
@@ -51,7 +51,7 @@ void LoadClockFonts(HWND window, LPCSTR profile, int16_t maxSize, LPCSTR section
     char value[PATH_SIZE];
     ClockFontState.maxFontSize = maxSize;
     AppState.fontDialogTarget = 702;
-    ReadSetting(section, "NUVFON", value, profile);
+    ReadProfileValue(section, "NUVFON", value, profile);
     BOOL wanted = lstrcmpi(value, "YES") == 0;
 
     ReadClockFont(&AppState.faceFont, section, "FACENAME", "HEIGHT", profile);

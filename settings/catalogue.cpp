@@ -6,13 +6,13 @@
 
 int16_t ReadDecimalSetting(LPCSTR section, LPCSTR key, int16_t defaultValue, LPCSTR file) {
     char value[PATH_SIZE];
-    if (!ReadSetting(section, key, value, file)) return defaultValue;
+    if (!ReadProfileValue(section, key, value, file)) return defaultValue;
     return (int16_t)ParseDecimal(value); // 16-bit fields keep the low 16 bits
 }
 
 BOOL ReadSwitchSetting(LPCSTR section, LPCSTR key, LPCSTR onText, LPCSTR file) {
     char value[PATH_SIZE];
-    ReadSetting(section, key, value, file);
+    ReadProfileValue(section, key, value, file);
     return lstrcmpi(value, onText) == 0;
 }
 

@@ -62,13 +62,13 @@ int16_t ChangeToDirectory(LPCSTR path) {
 void ReadSuiteDirectories(LPCSTR profile) {
     char value[PATH_SIZE + 1];
     for (int i = 0; i < SUITE_DIRECTORY_COUNT; i++) {
-        if (ReadSetting(SECTION_DIRECTORY, directoryKeys[i], value, profile))
+        if (ReadProfileValue(SECTION_DIRECTORY, directoryKeys[i], value, profile))
             StoreDirectory(suiteDirectories[i], value);
         else
             lstrcpy(suiteDirectories[i], AppState.startDirectory);
     }
     if (AppState.commandLine[0]) return;
-    if (!ReadSetting(SECTION_CURDIR, "DEFDIR", value, profile)) return;
+    if (!ReadProfileValue(SECTION_CURDIR, "DEFDIR", value, profile)) return;
     if (ChangeToDirectory(value)) {
         ChangeToDirectory(AppState.startDirectory);
         return;

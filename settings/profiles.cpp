@@ -18,7 +18,7 @@ BOOL HasMarkerSection(LPCSTR file) {
     return lstrcmpi(first, "NO") != 0;
 }
 
-BOOL ReadSetting(LPCSTR section, LPCSTR key, LPSTR buffer, LPCSTR file) {
+BOOL ReadProfileValue(LPCSTR section, LPCSTR key, LPSTR buffer, LPCSTR file) {
     GetPrivateProfileString(section, key, "", buffer, PATH_SIZE, file);
     return lstrcmpi(buffer, "") != 0;
 }

@@ -18,7 +18,7 @@ LONG ParseDecimal(LPCSTR text);
 BOOL HasMarkerSection(LPCSTR file);
 // The read convention: the value into buffer (PATH_SIZE bytes) with an empty default.
 // 1 when the value is set (not empty), 0 when it is absent or empty.
-BOOL ReadSetting(LPCSTR section, LPCSTR key, LPSTR buffer, LPCSTR file);
+BOOL ReadProfileValue(LPCSTR section, LPCSTR key, LPSTR buffer, LPCSTR file);
 // A write to AppState.ownProfile; when the platform refuses it, message 12 (beep, exclamation)
 // owned by owner. Returns the write's result.
 BOOL WriteOwnSetting(HWND owner, LPCSTR section, LPCSTR key, LPCSTR value);
