@@ -136,16 +136,17 @@ bool PenSource(Dc& dc, PenInk* ink) {
 }
 
 // One pen dot at a surface point: a pixel, or a square of the pen's width centred on it.
-void Dot(Dc& dc, const PenInk& ink, int x, int y) {
+// `inside` says the caller has found the point inside the clip already.
+void Dot(Dc& dc, const PenInk& ink, int x, int y, bool inside) {
     if (ink.width > 1) {
         int x0 = x - ink.width / 2, y0 = y - ink.width / 2;
         PaintRect(dc, x0, y0, x0 + ink.width, y0 + ink.width, ink.src, ink.rop);
         return;
     }
-    if (!DcClip(dc).Contains(x, y)) return;
+    if (!inside && !DcClip(dc).Contains(x, y)) return;
     uint32_t& px = dc.target.surface->Row(y)[x];
     px = Rop3Apply(ink.rop, ink.src.color, 0, px);
-    DcAddDamage(dc, RECT{x, y, x + 1, y + 1});
+    if (!inside) DcAddDamage(dc, RECT{x, y, x + 1, y + 1});
 }
 
 // A line in surface coordinates from (x0, y0) up to, not including, (x1, y1).
@@ -168,11 +169,28 @@ void Line(Dc& dc, const PenInk& ink, int x0, int y0, int x1, int y1) {
     int x = x0, y = y0;
     PenInk gap = ink;
     gap.src.color = ink.gapColor;
+    // The usual case, a thin line wholly inside one clip rectangle, is clipped once.
+    RECT box{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1};
+    bool inside = false;
+    if (ink.width == 1)
+        for (const RECT& c : DcClip(dc).Rects())
+            if (box.left >= c.left && box.right <= c.right && box.top >= c.top &&
+                box.bottom <= c.bottom) {
+                inside = true;
+                break;
+            }
+    RECT drawn{x0, y0, x0, y0}; // of an inside line: every pixel but the end point's
     for (int step = 0; x != x1 || y != y1; ++step) {
-        if (ink.dashes & (1 << (step & 7)))
-            Dot(dc, ink, x, y);
-        else if (ink.fillGaps)
-            Dot(dc, gap, x, y);
+        bool ink1 = ink.dashes & (1 << (step & 7));
+        if (ink1 || ink.fillGaps) {
+            Dot(dc, ink1 ? ink : gap, x, y, inside);
+            if (inside) {
+                drawn.left = std::min(drawn.left, x);
+                drawn.top = std::min(drawn.top, y);
+                drawn.right = std::max(drawn.right, x + 1);
+                drawn.bottom = std::max(drawn.bottom, y + 1);
+            }
+        }
         int e2 = 2 * err;
         if (e2 > -dy) {
             err -= dy;
@@ -183,6 +201,7 @@ void Line(Dc& dc, const PenInk& ink, int x0, int y0, int x1, int y1) {
             y += sy;
         }
     }
+    if (inside) DcAddDamage(dc, drawn);
 }
 
 } // namespace
