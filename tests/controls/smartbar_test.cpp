@@ -1,0 +1,152 @@
+// The smart icon bar on the real main window: its place in the band, its commands, and the
+// buttons that gray while the window is iconic or maximised.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "app/startup.h"
+#include "controls/controlkit.h"
+#include "fonts/clockfonts.h"
+#include "settings/messages.h"
+#include "testing/harness.h"
+
+extern const MODULEDEFINITION g_moduleDefinition;
+
+namespace {
+
+class SmartBar : public harness::PlatformTest {
+  protected:
+    SmartBar() { setup.module = &g_moduleDefinition; }
+    void SetUp() override {
+        ResetAppState();
+        ResetMessageState();
+        ResetClockFontState();
+        ResetControlKitState();
+        harness::PlatformTest::SetUp();
+        std::ofstream(harness::DriveC() + "/windows/mirevo.ini", std::ios::binary)
+            << "[Nuv DefView]\nSMART=yes\nXS=40\nYS=30\nXP=300\nYP=150\n";
+        clock = InitApplication(harness::Instance(), harness::PreviousInstance(), (LPSTR) "",
+                                SW_SHOWNORMAL, &accelerators);
+        harness::Pump();
+        ASSERT_NE(clock, HWND(0));
+    }
+    void TearDown() override {
+        harness::PlatformTest::TearDown();
+        ResetAppState();
+    }
+    RECT InClient(HWND child) {
+        RECT r;
+        GetWindowRect(child, &r);
+        POINT a{r.left, r.top}, b{r.right, r.bottom};
+        ScreenToClient(clock, &a);
+        ScreenToClient(clock, &b);
+        return RECT{a.x, a.y, b.x, b.y};
+    }
+    std::string Text(HWND w) {
+        char text[256] = "";
+        GetWindowText(w, text, sizeof text);
+        return text;
+    }
+    HWND clock = 0;
+    HACCEL accelerators = 0;
+};
+
+TEST_F(SmartBar, ButtonsSitInTheBandAboveTheFace) {
+    ASSERT_EQ(AppState.smartIconsShown, 1);
+    const int xs[8] = {-2, 30, 53, 85, 108, 131, 163, 186};
+    for (int i = 0; i < 8; i++) {
+        SCOPED_TRACE(i);
+        RECT r = InClient(AppState.smartIconButtons[i]);
+        EXPECT_EQ(r.left, xs[i]);
+        EXPECT_EQ(r.top, -1);
+        EXPECT_EQ(r.bottom, 21); // rows -1 to 20
+    }
+    RECT face = InClient(AppState.hScreenWnd);
+    EXPECT_GE(face.top, 22) << "the face lies below the band";
+    // Each button shows its picture: the exit door's red panel is there.
+    int red = 0;
+    for (int y = 0; y < 22; y++)
+        for (int x = 0; x < 24; x++)
+            red += harness::WindowPixel(AppState.smartIconButtons[0], x, y) == RGB(255, 0, 0);
+    EXPECT_GT(red, 20);
+    harness::SnapshotWindow(clock, MIREVO_BINARY_DIR "/kit-clock-with-bar.png");
+}
+
+TEST_F(SmartBar, ExitButtonAsksBeforeClosing) {
+    harness::AnswerMessageBoxes({IDNO});
+    harness::ClickClient(AppState.smartIconButtons[0], 10, 10);
+    harness::Pump();
+    ASSERT_EQ(harness::MessageBoxes().size(), 1u);
+    EXPECT_TRUE(IsWindow(clock)) << "the user said no";
+    EXPECT_EQ(Text(AppState.smartIconButtons[0]), "SI_EXIT_UP");
+
+    harness::AnswerMessageBoxes({IDYES});
+    harness::AdvanceTime(1000); // past the double-click time
+    harness::ClickClient(AppState.smartIconButtons[0], 10, 10);
+    harness::Pump();
+    EXPECT_EQ(harness::MessageBoxes().size(), 2u);
+    EXPECT_FALSE(IsWindow(clock));
+    EXPECT_TRUE(harness::QuitPosted());
+}
+
+TEST_F(SmartBar, SmartIconButtonHidesTheBarAndItself) {
+    HWND buttons[8];
+    for (int i = 0; i < 8; i++)
+        buttons[i] = AppState.smartIconButtons[i];
+    RECT before = InClient(AppState.hScreenWnd);
+    harness::ClickClient(buttons[2], 10, 10);
+    harness::Pump();
+    EXPECT_EQ(AppState.smartIconsShown, 0);
+    for (int i = 0; i < 8; i++) {
+        EXPECT_EQ(AppState.smartIconButtons[i], HWND(0));
+        EXPECT_FALSE(IsWindow(buttons[i])) << i;
+    }
+    RECT after = InClient(AppState.hScreenWnd);
+    EXPECT_EQ(after.top, before.top - 22);
+    EXPECT_EQ(GetMenuState(GetMenu(clock), 302, MF_BYCOMMAND) & MF_CHECKED, 0u);
+
+    // The menu command brings it back.
+    SendMessage(clock, WM_COMMAND, 302, 0);
+    harness::Pump();
+    EXPECT_EQ(AppState.smartIconsShown, 1);
+    EXPECT_NE(GetMenuState(GetMenu(clock), 302, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    EXPECT_EQ(InClient(AppState.hScreenWnd).top, before.top);
+}
+
+TEST_F(SmartBar, DefaultViewAndDisplaySettingsGrayWhileIconicOrMaximised) {
+    auto grayed = [&]() {
+        std::string texts;
+        for (HWND b : AppState.smartIconButtons)
+            texts += Text(b) + " ";
+        return texts;
+    };
+    const std::string normal = "SI_EXIT_UP SI_DEFVIEW_UP SI_SMART_UP SI_VIEW_UP SI_FONT_UP "
+                               "SI_ICONFONT_UP SI_Help_UP SI_ABOUT_UP ";
+    const std::string gray = "SI_EXIT_UP SI_DEFVIEW_GRAY SI_SMART_UP SI_VIEW_GRAY SI_FONT_UP "
+                             "SI_ICONFONT_UP SI_Help_UP SI_ABOUT_UP ";
+    EXPECT_EQ(grayed(), normal);
+    ShowWindow(clock, SW_SHOWMINIMIZED);
+    harness::Pump();
+    EXPECT_EQ(grayed(), gray);
+    EXPECT_FALSE(IsWindowEnabled(AppState.smartIconButtons[1]));
+    ShowWindow(clock, SW_RESTORE);
+    harness::Pump();
+    EXPECT_EQ(grayed(), normal);
+    ShowWindow(clock, SW_SHOWMAXIMIZED);
+    harness::Pump();
+    EXPECT_EQ(grayed(), gray);
+    // The gray picture is drawn: no colour but grays on the display-settings button.
+    int coloured = 0;
+    for (int y = 1; y < 21; y++)
+        for (int x = 1; x < 23; x++) {
+            COLORREF c = harness::WindowPixel(AppState.smartIconButtons[3], x, y);
+            coloured += !(GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c));
+        }
+    EXPECT_EQ(coloured, 0);
+    ShowWindow(clock, SW_RESTORE);
+    harness::Pump();
+    EXPECT_EQ(grayed(), normal);
+}
+
+} // namespace
