@@ -4,7 +4,6 @@
 #include "settings/profiles.h"
 
 #include "settings/catalogue.h"
-#include "settings/filerename.h"
 #include "settings/messages.h"
 
 #define COPY_BLOCK 256

@@ -248,3 +248,23 @@ HFILE _lclose(HFILE file) {
     if (f->fd >= 0 && close(f->fd) != 0) return HFILE_ERROR;
     return 0;
 }
+
+BOOL DosRenameFile(LPCSTR from, LPCSTR to) {
+    std::string hostFrom, hostTo;
+    if (!from || !to || !KernelDosToHost(from, &hostFrom) || !KernelDosToHost(to, &hostTo))
+        return FALSE;
+    // Flush the new contents before they replace the old, so a power cut cannot leave an empty
+    // file under the old name.
+    int fd = open(hostFrom.c_str(), O_RDONLY);
+    if (fd < 0) return FALSE;
+    bool synced = fsync(fd) == 0;
+    close(fd);
+    if (!synced || std::rename(hostFrom.c_str(), hostTo.c_str()) != 0) return FALSE;
+    std::string folder = hostTo.substr(0, hostTo.find_last_of('/') + 1);
+    int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return TRUE;
+}

@@ -206,3 +206,14 @@ TEST_F(DrivesTest, HandleCallsReportThePlatformsResults) {
     EXPECT_EQ(_lopen("c:\\nothing.bin", OF_READ), HFILE_ERROR);
     EXPECT_EQ(_lopen("c:\\windows", OF_READ), HFILE_ERROR); // a folder is not a file
 }
+
+TEST_F(DriveFixture, RenameReplacesTheTargetAndRefusesWhatItCannotDo) {
+    WriteHostFile(c_ + "/new.tmp", "new contents");
+    WriteHostFile(c_ + "/MIREVO.INI", "old");
+    EXPECT_TRUE(DosRenameFile("c:\\new.tmp", "c:\\mirevo.ini"));
+    EXPECT_EQ(ReadHostFile(c_ + "/MIREVO.INI"), "new contents"); // the existing case is kept
+    EXPECT_FALSE(HostExists(c_ + "/new.tmp"));
+    EXPECT_FALSE(DosRenameFile("c:\\absent.tmp", "c:\\mirevo.ini"));
+    EXPECT_FALSE(DosRenameFile("q:\\x", "c:\\mirevo.ini"));
+    EXPECT_EQ(ReadHostFile(c_ + "/MIREVO.INI"), "new contents");
+}

@@ -70,6 +70,9 @@ UINT _lread(HFILE file, void* buffer, UINT count);
 UINT _lwrite(HFILE file, const void* buffer, UINT count);
 LONG _llseek(HFILE file, LONG offset, int origin);
 HFILE _lclose(HFILE file);
+// Renames a file over another (DOS paths on one drive), replacing the target at once: readers
+// see the old or the new file, never a mix. The source is flushed to disk first. 1 on success.
+BOOL DosRenameFile(LPCSTR from, LPCSTR to);
 
 // ---- Profiles ---------------------------------------------------------------------------------
 int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
