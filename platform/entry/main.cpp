@@ -1,9 +1,156 @@
-// Process entry: platform start-up, then the program's WinMain.
+// Process entry: the platform's options come off the command line (as X toolkits take theirs),
+// the kernel and a display start, and the program's WinMain runs with the rest.
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iconv.h>
+#include <string>
+#include <vector>
 
+#include "display/display.h"
+#include "display/headless/headless_display.h"
+#include "display/x11/x11_display.h"
+#include "kernel/kernel_internal.h"
+#include "user/wnd.h"
 #include "win16.h"
 
+namespace {
+
+const char kUsage[] =
+    "Usage: mirevo [platform options] [program arguments]\n"
+    "Platform options:\n"
+    "  --display NAME   the X display to use (default: $DISPLAY)\n"
+    "  --scale N        show every pixel as N x N screen pixels (1 to 8)\n"
+    "  --headless       run without a screen, in memory\n"
+    "  --snapshot FILE  with --headless: write a PNG of the screen when the program ends\n"
+    "                   (and every few seconds when MIREVO_SNAPSHOT is set)\n"
+    "  --help           show this text\n"
+    "  --version        show the version\n";
+
+void OnSignal(int) {
+    g_userTerminateSignal = 1;
+}
+
+// Arguments arrive in the locale's encoding (UTF-8 here); the program reads CP932.
+std::string ToCp932(const std::string& utf8) {
+    iconv_t cd = iconv_open("CP932", "UTF-8");
+    if (cd == (iconv_t)-1) return utf8;
+    std::string out(utf8.size() * 2 + 4, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    size_t inLeft = utf8.size(), outLeft = out.size();
+    char* o = out.data();
+    while (inLeft > 0) {
+        if (iconv(cd, &in, &inLeft, &o, &outLeft) == (size_t)-1) {
+            if (outLeft == 0) break;
+            *o++ = '?'; // a character that CP932 lacks
+            --outLeft;
+            ++in;
+            --inLeft;
+        }
+    }
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    std::fprintf(stderr, "mirevo: the platform start-up is not written yet\n");
-    return 1;
+    std::string displayName;
+    int scale = 1;
+    bool headless = false;
+    std::string snapshot;
+    std::vector<std::string> rest;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "mirevo: %s needs a value\n%s", name, kUsage);
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::puts("Mirevo 7.23");
+            return 0;
+        } else if (a == "--display") {
+            displayName = value("--display");
+        } else if (a.rfind("--display=", 0) == 0) {
+            displayName = a.substr(10);
+        } else if (a == "--scale" || a.rfind("--scale=", 0) == 0) {
+            const char* v = a == "--scale" ? value("--scale") : argv[i] + 8;
+            char* end = nullptr;
+            long n = std::strtol(v, &end, 10);
+            if (!end || *end || n < 1 || n > 8) {
+                std::fprintf(stderr, "mirevo: --scale takes a whole number from 1 to 8\n");
+                return 2;
+            }
+            scale = (int)n;
+        } else if (a == "--headless") {
+            headless = true;
+        } else if (a == "--snapshot") {
+            snapshot = value("--snapshot");
+        } else if (a == "--") {
+            for (++i; i < argc; ++i)
+                rest.push_back(argv[i]);
+        } else {
+            rest.push_back(a);
+        }
+    }
+
+    KernelStartInfo start = KernelStart(&g_moduleDefinition, argv[0]);
+
+    HeadlessDisplay* headlessDisplay = nullptr;
+    if (headless) {
+        headlessDisplay = static_cast<HeadlessDisplay*>(CreateHeadlessDisplay(640, 480));
+        if (!snapshot.empty())
+            headlessDisplay->SetSnapshot(snapshot, getenv("MIREVO_SNAPSHOT") ? 5000 : 0);
+        SetDisplay(headlessDisplay);
+    } else {
+        std::string error;
+        DisplayBackend* x =
+            CreateX11Display(displayName.empty() ? nullptr : displayName.c_str(), scale, &error);
+        if (!x) {
+            const char* shown = !displayName.empty() ? displayName.c_str() : getenv("DISPLAY");
+            std::fprintf(stderr,
+                         "mirevo: cannot open the X display %s%s%s\n"
+                         "Set DISPLAY (or give --display NAME) to a running X server, or run with "
+                         "--headless.\n",
+                         shown ? shown : "(DISPLAY is not set)", error.empty() ? "" : ": ",
+                         error.c_str());
+            KernelShutdown();
+            return 1;
+        }
+        SetDisplay(x);
+    }
+
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+
+    std::string cmd;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (i) cmd += ' ';
+        cmd += rest[i];
+    }
+    cmd = ToCp932(cmd);
+    std::vector<char> cmdLine(cmd.begin(), cmd.end());
+    cmdLine.push_back('\0');
+
+    int code = WinMain(start.instance, start.previousInstance, cmdLine.data(), SW_SHOWNORMAL);
+
+    if (headlessDisplay && !snapshot.empty() && !headlessDisplay->SnapshotWritten()) {
+        UserFlushDamage();
+        if (!headlessDisplay->WriteSnapshotNow())
+            std::fprintf(stderr, "mirevo: cannot write the snapshot %s\n", snapshot.c_str());
+    }
+    KernelShutdown();
+    return code & 0xFF;
 }

@@ -41,12 +41,21 @@ void HeadlessDisplay::WindowUpdate(const DisplayWindowInfo& info) {
     if (w.pixels.width != sw || w.pixels.height != sh) w.pixels.Resize(sw, sh);
 }
 
+// The last picture with the window still on it is the one a snapshot at the end should show.
+void HeadlessDisplay::SnapshotBeforeLeaving(HWND hwnd) {
+    auto it = windows_.find(hwnd);
+    if (snapshotPath_.empty() || it == windows_.end() || !it->second.shown) return;
+    if (it->second.info.kind == DWK_MAIN || it->second.info.kind == DWK_ICON) WriteSnapshotNow();
+}
+
 void HeadlessDisplay::WindowHide(HWND hwnd) {
+    SnapshotBeforeLeaving(hwnd);
     auto it = windows_.find(hwnd);
     if (it != windows_.end()) it->second.shown = false;
 }
 
 void HeadlessDisplay::WindowDestroy(HWND hwnd) {
+    SnapshotBeforeLeaving(hwnd);
     windows_.erase(hwnd);
 }
 
@@ -106,7 +115,8 @@ bool HeadlessDisplay::WriteSnapshotNow() {
     if (snapshotPath_.empty()) return false;
     Surface s;
     ComposeScreen(&s);
-    return WriteSurfacePng(s, snapshotPath_.c_str());
+    snapshotWritten_ = WriteSurfacePng(s, snapshotPath_.c_str()) || snapshotWritten_;
+    return snapshotWritten_;
 }
 
 bool HeadlessDisplay::WaitEvents(int timeoutMs) {

@@ -38,6 +38,7 @@ class HeadlessDisplay : public DisplayBackend {
     // every periodMs while the loop waits.
     void SetSnapshot(const std::string& hostPath, int periodMs);
     bool WriteSnapshotNow();
+    bool SnapshotWritten() const { return snapshotWritten_; }
 
   private:
     struct Win {
@@ -55,6 +56,8 @@ class HeadlessDisplay : public DisplayBackend {
     std::string snapshotPath_;
     int snapshotPeriodMs_ = 0;
     long long nextSnapshotMs_ = 0;
+    bool snapshotWritten_ = false;
+    void SnapshotBeforeLeaving(HWND hwnd);
 };
 
 DisplayBackend* CreateHeadlessDisplay(int width = 640, int height = 480);
