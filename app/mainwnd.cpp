@@ -69,8 +69,7 @@ static void ReadViewSwitch(HWND window, LPCSTR key, BOOL* flag, UINT command) {
 void OnCreateMain(HWND window) {
     ReadSuiteDirectories(AppState.suiteProfile);
     LoadClockFonts(window, AppState.suiteProfile, MAX_FONT_SIZE, "Nuv Font");
-    AppState.minTrackWidth = (int16_t)(AppState.minTrackWidth * AppState.systemLineHeight / 14);
-    AppState.minTrackHeight = (int16_t)(AppState.minTrackHeight * AppState.systemLineHeight / 14);
+    ScaleMinimumTrackSize();
     if (!StartClockTimer(window, OPEN_PERIOD_MS)) {
         ShutdownApplication(window, FATAL_NO_TIMER);
         return;
@@ -95,6 +94,12 @@ void OnCreateMain(HWND window) {
 }
 
 // ---- Size and position ------------------------------------------------------------------------
+
+// The minimum size grows with the system font (designed for a line height of 14).
+void ScaleMinimumTrackSize(void) {
+    AppState.minTrackWidth = (int16_t)(AppState.minTrackWidth * AppState.systemLineHeight / 14);
+    AppState.minTrackHeight = (int16_t)(AppState.minTrackHeight * AppState.systemLineHeight / 14);
+}
 
 static void EnableSmartIconButton(UINT command, BOOL enable) {
     for (HWND button : AppState.smartIconButtons)

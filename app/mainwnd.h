@@ -12,6 +12,7 @@
 LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void OnCreateMain(HWND window);
 void OnSizeMain(HWND window, int16_t width, int16_t height);
+void ScaleMinimumTrackSize(void); // from 80 x 40, by systemLineHeight / 14
 void TrackWindowSize(int16_t clientWidth, int16_t clientHeight);
 void TrackWindowPosition(int16_t clientX, int16_t clientY);
 void OnMinMaxInfo(MINMAXINFO* info);
