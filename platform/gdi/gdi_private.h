@@ -1,9 +1,11 @@
 // GDI's own state, shared by its files: the object table, device contexts and the span painter.
 //
-// Map: objects.cpp (pens, brushes, fonts, stock objects, selection), bitmaps.cpp (bitmaps, DIBs,
-// resources, icons), dc.cpp (contexts, state, clipping), raster.cpp (lines, fills, polygons),
-// blit.cpp (PatBlt, BitBlt, StretchBlt, DrawIcon), text.cpp (TextOut, DrawText), rects.cpp,
-// png.cpp. Everything is drawn in surface coordinates; a DC only translates and clips.
+// Map: objects.cpp (pens, brushes, fonts, stock objects, selection, GetObject), dc.cpp
+// (contexts, state, clipping, damage), raster.cpp (raster operations, spans, lines, rectangles,
+// polygons, pixels), blit.cpp (PatBlt, BitBlt, StretchBlt, DrawIcon), bitmaps.cpp (bitmaps, DIBs,
+// BMP resources), icons.cpp (ICO resources, stock icons), text.cpp (TextOut, DrawText over the
+// font engine), rects.cpp, png.cpp. Everything is drawn in surface coordinates; a DC only
+// translates and clips.
 #pragma once
 
 #include <cstdint>
