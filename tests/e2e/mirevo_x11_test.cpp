@@ -295,11 +295,12 @@ TEST_F(MirevoOnX11, RunsMinimisesRestoresAndClosesThroughTheQuestion) {
     EXPECT_LT(ig.x, 200);
     EXPECT_GT(ig.y + ig.h, 600 - 120) << "at the bottom of the screen";
 
-    // A double click on the icon opens the window again, at its old size.
+    // A click on the icon opens its system menu; its Restore item (R) opens the window again.
     char cmd[160];
-    std::snprintf(cmd, sizeof cmd, "xdotool mousemove %d %d click --repeat 2 --delay 80 1",
-                  ig.x + ig.w / 2, ig.y + 16);
+    std::snprintf(cmd, sizeof cmd, "xdotool mousemove %d %d click 1", ig.x + ig.w / 2, ig.y + 16);
     ASSERT_EQ(server_.Run(cmd), 0);
+    EXPECT_TRUE(WaitFor([&] { return ShownDropDowns() == 1; })) << "the icon's system menu";
+    Key("r");
     ASSERT_TRUE(WaitFor([&] { return (main = MainWindow()) != 0; })) << "restored";
     Geometry rg = GeometryOf(main);
     EXPECT_EQ(rg.w, g.w);
