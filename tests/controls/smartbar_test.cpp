@@ -150,3 +150,33 @@ TEST_F(SmartBar, DefaultViewAndDisplaySettingsGrayWhileIconicOrMaximised) {
 }
 
 } // namespace
+
+namespace {
+
+// The kit in a real dialog: patterned background, bevel, strips above the buttons, the logo.
+TEST_F(SmartBar, AboutDialogWearsTheKit) {
+    HWND dialog = 0;
+    RECT client = {};
+    COLORREF corner = 0, inner = 0, dot = 0, beside = 0;
+    harness::RunWhenIdle([&] {
+        dialog = GetActiveWindow();
+        GetClientRect(dialog, &client);
+        corner = harness::WindowPixel(dialog, client.right - 1, 0);
+        inner = harness::WindowPixel(dialog, 1, client.bottom - 1);
+        // Between the two upper boxes (rows 48 to 55 in dialog units 24 to 27): the pattern.
+        dot = harness::WindowPixel(dialog, 7, 103);
+        beside = harness::WindowPixel(dialog, 8, 103);
+        harness::SnapshotWindow(dialog, MIREVO_BINARY_DIR "/kit-about-dialog.png");
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+        PostMessage(dialog, WM_NULL, 0, 0); // wakes the modal loop, which waits for a message
+    });
+    SendMessage(clock, WM_COMMAND, 999, 0);
+    ASSERT_NE(dialog, clock);
+    ASSERT_NE(dialog, HWND(0));
+    EXPECT_EQ(corner, RGB(255, 255, 255)) << "bevel: white top right corner";
+    EXPECT_EQ(inner, RGB(127, 127, 127)) << "bevel: shadow at (1, H - 1)";
+    EXPECT_EQ(dot, RGB(255, 255, 255)) << "pattern: white at odd column and row";
+    EXPECT_EQ(beside, RGB(192, 192, 192));
+}
+
+} // namespace
