@@ -2,6 +2,8 @@
 // buttons that gray while the window is iconic or maximised.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -23,6 +25,12 @@ class SmartBar : public harness::PlatformTest {
         ResetMessageState();
         ResetClockFontState();
         ResetControlKitState();
+        // A runtime folder of this process's own, so that test processes run side by side are
+        // each the first instance.
+        static char runtime[] = "/tmp/mirevo-kit-run-XXXXXX";
+        static bool made = mkdtemp(runtime) != nullptr &&
+                           std::atexit([] { std::filesystem::remove_all(runtime); }) == 0;
+        if (made) setenv("XDG_RUNTIME_DIR", runtime, 1);
         harness::PlatformTest::SetUp();
         std::ofstream(harness::DriveC() + "/windows/mirevo.ini", std::ios::binary)
             << "[Nuv DefView]\nSMART=yes\nXS=40\nYS=30\nXP=300\nYP=150\n";
