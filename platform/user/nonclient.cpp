@@ -584,7 +584,12 @@ static LRESULT SysCommand(Wnd* w, WPARAM wParam, LPARAM lParam) {
         bool mouse = (wParam & 0x000F) != 0;
         TrackMove(hwnd, mouse ? pt : UserCursorPos(), !mouse, &dragged);
         Wnd* now = WndFromHandle(hwnd);
-        if (mouse && now && now->iconic && !dragged) MenuHookSystemMenu(hwnd, true);
+        // A click on an icon opens its system menu, unless a second press already waits (a
+        // double click, which restores).
+        bool morePresses = false;
+        for (const InputEvent& e : U().input)
+            morePresses |= e.kind == InputEvent::Button && e.down;
+        if (mouse && now && now->iconic && !dragged && !morePresses) MenuHookSystemMenu(hwnd, true);
         break;
     }
     case SC_SIZE: {
