@@ -10,6 +10,7 @@
 #include "app/mainwnd.h"
 #include "app/startup.h"
 #include "app/timetext.h"
+#include "kernel/kernel_internal.h"
 #include "user/wnd.h"
 
 namespace {
@@ -243,6 +244,19 @@ TEST_F(ClockTest, NoTimerAtCreationIsFatalWithCode9999) {
     EXPECT_TRUE(IsFatalErrorPosted());
     EXPECT_FALSE(IsWindowVisible(AppState.hMainWnd));
     EXPECT_EQ(harness::LiveTimers(), 0);
+}
+
+TEST_F(ClockTest, StandardModeRefusesToStart) {
+    KernelSetStandardMode(true);
+    harness::AnswerMessageBoxes({IDOK});
+    EXPECT_EQ(WinMain(harness::Instance(), harness::PreviousInstance(), (LPSTR) "", SW_SHOWNORMAL),
+              255);
+    KernelSetStandardMode(false);
+    ASSERT_EQ(harness::MessageBoxes().size(), 1u);
+    EXPECT_EQ(harness::MessageBoxes()[0].text,
+              "あたしは、こんなセコイモードじゃいやよ。\rエンハンスドモードで起動してね。");
+    EXPECT_EQ(harness::MessageBoxes()[0].caption, "Mirevo");
+    EXPECT_EQ(harness::LiveWindows(), 0);
 }
 
 // ---- Geometry ------------------------------------------------------------------------------
