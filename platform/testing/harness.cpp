@@ -31,6 +31,7 @@ struct State {
     std::deque<int> answers;
     std::vector<MessageBoxRecord> boxes;
     bool running = false;
+    bool inIdleAction = false; // an action runs while a loop waits for input
 } g;
 
 void Fail(const char* message) {
@@ -44,7 +45,10 @@ bool IdleHook() {
     if (!g.idle.empty()) {
         auto action = std::move(g.idle.front());
         g.idle.pop_front();
+        bool outer = g.inIdleAction;
+        g.inIdleAction = true;
         action();
+        g.inIdleAction = outer;
         return true;
     }
     if (UserUnwinding()) return true;
@@ -148,7 +152,34 @@ HeadlessDisplay* Screen() {
 
 // ---- Running ----------------------------------------------------------------------------------
 
+// Inside an idle action the waiting loop (a dialog's, a menu's) must see the input itself, as
+// it would from a user: keys and clicks stay queued for it, everything else is dispatched.
+static void PumpAllButInput() {
+    static const UINT kRanges[][2] = {{WM_NULL, WM_NCMOUSEMOVE - 1},
+                                      {WM_NCRBUTTONUP + 5, WM_KEYFIRST - 1},
+                                      {WM_KEYLAST + 1, WM_MOUSEFIRST - 1},
+                                      {WM_MOUSELAST + 1, 0xFFFF}};
+    MSG m;
+    for (long guard = 0; guard < 200000; ++guard) {
+        bool got = false;
+        for (const auto& r : kRanges)
+            if ((got = PeekMessage(&m, 0, r[0], r[1], PM_REMOVE))) break;
+        if (!got) break;
+        if (m.message == WM_QUIT) {
+            PostQuitMessage(m.wParam); // not ours to take
+            break;
+        }
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
+    UserFlushDamage();
+}
+
 void Pump() {
+    if (g.inIdleAction) {
+        PumpAllButInput();
+        return;
+    }
     MSG m;
     long guard = 0;
     while (UserPeekNoQuit(&m)) {

@@ -129,7 +129,8 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
     HGDIOBJ oldFont = SelectObject(dc, GetStockObject(SYSTEM_FONT));
     TEXTMETRIC tm;
     GetTextMetrics(dc, &tm);
-    int lineH = tm.tmHeight + tm.tmExternalLeading;
+    // Two pixels between lines: the system font's kanji fill their whole cell.
+    int lineH = tm.tmHeight + tm.tmExternalLeading + 2;
     int textW = 0;
     for (const std::string& l : lines)
         textW = std::max(textW, (int)LOWORD(GetTextExtent(dc, l.c_str(), (int)l.size())));

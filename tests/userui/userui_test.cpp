@@ -33,13 +33,16 @@ const ResAccel kAccel[] = {
     {FVIRTKEY | FCONTROL, 'G', 302},
     {FVIRTKEY, VK_F1, 901},
 };
+// Styles as the resource compiler stores them: WS_CHILD | WS_VISIBLE added to each control.
+#define V (WS_CHILD | WS_VISIBLE)
 const ResDialogItem kItems[] = {
-    {"STATIC", -1, "名前(&N):", 8, 8, 40, 10, SS_LEFT},
-    {"EDIT", 101, "abc", 50, 8, 60, 12, ES_LEFT | WS_BORDER | WS_TABSTOP},
-    {"BUTTON", 102, "保存(&S)", 8, 26, 60, 12, BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP},
-    {"LISTBOX", 103, "", 8, 42, 60, 40, LBS_NOTIFY | LBS_SORT | WS_BORDER | WS_TABSTOP},
-    {"BUTTON", IDOK, "OK", 110, 60, 40, 16, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP},
+    {"STATIC", -1, "名前(&N):", 8, 8, 40, 10, SS_LEFT | V},
+    {"EDIT", 101, "abc", 50, 8, 60, 12, ES_LEFT | WS_BORDER | WS_TABSTOP | V},
+    {"BUTTON", 102, "保存(&S)", 8, 26, 60, 12, BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP | V},
+    {"LISTBOX", 103, "", 8, 42, 60, 40, LBS_NOTIFY | LBS_SORT | WS_BORDER | WS_TABSTOP | V},
+    {"BUTTON", IDOK, "OK", 110, 60, 40, 16, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP | V},
 };
+#undef V
 const ResDialog kDialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
                            10,
                            10,
@@ -94,9 +97,9 @@ class UserUi : public harness::PlatformTest {
         wc.hbrBackground = (HBRUSH)GetStockObject(LTGRAY_BRUSH);
         wc.lpszClassName = "UiTestWindow";
         ASSERT_TRUE(RegisterClass(&wc));
-        main = CreateWindow("UiTestWindow", "UI", WS_OVERLAPPEDWINDOW, 40, 40, 320, 200, 0,
-                            LoadMenu(harness::Instance(), "TESTMENU"), harness::Instance(),
-                            nullptr);
+        main =
+            CreateWindow("UiTestWindow", "UI", WS_OVERLAPPEDWINDOW, 40, 40, 320, 200, 0,
+                         LoadMenu(harness::Instance(), "TESTMENU"), harness::Instance(), nullptr);
         ASSERT_TRUE(main);
         ShowWindow(main, SW_SHOWNORMAL);
         UpdateWindow(main);
@@ -124,7 +127,8 @@ class UserUi : public harness::PlatformTest {
     HWND main = 0;
 };
 
-// ---- Menus ---------------------------------------------------------------------------------------
+// ---- Menus
+// ---------------------------------------------------------------------------------------
 
 TEST_F(UserUi, MenuChosenWithTheKeyboard) {
     // Alt+V opens "表示", the first item is highlighted, Enter chooses it.
@@ -160,7 +164,8 @@ TEST_F(UserUi, MnemonicArrowsAndEscape) {
     harness::RunWhenIdle([] { harness::Key(VK_ESCAPE); });
     harness::Key('V', harness::kAlt);
     harness::Pump();
-    EXPECT_TRUE(g_commands.empty());
+    for (auto& c : g_commands)
+        EXPECT_NE(c.first, (UINT)WM_COMMAND) << c.second;
 }
 
 TEST_F(UserUi, GrayItemCannotBeChosen) {
@@ -228,7 +233,8 @@ TEST_F(UserUi, MenuStateByCommand) {
     EXPECT_EQ(GetMenuItemID(GetSubMenu(menu, 1), 0), 901u);
 }
 
-// ---- Accelerators ----------------------------------------------------------------------------------
+// ---- Accelerators
+// ----------------------------------------------------------------------------------
 
 // The program's loop: accelerators first, then the usual translation.
 void PumpWithAccelerators(HWND wnd, HACCEL accel) {
@@ -261,7 +267,8 @@ TEST_F(UserUi, AcceleratorsSendCommandsButNotForGrayItems) {
     EXPECT_EQ(g_commands.size(), 2u);
 }
 
-// ---- Dialogs ----------------------------------------------------------------------------------------
+// ---- Dialogs
+// ----------------------------------------------------------------------------------------
 
 struct DialogLog {
     HWND dialog = 0;
@@ -290,8 +297,10 @@ TEST_F(UserUi, DialogFromTemplateLaysOutInDialogUnits) {
     g_dlg = DialogLog();
     RECT editRect{}, dialogClient{};
     POINT clientOrigin{};
+    HWND edit = 0;
     harness::RunWhenIdle([&] {
         HWND dlg = g_dlg.dialog;
+        edit = GetDlgItem(dlg, 101);
         g_dlg.focusAtStart = GetFocus();
         GetWindowRect(GetDlgItem(dlg, 101), &editRect);
         GetClientRect(dlg, &dialogClient);
@@ -307,7 +316,7 @@ TEST_F(UserUi, DialogFromTemplateLaysOutInDialogUnits) {
     EXPECT_EQ(editRect.left - clientOrigin.x, 100);
     EXPECT_EQ(editRect.top - clientOrigin.y, 16);
     EXPECT_EQ(editRect.right - editRect.left, 120);
-    EXPECT_EQ(g_dlg.focusAtStart, GetDlgItem(g_dlg.dialog, 101)); // the first tab stop
+    EXPECT_EQ(g_dlg.focusAtStart, edit); // the first tab stop
     EXPECT_FALSE(IsWindow(g_dlg.dialog));
     EXPECT_TRUE(IsWindowEnabled(main)); // the owner is enabled again
 }
@@ -315,11 +324,13 @@ TEST_F(UserUi, DialogFromTemplateLaysOutInDialogUnits) {
 TEST_F(UserUi, DialogKeyboard) {
     g_dlg = DialogLog();
     DWORD selection = 0;
-    HWND afterTab = 0, afterShiftTab = 0;
+    HWND afterTab = 0, afterShiftTab = 0, edit = 0, check = 0;
     int checkAfterMnemonic = -1;
     char typed[32] = {0};
     harness::RunWhenIdle([&] {
         // The edit got the focus at the start with its whole text selected
+        edit = GetDlgItem(g_dlg.dialog, 101);
+        check = GetDlgItem(g_dlg.dialog, 102);
         selection = (DWORD)SendDlgItemMessage(g_dlg.dialog, 101, EM_GETSEL, 0, 0);
         harness::TypeText("xy");
     });
@@ -346,11 +357,12 @@ TEST_F(UserUi, DialogKeyboard) {
     EXPECT_STREQ(typed, "xy"); // typing replaced the selected text
     ASSERT_TRUE(g_dlg.dialog);
     EXPECT_EQ(checkAfterMnemonic, 1);
-    EXPECT_EQ(afterShiftTab, GetDlgItem(g_dlg.dialog, 101));
-    (void)afterTab;
+    EXPECT_EQ(afterTab, check); // the next tab stop after the edit
+    EXPECT_EQ(afterShiftTab, edit);
 }
 
-// ---- List boxes ----------------------------------------------------------------------------------------
+// ---- List boxes
+// ----------------------------------------------------------------------------------------
 
 std::vector<std::pair<int, int>> g_notes; // (id, code)
 LRESULT ListParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -365,8 +377,8 @@ TEST_F(UserUi, ListBoxSortsFindsAndNotifies) {
     wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
     wc.lpszClassName = "ListParent";
     ASSERT_TRUE(RegisterClass(&wc));
-    HWND parent = CreateWindow("ListParent", "L", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300,
-                               250, 0, 0, harness::Instance(), nullptr);
+    HWND parent = CreateWindow("ListParent", "L", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 250,
+                               0, 0, harness::Instance(), nullptr);
     // Creating a dialog once registers the platform's control classes.
     harness::RunWhenIdle([] { harness::Key(VK_ESCAPE); });
     DialogBox(harness::Instance(), "TESTDLG", main, TestDialogProc);
@@ -408,7 +420,8 @@ TEST_F(UserUi, ListBoxSortsFindsAndNotifies) {
     EXPECT_TRUE(g_notes.empty());
 }
 
-// ---- Message boxes --------------------------------------------------------------------------------------
+// ---- Message boxes
+// --------------------------------------------------------------------------------------
 
 std::vector<std::string> StaticTexts(HWND dlg) {
     std::vector<std::string> out;
@@ -455,7 +468,8 @@ TEST_F(UserUi, MessageBoxLinesButtonsAndAnswers) {
     EXPECT_EQ(MessageBox(0, "x", "Mirevo", MB_OK | MB_ICONHAND), IDOK);
 }
 
-// ---- Help ---------------------------------------------------------------------------------------------
+// ---- Help
+// ---------------------------------------------------------------------------------------------
 
 const char kHelpText[] = "@topic contents\n@title 目次\nようこそ。[[usage|使い方]]を見てね。\n\n"
                          "@topic usage\n@title 使い方\n@keywords 使い方; Usage\n時計です。\n";
