@@ -103,6 +103,14 @@ void StartPlatform(const Setup& s) {
     std::filesystem::create_directories(g.driveC + "/windows/system", ec);
 
     if (s.module) {
+        // Each test process has an instance lock of its own, so tests run side by side do not
+        // see each other as earlier instances.
+        static std::string runtime;
+        if (runtime.empty()) {
+            char rt[] = "/tmp/mirevo-test-run-XXXXXX";
+            if (mkdtemp(rt)) runtime = rt;
+            if (!runtime.empty()) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        }
         KernelStartInfo info = KernelStart(s.module, "mirevo");
         g.instance = info.instance;
         g.previous = info.previousInstance;

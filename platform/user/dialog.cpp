@@ -356,8 +356,10 @@ void EndDialog(HWND dialog, int result) {
     if (!st) return;
     st->ended = true;
     st->result = result;
-    // The window stays until the modal loop takes it down; it disappears at once.
+    // The window stays until the modal loop takes it down; it disappears at once. The loop may
+    // be waiting (EndDialog called from a timer or another window): a null message wakes it.
     ShowWindow(dialog, SW_HIDE);
+    PostMessage(dialog, WM_NULL, 0, 0);
 }
 
 LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
