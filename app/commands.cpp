@@ -14,7 +14,7 @@
 #define MSG_CANNOT_WRITE 12
 #define VIEW_DIALOG_BAND 22
 #define PROGRAM_VERSION "7.23"
-#define COPYRIGHT_LINE "Copyright (C) 1993-1995 NUV Soft"
+#define COPYRIGHT_LINE "Copyright (C) 1995 NUV Soft" // fits the About box's line
 
 enum Command {
     CMD_EXIT = 199,

@@ -14,6 +14,8 @@
 #include "kernel/kernel_internal.h"
 #include "user/wnd.h"
 #include "win16.h"
+#include "kernel/resource.h"
+#include "gdi/gdi_internal.h"
 
 namespace {
 
@@ -54,11 +56,25 @@ std::string ToCp932(const std::string& utf8) {
     return out;
 }
 
+// The desktop shows the program's first icon resource for its windows, as file managers do.
+void ShowProgramIcon(HINSTANCE instance) {
+    const ResEntry* e = ResFirstOfType(instance, RES_ICON);
+    if (!e || !e->name) return;
+    HICON icon = LoadIcon(instance, e->name);
+    const IconImage* image = icon ? GdiIconImage(icon) : nullptr;
+    if (!image) return;
+    Surface mask(image->color.width, image->color.height, 0xFFFFFF);
+    for (int y = 0; y < mask.height; ++y)
+        for (int x = 0; x < mask.width; ++x)
+            if (!image->transparent[(size_t)y * mask.width + x]) mask.Row(y)[x] = 0;
+    Display()->SetWindowIcon(0, image->color, &mask);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::string displayName;
-    int scale = 1;
+    int scale = 0; // 0: the display decides (MIREVO_SCALE, or 2 on a dense screen)
     bool headless = false;
     std::string snapshot;
     std::vector<std::string> rest;
@@ -128,12 +144,17 @@ int main(int argc, char** argv) {
         SetDisplay(x);
     }
 
-    struct sigaction sa {};
-    sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);
+    // The X11 display watches the signals itself (it must wake its poll); headless, the loop
+    // looks at the flag before it waits.
+    if (headless) {
+        struct sigaction sa {};
+        sa.sa_handler = OnSignal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGTERM, &sa, nullptr);
+        sigaction(SIGINT, &sa, nullptr);
+        sigaction(SIGHUP, &sa, nullptr);
+    }
+    ShowProgramIcon(start.instance);
 
     std::string cmd;
     for (size_t i = 0; i < rest.size(); ++i) {

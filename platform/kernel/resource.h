@@ -68,3 +68,5 @@ struct ResourceModule {
 void ResBindModule(HINSTANCE instance, const ResourceModule* module);
 const ResEntry* ResFind(HINSTANCE instance, int type, LPCSTR name);
 const char* ResFindString(HINSTANCE instance, uint16_t id);
+// The first resource of a type in the module (the program's icon for the desktop), null if none.
+const ResEntry* ResFirstOfType(HINSTANCE instance, int type);

@@ -72,3 +72,11 @@ int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int size) {
     buffer[n] = '\0';
     return static_cast<int>(n);
 }
+
+const ResEntry* ResFirstOfType(HINSTANCE instance, int type) {
+    const ResourceModule* m = ModuleOf(instance);
+    if (!m) return nullptr;
+    for (int i = 0; i < m->entryCount; ++i)
+        if (m->entries[i].type == type) return &m->entries[i];
+    return nullptr;
+}

@@ -259,6 +259,7 @@ struct Tracker {
     bool mouseDown = false;
     UINT chosen = 0; // command to send when done
     bool chosenSystem = false;
+    DWORD openTime = 0; // time of the input that opened the menu
 };
 const int kSystemIndex = -2;
 
@@ -291,9 +292,14 @@ RECT BarItemScreenRect(Tracker& t, int index) {
     NcLayout nc = WndNcLayout(w);
     POINT o = WndScreenOrigin(w);
     if (index == kSystemIndex) {
-        RECT r = w->iconic ? RECT{0, 0, RectW(w->rect), RectH(w->rect)} : nc.sysBox;
-        return OffsetR(r, o.x, o.y);
+        if (w->iconic) {
+            RECT cell; // the icon stands for the system box
+            GetWindowRect(t.wnd, &cell);
+            return cell;
+        }
+        return OffsetR(nc.sysBox, o.x, o.y);
     }
+    if (w->iconic) return RECT{0, 0, 0, 0}; // an icon shows no menu bar
     std::vector<RECT> items = BarLayout(t.bar, nc.menuBar.left, nc.menuBar.top, RectW(nc.menuBar));
     if (index < 0 || index >= (int)items.size()) return RECT{0, 0, 0, 0};
     return OffsetR(items[index], o.x, o.y);
@@ -483,11 +489,23 @@ void HitTest(Tracker& t, POINT p, int* item, int* bar) {
         }
 }
 
-void OnMouse(Tracker& t, UINT msg, POINT screen) {
+const DWORD kDoubleClickMs = 500;
+
+void OnMouse(Tracker& t, UINT msg, POINT screen, DWORD time) {
     int item, bar;
     HitTest(t, screen, &item, &bar);
     bool press = msg == WM_LBUTTONDOWN || msg == WM_NCLBUTTONDOWN || msg == WM_LBUTTONDBLCLK ||
                  msg == WM_NCLBUTTONDBLCLK;
+    // The second click of a double click on an icon, whose first click opened the system menu,
+    // restores the window; a later click on the icon only closes the menu.
+    if (press && bar == kSystemIndex && t.barIndex == kSystemIndex && IsIconic(t.wnd)) {
+        if (time - t.openTime <= kDoubleClickMs) {
+            t.chosen = SC_RESTORE;
+            t.chosenSystem = true;
+        }
+        t.done = true;
+        return;
+    }
     bool release = msg == WM_LBUTTONUP || msg == WM_NCLBUTTONUP;
     if (press) t.mouseDown = true;
     if (release) t.mouseDown = false;
@@ -557,6 +575,7 @@ void Track(HWND wnd, int barIndex, bool openPopup, bool byMouse) {
     if (GetWindowLong(wnd, GWL_STYLE) & WS_CHILD) t.bar = 0;
     t.barIndex = barIndex;
     t.mouseDown = byMouse;
+    t.openTime = (DWORD)GetMessageTime();
     g_tracker = &t;
     SendMessage(wnd, WM_INITMENU, (WPARAM)(t.bar ? t.bar : SystemMenuOf(wnd)), 0);
     HWND oldCapture = SetCapture(wnd);
@@ -579,7 +598,7 @@ void Track(HWND wnd, int barIndex, bool openPopup, bool byMouse) {
             continue;
         }
         if (IsMouseMessage(msg.message)) {
-            OnMouse(t, msg.message, MessageScreenPoint(msg));
+            OnMouse(t, msg.message, MessageScreenPoint(msg), msg.time);
             continue;
         }
         TranslateMessage(&msg);

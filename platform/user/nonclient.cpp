@@ -582,6 +582,8 @@ static LRESULT SysCommand(Wnd* w, WPARAM wParam, LPARAM lParam) {
     case SC_MOVE: {
         bool dragged = false;
         bool mouse = (wParam & 0x000F) != 0;
+        // A window manager that can move windows does it itself, with its own feedback.
+        if (mouse && !w->iconic && Display()->BeginDesktopMove(hwnd, pt.x, pt.y)) break;
         TrackMove(hwnd, mouse ? pt : UserCursorPos(), !mouse, &dragged);
         Wnd* now = WndFromHandle(hwnd);
         // A click on an icon opens its system menu, unless a second press already waits (a

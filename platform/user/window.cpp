@@ -234,6 +234,7 @@ const std::vector<HWND>& UserTopLevels() {
     return U().topLevels;
 }
 int UserLiveWindowCount() {
+    UserDesktopWindow(); // made on first use; it is not counted
     return U().wnds.Live() - 1;
 }
 

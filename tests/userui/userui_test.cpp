@@ -511,3 +511,36 @@ TEST_F(UserUi, HelpViewerClosesWithEscape) {
 }
 
 } // namespace
+
+namespace {
+
+// A click on an icon opens its system menu; a second click soon after (a double click whose
+// halves arrive apart) restores the window, a later one only closes the menu.
+TEST_F(UserUi, SecondClickOnAnIconRestoresItOnlyWhenItComesSoon) {
+    ShowWindow(main, SW_MINIMIZE);
+    harness::Pump();
+    ASSERT_TRUE(IsIconic(main));
+    RECT icon;
+    GetWindowRect(main, &icon);
+    int x = icon.left + 16, y = icon.top + 16; // the middle of the icon
+
+    bool menuOpen = false;
+    harness::RunWhenIdle([&] {
+        menuOpen = OpenPopup() != 0;
+        harness::AdvanceTime(700);
+        harness::Click(x, y);
+    });
+    harness::Click(x, y);
+    harness::Pump();
+    EXPECT_TRUE(menuOpen);
+    EXPECT_TRUE(IsIconic(main)); // too late for a double click: the menu just closed
+    EXPECT_EQ(OpenPopup(), HWND(0));
+
+    harness::AdvanceTime(1000); // the next click starts afresh
+    harness::RunWhenIdle([&] { harness::Click(x, y); });
+    harness::Click(x, y);
+    harness::Pump();
+    EXPECT_FALSE(IsIconic(main));
+}
+
+} // namespace
