@@ -29,13 +29,27 @@ test: build
 bench: build
 	$(BUILD)/mirevo_bench
 
+# The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer (gcc). Leaks
+# are reported at each test program's exit and fail it.
+SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 test-sanitize: deps
 	cmake -S . -B $(BUILD)-sanitize -DMIREVO_SANITIZE=ON -DMIREVO_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD)-sanitize -j $(JOBS)
-	cd $(BUILD)-sanitize && ctest -j $(JOBS) --output-on-failure --timeout 900
+	cd $(BUILD)-sanitize && $(SANITIZE_ENV) ctest -j $(JOBS) --output-on-failure --timeout 900
+
+# libFuzzer targets (clang), each run for FUZZ_SECONDS on a working corpus seeded from
+# tests/fuzz/corpus/<name>/; a crash, a failed check, a leak or a timeout fails the target.
+FUZZ_SECONDS ?= 60
+FUZZ_BUILD = $(BUILD)-fuzz
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DMIREVO_FUZZ=ON -DMIREVO_TESTS=OFF \
+		-DMIREVO_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	./tests/fuzz/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-sanitize
+	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-fuzz

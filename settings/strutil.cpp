@@ -100,7 +100,11 @@ static LPCSTR FindConversion(LPCSTR format, ArgumentKind* kind) {
                 ++p;
         }
         BOOL isLong = *p == 'l' || *p == 'L';
-        if (isLong) ++p;
+        if (isLong)
+            ++p;
+        else if (*p == 'h') // wsprintf reads "%hd" and "%hs" too: so must the argument count
+            ++p;
+        if (!*p) break;
         switch (*p) {
         case 's': *kind = ARG_TEXT; break;
         case 'd':
@@ -109,7 +113,9 @@ static LPCSTR FindConversion(LPCSTR format, ArgumentKind* kind) {
         case 'x':
         case 'X':
         case 'c': *kind = isLong ? ARG_LONG : ARG_USHORT; break;
-        default: continue; // not a conversion of wsprintf: printed as it stands
+        default: // not a conversion: wsprintf prints this byte as it stands and goes on after it
+            ++p;
+            continue;
         }
         return p + 1;
     }
@@ -170,6 +176,8 @@ LPSTR FormatText2(LPCSTR format, LONG first, LONG second) {
 
 LPSTR ConcatText(LPCSTR first, LPCSTR second) {
     CopyText(concatText, first, sizeof concatText);
+    // A first text cut short takes nothing of the second after it: the result stays a prefix.
+    if (strlen(concatText) < (first ? strlen(first) : 0)) return concatText;
     return AppendText(concatText, second, sizeof concatText);
 }
 

@@ -202,15 +202,17 @@ int FormatV(char* buffer, int size, const char* format, va_list args) {
             else
                 break;
         }
+        // Nothing past 1024 bytes is ever written, so larger widths and precisions change
+        // nothing; stopping there keeps the numbers from overflowing and the padding short.
         int width = 0;
-        while (*f >= '0' && *f <= '9')
-            width = width * 10 + (*f++ - '0');
+        for (; *f >= '0' && *f <= '9'; ++f)
+            if (width <= 1024) width = width * 10 + (*f - '0');
         int precision = -1;
         if (*f == '.') {
             ++f;
             precision = 0;
-            while (*f >= '0' && *f <= '9')
-                precision = precision * 10 + (*f++ - '0');
+            for (; *f >= '0' && *f <= '9'; ++f)
+                if (precision <= 1024) precision = precision * 10 + (*f - '0');
         }
         bool isLong = false;
         if (*f == 'l' || *f == 'L') {
