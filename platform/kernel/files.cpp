@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kernel/faults.h"
 #include "kernel/handles.h"
 #include "kernel/kernel_internal.h"
 #include "kernel/kernel_local.h"
@@ -146,6 +147,7 @@ HFILE OpenFile(LPCSTR fileName, OFSTRUCT* of, UINT style) {
         return 1;
     }
     int fd;
+    FaultStep();
     if (create) {
         int flags = OpenFlags(style) == O_RDONLY ? O_RDWR : OpenFlags(style);
         fd = open(r.host.c_str(), flags | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -195,6 +197,8 @@ HFILE _lcreat(LPCSTR path, int attribute) {
 UINT _lread(HFILE file, void* buffer, UINT count) {
     int fd = FdOf(file);
     if (fd < 0 || (!buffer && count)) return static_cast<UINT>(-1);
+    FaultStep();
+    if (FaultReadFails()) return static_cast<UINT>(-1);
     UINT done = 0;
     while (done < count) {
         ssize_t n = read(fd, static_cast<char*>(buffer) + done, count - done);
@@ -216,9 +220,10 @@ UINT _lwrite(HFILE file, const void* buffer, UINT count) {
         return (pos >= 0 && ftruncate(fd, pos) == 0) ? 0 : static_cast<UINT>(-1);
     }
     if (!buffer) return static_cast<UINT>(-1);
+    FaultStep();
     UINT done = 0;
     while (done < count) {
-        ssize_t n = write(fd, static_cast<const char*>(buffer) + done, count - done);
+        ssize_t n = FaultWrite(fd, static_cast<const char*>(buffer) + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return done ? done : static_cast<UINT>(-1);
@@ -245,6 +250,7 @@ HFILE _lclose(HFILE file) {
         f = g_files.Remove(static_cast<uint16_t>(file));
     }
     if (!f) return HFILE_ERROR;
+    FaultStep();
     if (f->fd >= 0 && close(f->fd) != 0) return HFILE_ERROR;
     return 0;
 }
@@ -257,9 +263,13 @@ BOOL DosRenameFile(LPCSTR from, LPCSTR to) {
     // file under the old name.
     int fd = open(hostFrom.c_str(), O_RDONLY);
     if (fd < 0) return FALSE;
+    FaultStep();
     bool synced = fsync(fd) == 0;
     close(fd);
-    if (!synced || std::rename(hostFrom.c_str(), hostTo.c_str()) != 0) return FALSE;
+    FaultStep();
+    if (!synced || FaultRenameFails() || std::rename(hostFrom.c_str(), hostTo.c_str()) != 0)
+        return FALSE;
+    FaultStep();
     std::string folder = hostTo.substr(0, hostTo.find_last_of('/') + 1);
     int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (dir >= 0) {

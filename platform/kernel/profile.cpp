@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "kernel/faults.h"
 #include "kernel/kernel_internal.h"
 #include "kernel/kernel_local.h"
 
@@ -135,6 +136,8 @@ bool ReadAll(int fd, std::string* out) {
     out->clear();
     char buf[8192];
     for (;;) {
+        FaultStep();
+        if (FaultReadFails()) return false;
         ssize_t n = read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -250,7 +253,8 @@ bool ApplyWrite(const std::string& d, const std::string& section, const char* ke
 bool WriteWhole(int fd, const std::string& data) {
     size_t done = 0;
     while (done < data.size()) {
-        ssize_t n = write(fd, data.data() + done, data.size() - done);
+        FaultStep();
+        ssize_t n = FaultWrite(fd, data.data() + done, data.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -266,11 +270,17 @@ bool CommitFile(const std::string& host, const std::string& dir, int dirFd, cons
     std::string tmp = dir + "/." + base + ".XXXXXX";
     std::vector<char> name(tmp.begin(), tmp.end());
     name.push_back('\0');
+    FaultStep();
     int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return false;
-    bool ok = WriteWhole(fd, data) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+    bool ok = WriteWhole(fd, data) && fchmod(fd, mode) == 0;
+    FaultStep();
+    ok = ok && fsync(fd) == 0;
+    FaultStep();
     ok = close(fd) == 0 && ok;
-    if (ok) ok = rename(name.data(), host.c_str()) == 0;
+    FaultStep();
+    if (ok) ok = !FaultRenameFails() && rename(name.data(), host.c_str()) == 0;
+    FaultStep();
     if (!ok) {
         unlink(name.data());
         return false;
