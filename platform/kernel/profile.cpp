@@ -238,7 +238,9 @@ bool ApplyWrite(const std::string& d, const std::string& section, const char* ke
             if (!lines[i].blank) last = i;
         size_t pos = lines[last].next;
         std::string prefix = d.substr(0, pos);
-        if (lines[last].next == lines[last].end) prefix += eol; // the file ended without one
+        // The file ended without a line feed (perhaps on a lone carriage return, which ends
+        // no line): the new key must start a line of its own.
+        if (pos == 0 || d[pos - 1] != '\n') prefix += eol;
         *out = prefix + newLine + d.substr(pos);
         return true;
     }
