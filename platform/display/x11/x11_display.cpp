@@ -879,12 +879,17 @@ void X11Display::CopyRect(XWin& w, const Surface& s, const RECT& r) {
     }
 }
 
+// Below this many bytes a rectangle goes through the socket: a shared-memory put must be followed
+// by the server's completion event before the image is written again, and that event wakes the
+// program once more on every clock tick, which costs more than copying a text cell.
+constexpr size_t kShmMinBytes = 64 * 1024;
+
 void X11Display::PutRect(XWin& w, const RECT& r) {
     int x = r.left * scale_, y = r.top * scale_;
     unsigned width = static_cast<unsigned>((r.right - r.left) * scale_);
     unsigned height = static_cast<unsigned>((r.bottom - r.top) * scale_);
     GC gc = DefaultGC(dpy_, screen_);
-    if (w.useShm) {
+    if (w.useShm && static_cast<size_t>(width) * height * 4 >= kShmMinBytes) {
         XShmPutImage(dpy_, w.window, gc, w.image, x, y, x, y, width, height, True);
         ++w.shmPending;
     } else {

@@ -1,0 +1,126 @@
+// How the X11 display sends pixels: small changes through the socket, with nothing for the server
+// to answer, large ones through shared memory; both reach the screen.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <memory>
+#include <string>
+
+#include "display/x11/x11_display.h"
+#include "display/xvfb_server.h"
+
+#include "display/x11/xlib.h"
+
+namespace {
+
+// Input is not looked at here; nothing reaches USER, which these tests do not start.
+class NullSink : public DisplayInputSink {
+  public:
+    void MouseButton(int, bool, int, int) override {}
+    void MouseMove(int, int) override {}
+    void Key(bool, int, const char*) override {}
+    void CloseRequest(HWND) override {}
+    void MinimizeRequest(HWND) override {}
+    void RestoreRequest(HWND) override {}
+    void Activate(HWND, bool) override {}
+    void MoveRequest(HWND, int, int) override {}
+    void ScreenChanged() override {}
+    void EndSession() override {}
+};
+
+class X11PresentTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!server_.Start("640x480x24")) GTEST_SKIP() << "Xvfb could not be started";
+        probe_ = XOpenDisplay(server_.Name().c_str());
+        ASSERT_NE(probe_, nullptr);
+        std::string error;
+        display_.reset(AsX11Display(CreateX11Display(server_.Name().c_str(), 1, &error)));
+        ASSERT_TRUE(display_) << error;
+        display_->SetInputSink(&sink_);
+    }
+    void TearDown() override {
+        display_.reset();
+        if (probe_) XCloseDisplay(probe_);
+    }
+    uint32_t ScreenPixel(int x, int y) {
+        XImage* img = XGetImage(probe_, DefaultRootWindow(probe_), x, y, 1, 1, AllPlanes, ZPixmap);
+        uint32_t p = static_cast<uint32_t>(XGetPixel(img, 0, 0)) & 0xFFFFFF;
+        XDestroyImage(img);
+        return p;
+    }
+    void ShowAndWaitMapped(HWND h, RECT r) {
+        DisplayWindowInfo info{};
+        info.hwnd = h;
+        info.kind = DWK_MAIN;
+        info.screenRect = r;
+        info.titleCp932 = "Mirevo";
+        display_->WindowShow(info);
+        for (int i = 0; i < 100; ++i) {
+            display_->Sync();
+            display_->WaitEvents(10);
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(probe_, display_->XWindowOf(h), &a) &&
+                a.map_state == IsViewable)
+                return;
+        }
+    }
+    static long VoluntarySwitches() {
+        rusage u{};
+        getrusage(RUSAGE_THREAD, &u);
+        return u.ru_nvcsw;
+    }
+
+    XvfbServer server_;
+    XlibDisplay* probe_ = nullptr;
+    NullSink sink_;
+    std::unique_ptr<X11DisplayBackend> display_;
+};
+
+TEST_F(X11PresentTest, LargeAndSmallChangesBothReachTheScreen) {
+    const int w = 240, h = 120; // 115,200 bytes: large enough for shared memory
+    ShowAndWaitMapped(1, RECT{20, 20, 20 + w, 20 + h});
+    Surface s(w, h);
+    for (auto& p : s.pixels)
+        p = 0x336699;
+    display_->Present(1, s, Region(RECT{0, 0, w, h}));
+    display_->Sync();
+    s.Row(50)[100] = 0xFF0000; // one pixel: through the socket
+    for (int x = 0; x < 40; ++x)
+        s.Row(10)[x] = 0x00FF00;
+    Region dirty(RECT{100, 50, 101, 51});
+    dirty.Add(RECT{0, 10, 40, 11});
+    display_->Present(1, s, dirty);
+    display_->Sync();
+    EXPECT_EQ(ScreenPixel(20 + 100, 20 + 50), 0xFF0000u);
+    EXPECT_EQ(ScreenPixel(20 + 39, 20 + 10), 0x00FF00u);
+    EXPECT_EQ(ScreenPixel(20 + 101, 20 + 50), 0x336699u);
+    EXPECT_EQ(ScreenPixel(20 + w - 1, 20 + h - 1), 0x336699u);
+    for (auto& p : s.pixels)
+        p = 0x102030; // large again, right after the small ones
+    display_->Present(1, s, Region(RECT{0, 0, w, h}));
+    display_->Sync();
+    EXPECT_EQ(ScreenPixel(20 + 100, 20 + 50), 0x102030u);
+}
+
+// A clock's tick changes a text cell; the wait after it must sleep once, not be woken by an
+// answer of the server to the copy.
+TEST_F(X11PresentTest, SmallChangeLeavesTheWaitAfterItAsleep) {
+    const int w = 240, h = 60;
+    ShowAndWaitMapped(1, RECT{0, 0, w, h});
+    Surface s(w, h);
+    display_->Present(1, s, Region(RECT{0, 0, w, h}));
+    display_->Sync();
+    display_->WaitEvents(50); // whatever the first picture brought
+    for (int tick = 0; tick < 3; ++tick) {
+        for (int x = 8; x < 224; ++x)
+            for (int y = 20; y < 37; ++y)
+                s.Row(y)[x] = 0x0000FFu * (tick & 1);
+        display_->Present(1, s, Region(RECT{8, 20, 224, 37})); // 216 x 17: a face text's cell
+        long before = VoluntarySwitches();
+        display_->WaitEvents(150);
+        EXPECT_LE(VoluntarySwitches() - before, 1) << "tick " << tick;
+    }
+}
+
+} // namespace
