@@ -61,6 +61,13 @@ struct Glyph {
     int16_t advance = 0;
     bool ready = false;
     uint32_t offset = 0; // into RealizedFont::pixels, one byte per pixel (0 or 1)
+    // The set pixels' bounds inside the bitmap (empty when none): a glyph drawn whole reports
+    // this as its damage without looking at every pixel.
+    int16_t inkLeft = 0, inkTop = 0, inkRight = 0, inkBottom = 0;
+    // Into RealizedFont::rowBits, one word per row (bit x is pixel x), for glyphs at most 64
+    // pixels wide; kNoRowBits otherwise. Drawing then visits set pixels only.
+    static constexpr uint32_t kNoRowBits = 0xFFFFFFFFu;
+    uint32_t rowBits = kNoRowBits;
 };
 
 } // namespace fonts
@@ -71,6 +78,7 @@ struct RealizedFont {
     TEXTMETRIC tm{};
     std::array<std::unique_ptr<std::array<fonts::Glyph, 256>>, 256> pages;
     std::vector<uint8_t> pixels;
+    std::vector<uint64_t> rowBits;
     fonts::Glyph boxes[2]; // substitute glyphs: half-width and full-width
 };
 

@@ -124,6 +124,31 @@ void StoreBitmap(RealizedFont* font, const FT_Bitmap& bm, Glyph* g) {
     }
 }
 
+// The glyph's ink box and, when it is narrow enough, its rows as bit words.
+void FindInk(RealizedFont* font, Glyph* g) {
+    int left = g->width, top = g->height, right = 0, bottom = 0;
+    const bool bits = g->width <= 64;
+    g->rowBits = bits ? static_cast<uint32_t>(font->rowBits.size()) : Glyph::kNoRowBits;
+    const uint8_t* m = font->pixels.data() + g->offset;
+    for (int y = 0; y < g->height; ++y) {
+        uint64_t word = 0;
+        for (int x = 0; x < g->width; ++x)
+            if (m[y * g->width + x]) {
+                word |= uint64_t{1} << x;
+                left = std::min(left, x);
+                right = std::max(right, x + 1);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y + 1);
+            }
+        if (bits) font->rowBits.push_back(word);
+    }
+    if (right <= left) left = top = right = bottom = 0;
+    g->inkLeft = static_cast<int16_t>(left);
+    g->inkTop = static_cast<int16_t>(top);
+    g->inkRight = static_cast<int16_t>(right);
+    g->inkBottom = static_cast<int16_t>(bottom);
+}
+
 bool RenderFrom(RealizedFont* font, const Source& src, unsigned code, Glyph* g) {
     if (!src.face) return false;
     uint32_t c = SourceCode(src.map, code);
@@ -142,6 +167,7 @@ bool RenderFrom(RealizedFont* font, const Source& src, unsigned code, Glyph* g) 
         slot->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
         return false;
     StoreBitmap(font, slot->bitmap, g);
+    FindInk(font, g);
     g->left = static_cast<int16_t>(slot->bitmap_left);
     g->top = static_cast<int16_t>(font->strike.ascent - slot->bitmap_top);
     g->advance = static_cast<int16_t>((slot->advance.x + 32) >> 6);
@@ -161,6 +187,7 @@ void MakeBox(RealizedFont* font, int cellWidth, Glyph* g) {
     for (int y = 0; y < g->height; ++y)
         for (int x = 0; x < g->width; ++x)
             font->pixels.push_back(y == 0 || x == 0 || y == g->height - 1 || x == g->width - 1);
+    FindInk(font, g);
     g->ready = true;
 }
 
@@ -340,6 +367,32 @@ void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* te
         for (const RECT& c : clip.Rects()) {
             RECT r = RectIntersection(RectIntersection(c, box), bounds);
             if (RectIsEmpty(r)) continue;
+            if (r.left == box.left && r.top == box.top && r.right == box.right &&
+                r.bottom == box.bottom) {
+                // The whole glyph: its ink box is the damage, and only set pixels are visited.
+                if (g.rowBits != Glyph::kNoRowBits) {
+                    const uint64_t* words = font->rowBits.data() + g.rowBits;
+                    for (int py = r.top; py < r.bottom; ++py) {
+                        uint32_t* row = surface.Row(py) + box.left;
+                        for (uint64_t w = words[py - box.top]; w; w &= w - 1)
+                            row[__builtin_ctzll(w)] = pixel;
+                    }
+                } else {
+                    for (int py = r.top; py < r.bottom; ++py) {
+                        const uint8_t* m = mask + static_cast<size_t>(py - box.top) * g.width;
+                        uint32_t* row = surface.Row(py) + box.left;
+                        for (int i = 0; i < g.width; ++i)
+                            if (m[i]) row[i] = pixel;
+                    }
+                }
+                if (g.inkRight > g.inkLeft) {
+                    minX = std::min(minX, box.left + g.inkLeft);
+                    maxX = std::max(maxX, box.left + g.inkRight - 1);
+                    minY = std::min(minY, box.top + g.inkTop);
+                    maxY = std::max(maxY, box.top + g.inkBottom - 1);
+                }
+                continue;
+            }
             for (int py = r.top; py < r.bottom; ++py) {
                 const uint8_t* m = mask + static_cast<size_t>(py - box.top) * g.width;
                 uint32_t* row = surface.Row(py);
