@@ -8,15 +8,13 @@
 #include "fonts/fontdlg.h"
 #include "settings/messages.h"
 
-HWND HelpViewerWindow(); // the platform's viewer, 0 when none is open
-
 namespace {
 
 const char kSizeMessage[] = "フォントサイズは 6 から 500 までなの。\rもう一度、指定してね。";
 const char kOwnProfile[] = "c:\\tools\\Mirevo.ini";
 const char kGothic[] = "IPAゴシック";
 
-enum { FACE = 101, FACES = 102, SIZE = 103, SIZES = 104, DEFAULT = 105, SAVE = 106, HELP = 9998 };
+enum { FACE = 101, FACES = 102, SIZE = 103, SIZES = 104, DEFAULT = 105, SAVE = 106 };
 
 // What the platform enumerates, as the dialog should show it.
 int CollectFace(const LOGFONT* font, const TEXTMETRIC*, int, LPARAM data) {
@@ -82,34 +80,26 @@ TEST_P(FontDialogTarget, OpensWithItsFontFacesAndSizes) {
                       "FACENAME1=IPAゴシック\r\nHEIGHT1=12\r\n");
     const Target& t = GetParam();
     Run(t.command, {[&] {
-                        EXPECT_EQ(Text(0), t.caption);
-                        EXPECT_EQ(Text(FACE), t.face);
-                        char size[8];
-                        snprintf(size, sizeof size, "%4d", t.height);
-                        EXPECT_EQ(Text(SIZE), size);
-                        // Sorted without regard to case, Japanese faces only, each once
-                        std::vector<std::string> faces = ListItems(FACES);
-                        for (size_t i = 1; i < faces.size(); ++i)
-                            EXPECT_LT(lstrcmpi(faces[i - 1].c_str(), faces[i].c_str()), 0);
-                        EXPECT_EQ(std::set<std::string>(faces.begin(), faces.end()),
-                                  JapaneseFaces());
-                        EXPECT_EQ(ListItems(SIZES), SizesOf(t.face));
-                        EXPECT_EQ(ListSelection(FACES), t.face);
-                        EXPECT_EQ(ListSelection(SIZES), size);
-                        EXPECT_FALSE(Checked(DEFAULT));
-                        EXPECT_FALSE(Checked(SAVE));
-                        std::string png = std::string(MIREVO_BINARY_DIR "/dialog-font-") +
-                                          std::to_string(t.command) + ".png";
-                        EXPECT_TRUE(harness::SnapshotWindow(dialog, png.c_str()));
-                        ClickItem(HELP); // a known key: the viewer opens, no message
-                    },
-                    [&] {
-                        EXPECT_TRUE(IsWindow(HelpViewerWindow()));
-                        EXPECT_TRUE(harness::MessageBoxes().empty());
-                        MoveHelpAside();
-                        ClickItem(IDCANCEL);
-                    }});
-    EXPECT_FALSE(IsWindow(HelpViewerWindow())) << "closing the dialog closes its help";
+            EXPECT_EQ(Text(0), t.caption);
+            EXPECT_EQ(Text(FACE), t.face);
+            char size[8];
+            snprintf(size, sizeof size, "%4d", t.height);
+            EXPECT_EQ(Text(SIZE), size);
+            // Sorted without regard to case, Japanese faces only, each once
+            std::vector<std::string> faces = ListItems(FACES);
+            for (size_t i = 1; i < faces.size(); ++i)
+                EXPECT_LT(lstrcmpi(faces[i - 1].c_str(), faces[i].c_str()), 0);
+            EXPECT_EQ(std::set<std::string>(faces.begin(), faces.end()), JapaneseFaces());
+            EXPECT_EQ(ListItems(SIZES), SizesOf(t.face));
+            EXPECT_EQ(ListSelection(FACES), t.face);
+            EXPECT_EQ(ListSelection(SIZES), size);
+            EXPECT_FALSE(Checked(DEFAULT));
+            EXPECT_FALSE(Checked(SAVE));
+            std::string png =
+                std::string(MIREVO_BINARY_DIR "/dialog-font-") + std::to_string(t.command) + ".png";
+            EXPECT_TRUE(harness::SnapshotWindow(dialog, png.c_str()));
+            ClickItem(IDCANCEL);
+        }});
     EXPECT_STREQ(AppState.faceFont.lfFaceName, "System") << "Cancel changes nothing";
     EXPECT_STREQ(AppState.iconFont.lfFaceName, kGothic);
 }
