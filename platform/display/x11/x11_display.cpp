@@ -4,6 +4,13 @@
 // the picture scale). The pixels live in one persistent XImage per window (shared memory where the
 // server allows it): Present copies the changed rectangles into it and sends only those; Expose
 // repaints from it without asking the program. Input comes back through a DisplayInputSink.
+//
+// Map, in file order: the default input sink (USER's entry points) -> signals (a self-pipe polled
+// with the X connection) -> X errors (none ends the program) -> CP932/UTF-8 at the edge -> the
+// X11Display class: start-up (Init), screen and desktop (work area, window-manager support),
+// windows (X windows per platform window, properties, titles, icons, show/update/hide), pixels
+// (persistent images, shared memory, Present), bell, cursors and desktop moves, events (configure,
+// window-manager state, input, Expose) and WaitEvents, then the factory.
 #include "display/x11/xlib.h"
 
 #include "display/x11/x11_display.h"
