@@ -9,6 +9,7 @@
 #include "controls/controlkit.h"
 #include "fonts/clockfonts.h"
 #include "settings/messages.h"
+#include "user/dialog_internal.h"
 
 extern const MODULEDEFINITION g_moduleDefinition;
 namespace fs = std::filesystem;
@@ -28,6 +29,12 @@ void DialogTest::SetUp() {
     ASSERT_EQ(DosChangeDirectory("c:\\tools"), 0);
     WriteSuiteProfile("[Nuv DefView]\r\nSMART=no\r\n");
     fs::copy_file(MIREVO_BINARY_DIR "/Mirevo.hlp", Host("c:\\windows\\Mirevo.hlp"));
+    // The platform keeps its default control brushes once made: made here, they are not
+    // counted against the first dialog of the process.
+    HDC screen = GetDC(0);
+    DefaultControlColors(screen, CTLCOLOR_EDIT);
+    DefaultControlColors(screen, CTLCOLOR_SCROLLBAR);
+    ReleaseDC(0, screen);
 }
 
 void DialogTest::TearDown() {
@@ -65,8 +72,14 @@ void DialogTest::RunWith(const std::function<void()>& open,
             ASSERT_TRUE(Open()) << "the dialog closed before this step";
             step();
         });
+    int procInstances = harness::LiveProcInstances(), gdiObjects = harness::LiveGdiObjects();
     open();
+    harness::Pump();
     EXPECT_EQ(harness::PendingIdleActions(), 0) << "the dialog closed early";
+    // What the dialog made lives no longer than the dialog
+    EXPECT_EQ(harness::LiveProcInstances(), procInstances);
+    EXPECT_EQ(harness::LiveGdiObjects(), gdiObjects);
+
     EXPECT_FALSE(IsWindow(dialog)) << "the dialog is still there";
 }
 

@@ -25,7 +25,8 @@ class DialogTest : public harness::PlatformTest {
     void WriteSuiteProfile(const std::string& sections);
     HWND StartClock();
     // Sends the command to the main window; each step runs in the dialog's loop, in turn. The
-    // test fails when the dialog closes before the last step or stays open after it.
+    // test fails when the dialog closes before the last step or stays open after it, and when
+    // procedure instances or GDI objects outlive it.
     LRESULT Run(int command, const std::vector<std::function<void()>>& steps);
     // The same with the dialog opened by `open` (a DialogBox call of the test's own).
     void RunWith(const std::function<void()>& open,

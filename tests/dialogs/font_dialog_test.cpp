@@ -278,4 +278,45 @@ TEST_F(FontDialog, FaceListTakesJapaneseHorizontalFacesOnly) {
         }});
 }
 
+// The typed size is saved; the clock then holds the height the face really has, which the next
+// opening shows and finds in the list.
+TEST_F(FontDialog, NextOpeningShowsTheRealisedHeight) {
+    harness::AnswerMessageBoxes({IDYES});
+    Run(702, {[&] {
+            TypeSize("13");
+            harness::Key('S', harness::kAlt);
+            harness::Key(VK_RETURN);
+        }});
+    EXPECT_EQ(OwnValue("HEIGHT"), "13");
+    int realised = AppState.faceFont.lfHeight;
+    EXPECT_TRUE(realised == 12 || realised == 14) << realised;
+    char shown[8];
+    snprintf(shown, sizeof shown, "%4d", realised);
+    Run(702, {[&] {
+            EXPECT_EQ(Text(SIZE), shown);
+            EXPECT_EQ(ListSelection(SIZES), shown);
+            harness::Key(VK_ESCAPE);
+        }});
+}
+
+TEST_F(FontDialog, FaceWithoutSizesStillTakesATypedSize) {
+    WriteSuiteProfile("[Nuv DefView]\r\nSMART=no\r\n[Nuv Font]\r\nFACENAME=Nowhere\r\n");
+    int result = 0;
+    RunWith(
+        [&] {
+            AppState.fontDialogTarget = 702;
+            result = DialogBox(AppState.hInstance, "DLG_FONT", clock, FONTPROC);
+        },
+        {[&] {
+            EXPECT_EQ(Text(FACE), "Nowhere");
+            EXPECT_TRUE(ListItems(SIZES).empty());
+            EXPECT_EQ(ListSelection(FACES), "");
+            TypeSize("30");
+            harness::Key(VK_RETURN);
+        }});
+    EXPECT_EQ(result, 1);
+    EXPECT_STREQ(AppState.faceFont.lfFaceName, "Nowhere");
+    EXPECT_EQ(AppState.faceFont.lfHeight, 30);
+}
+
 } // namespace
