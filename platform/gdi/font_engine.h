@@ -72,6 +72,10 @@ struct Glyph {
 
 } // namespace fonts
 
+// Set whenever FreeType reads a font file (a face opened, a glyph rendered); FontTrimFiles
+// looks at it.
+extern bool g_fontFilesRead;
+
 struct RealizedFont {
     fonts::Face* face = nullptr;
     fonts::Strike strike;

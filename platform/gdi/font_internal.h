@@ -21,3 +21,7 @@ SIZE FontMeasure(RealizedFont* font, const char* text, int count);
 // in surface coordinates, clipped to `clip`. Adds the changed pixels' bounds to *damage.
 void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* text, int count,
               COLORREF color, const Region& clip, RECT* damage);
+
+// Gives back the resident pages of the font files read since the last call (the files stay
+// mapped; a later glyph reads its pages again). Cheap when nothing was read: for idle moments.
+void FontTrimFiles();

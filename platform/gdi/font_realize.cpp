@@ -155,6 +155,7 @@ bool RenderFrom(RealizedFont* font, const Source& src, unsigned code, Glyph* g) 
     if (c == 0) return false;
     FT_UInt index = FT_Get_Char_Index(src.face, c);
     if (index == 0) return false;
+    g_fontFilesRead = true;
     FT_Error e =
         src.ppem > 0 ? FT_Set_Pixel_Sizes(src.face, 0, src.ppem) : FT_Select_Size(src.face, 0);
     if (e != 0) return false;

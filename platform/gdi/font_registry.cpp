@@ -6,12 +6,16 @@
 // JIS-encoded Shinonome files, so those are taken from the font folders by file name and
 // assembled here: each size joins a half-width file (JIS X 0201) and a kanji file (JIS X 0208).
 #include <cstdio>
+#include <cstring>
 #include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
 #include <map>
 #include <sys/stat.h>
 #include <freetype/ftwinfnt.h>
 
 #include "gdi/font_engine.h"
+
+bool g_fontFilesRead = false;
 
 namespace fonts {
 
@@ -265,6 +269,7 @@ FT_Library Library() {
 FT_Face OpenFace(const std::string& path, int index) {
     for (const OpenFile& f : openFiles)
         if (f.path == path && f.index == index) return f.face;
+    g_fontFilesRead = true;
     FT_Face face = nullptr;
     if (!Library() || FT_New_Face(library, path.c_str(), index, &face) != 0) return nullptr;
     if (face->num_charmaps > 0 && !face->charmap) FT_Set_Charmap(face, face->charmaps[0]);
@@ -292,3 +297,31 @@ Face* SystemFace() {
 }
 
 } // namespace fonts
+
+// FreeType maps each font file whole and reads it through the mapping; what it read at start-up
+// (every face is opened to be listed) and for new glyphs stays resident though the glyphs are
+// cached. Those pages are clean copies of the files: dropping them costs a re-read at most.
+void FontTrimFiles() {
+    if (!g_fontFilesRead) return;
+    g_fontFilesRead = false;
+    FILE* maps = std::fopen("/proc/self/maps", "re");
+    if (!maps) return;
+    char line[4096];
+    while (std::fgets(line, sizeof line, maps)) {
+        unsigned long start, end;
+        char perms[8];
+        int pathAt = 0;
+        if (std::sscanf(line, "%lx-%lx %7s %*s %*s %*s %n", &start, &end, perms, &pathAt) < 3 ||
+            pathAt == 0 || std::strcmp(perms, "r--p") != 0)
+            continue;
+        std::string path = line + pathAt;
+        while (!path.empty() && (path.back() == '\n' || path.back() == ' '))
+            path.pop_back();
+        for (const auto& f : fonts::openFiles)
+            if (f.path == path) {
+                madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+                break;
+            }
+    }
+    std::fclose(maps);
+}

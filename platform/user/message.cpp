@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "display/display.h"
+#include "gdi/font_internal.h"
 #include "kernel/clock.h"
 #include "user/input.h"
 #include "user/user_local.h"
@@ -514,6 +515,7 @@ void UserWait() {
         return;
     }
     int timeout = deadline < 0 ? -1 : (int)std::clamp<int64_t>(deadline - now, 0, 0x7FFFFFFF);
+    if (timeout < 0 || timeout >= 500) FontTrimFiles(); // a long sleep: font pages can go
     if (!Display()->WaitEvents(timeout)) UserEndSession();
 }
 
