@@ -191,6 +191,12 @@ std::string LineEnding(const std::string& d) {
     return "\r\n";
 }
 
+// What ends a last line that has no line feed. A lone carriage return there is already read
+// as the end of the line, so only the line feed is added: the line's text stays as it was read.
+std::string LineBreakAfter(const std::string& d, const std::string& eol) {
+    return !d.empty() && d.back() == '\r' ? "\n" : eol;
+}
+
 // The new text of the file after one write; false when nothing changes.
 bool ApplyWrite(const std::string& d, const std::string& section, const char* key,
                 const char* value, std::string* out) {
@@ -238,14 +244,13 @@ bool ApplyWrite(const std::string& d, const std::string& section, const char* ke
             if (!lines[i].blank) last = i;
         size_t pos = lines[last].next;
         std::string prefix = d.substr(0, pos);
-        // The file ended without a line feed (perhaps on a lone carriage return, which ends
-        // no line): the new key must start a line of its own.
-        if (pos == 0 || d[pos - 1] != '\n') prefix += eol;
+        // The file ended without a line feed: the new key must start a line of its own.
+        if (d[pos - 1] != '\n') prefix += LineBreakAfter(d, eol);
         *out = prefix + newLine + d.substr(pos);
         return true;
     }
     std::string r = d;
-    if (!r.empty() && r.back() != '\n') r += eol;
+    if (!r.empty() && r.back() != '\n') r += LineBreakAfter(r, eol);
     if (!r.empty() && !lines.empty() && !lines.back().blank) r += eol;
     r += "[" + section + "]" + eol + newLine;
     *out = r;

@@ -145,3 +145,17 @@ TEST_F(BadInputTest, AHelpFileOfGarbageIsAHelpKeyThatCannotBeFound) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BadInputTest, ALastLineEndedByABareCarriageReturnKeepsItsValueAfterAWrite) {
+    // The reader takes that return for the line's end; a write adds only the line feed.
+    for (const char* section : {"Nuv DefView", "Nuv Font"}) {
+        Write(kProfile, "[Nuv DefView]\r\nTimeOnry=no\r");
+        ASSERT_TRUE(WritePrivateProfileString(section, "HEIGHT", "20", kProfile));
+        EXPECT_EQ(Value("Nuv DefView", "TimeOnry"), "no") << section;
+        EXPECT_EQ(Value(section, "HEIGHT"), "20") << section;
+    }
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -93,6 +94,21 @@ std::string Removed(const std::string& before, const std::string& after) {
     return before.substr(p, before.size() - s - p);
 }
 
+// Bytes outside printable ASCII as \xNN, for the report of a failed check.
+std::string Escaped(const std::string& s) {
+    std::string out;
+    char hex[8];
+    for (unsigned char c : s) {
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -121,8 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const Op& op : plan) {
         std::string before = ReadHost();
         // Shown when a check fails: the write and the text it was made on.
-        FuzzContext() = "op " + std::to_string(op.kind) + " [" + op.section + "] <" + op.key +
-                        "> = <" + op.value + ">\n--- file:\n" + before + "\n---\n";
+        FuzzContext() = "op " + std::to_string(op.kind) + " [" + Escaped(op.section) + "] <" +
+                        Escaped(op.key) + "> = <" + Escaped(op.value) + ">\n--- file:\n" +
+                        Escaped(before) + "\n---\n";
         auto seen = Snapshot();
         if (op.kind <= 6) { // set a value
             FUZZ_CHECK(WritePrivateProfileString(op.section.c_str(), op.key.c_str(),
