@@ -26,24 +26,19 @@ TEST_F(AboutDialog, ShowsTheVersionLineAndTheMakersLine) {
         }});
 }
 
-// Help stays open beside the dialog; the dialog, closed by OK or by Esc, takes it along.
+// Help stays open beside the dialog; the dialog, closed by OK, Esc or the system menu's Close
+// (Alt+F4), takes it along.
 struct Closing {
     const char* name;
+    int key; // 0: a click on OK
+    int modifiers;
     int result;
-    void (*close)(AboutDialog*);
 };
 
-class AboutDialogClosing : public AboutDialog, public ::testing::WithParamInterface<Closing> {
-  public:
-    void ClickOk() { ClickItem(IDOK); }
-    void PressEsc() {
-        POINT p = harness::ClientPoint(dialog, 4, 4); // the dialog comes to the front again
-        harness::Click(p.x, p.y);
-        harness::Key(VK_ESCAPE);
-    }
-};
+class AboutDialogClosing : public AboutDialog, public ::testing::WithParamInterface<Closing> {};
 
 TEST_P(AboutDialogClosing, ClosesTheHelpItOpened) {
+    const Closing& c = GetParam();
     int result = 0;
     RunWith(
         [&] {
@@ -55,20 +50,21 @@ TEST_P(AboutDialogClosing, ClosesTheHelpItOpened) {
              EXPECT_TRUE(IsWindow(HelpViewerWindow()));
              EXPECT_TRUE(Open()) << "Help leaves the dialog open";
              MoveHelpAside();
-             GetParam().close(this);
+             if (!c.key) return ClickItem(IDOK);
+             POINT p = harness::ClientPoint(dialog, 4, 4); // the dialog comes to the front again
+             harness::Click(p.x, p.y);
+             harness::Key(c.key, c.modifiers);
          }});
-    EXPECT_EQ(result, GetParam().result);
+    EXPECT_EQ(result, c.result);
     EXPECT_FALSE(IsWindow(HelpViewerWindow()));
     EXPECT_EQ(AppState.bevelProcInstance, nullptr) << "the bevel subclass is taken off";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , AboutDialogClosing,
-    ::testing::Values(
-        Closing{"Ok", IDOK, [](AboutDialog* t) { static_cast<AboutDialogClosing*>(t)->ClickOk(); }},
-        Closing{"Esc", IDCANCEL,
-                [](AboutDialog* t) { static_cast<AboutDialogClosing*>(t)->PressEsc(); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(, AboutDialogClosing,
+                         ::testing::Values(Closing{"Ok", 0, 0, IDOK},
+                                           Closing{"Esc", VK_ESCAPE, harness::kNone, IDCANCEL},
+                                           Closing{"AltF4", VK_F4, harness::kAlt, IDCANCEL}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- A template without control 998 ends the program -------------------------------------------
 

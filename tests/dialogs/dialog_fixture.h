@@ -1,7 +1,8 @@
 // The real program on the headless display, with one of its dialogs opened by its menu command
-// and a list of steps run inside the dialog's modal loop, one each time the loop waits.
+// and a list of steps run inside the dialog's modal loop, one each time the loop waits. Input made
+// in a step reaches the dialog when the step has returned, so its effect is checked a step later.
 //
-// Start directory c:\tools (the own profile c:\tools\mirevo.ini is not there yet), the suite's
+// Start directory c:\tools (the own profile c:\tools\Mirevo.ini is not there yet), the suite's
 // standard profile c:\windows\nuvwin.ini with the marker section, and the help file beside it.
 #pragma once
 
@@ -42,9 +43,9 @@ class DialogTest : public harness::PlatformTest {
     int IndexOf(int listId, const std::string& entry);
     void ClickItem(int id); // the middle of a control
     void ClickListEntry(int id, int index, bool twice = false);
-    void TypeSize(const char* text);
+    void TypeSize(const char* text); // Alt+Z gives the focus to the size edit, all selected
     // The help viewer dragged off the dialog, as a user would before clicking the dialog again.
-    void MoveHelpAside(); // Alt+Z gives the focus to the size edit, all selected
+    void MoveHelpAside();
 
     // ---- Files (host paths of DOS paths) -------------------------------------------------------
     static std::string Host(const std::string& dos);

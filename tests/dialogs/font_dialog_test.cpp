@@ -1,6 +1,7 @@
 // The font settings dialog, opened by commands 702 (window font) and 703 (icon font) and driven
 // with keys and clicks.
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <set>
 
@@ -133,17 +134,45 @@ INSTANTIATE_TEST_SUITE_P(
                              "HEIGHT1"}),
     [](const auto& info) { return info.param.command == 702 ? "WindowFont" : "IconFont"; });
 
-TEST_F(FontDialog, DeclinedOwnProfileWritesNothingButTheFontApplies) {
-    harness::AnswerMessageBoxes({IDNO});
+// The own-profile check says no (declined, or the suite profile cannot be copied): nothing is
+// written, and the clock takes the new font all the same.
+struct Refusal {
+    const char* name;
+    bool suiteProfile;
+    std::vector<int> answers;
+    const char* lastMessage;
+};
+
+class FontDialogNotSaved : public FontDialog, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(FontDialogNotSaved, FontAppliesNothingWritten) {
+    const Refusal& r = GetParam();
+    if (!r.suiteProfile) std::remove(Host("c:\\windows\\nuvwin.ini").c_str());
+    for (int answer : r.answers)
+        harness::AnswerMessageBoxes({answer});
     Run(702, {[&] {
+            ClickListEntry(FACES, IndexOf(FACES, kGothic));
             TypeSize("20");
             harness::Key('S', harness::kAlt);
             harness::Key(VK_RETURN);
         }});
-    EXPECT_EQ(harness::MessageBoxes().size(), 1u);
+    ASSERT_EQ(harness::MessageBoxes().size(), r.answers.size());
+    EXPECT_EQ(harness::MessageBoxes().back().text.substr(0, strlen(r.lastMessage)), r.lastMessage);
     EXPECT_FALSE(std::ifstream(Host(kOwnProfile)).good());
-    EXPECT_STREQ(AppState.faceFont.lfFaceName, "System");
+    EXPECT_STREQ(AppState.faceFont.lfFaceName, kGothic);
+    EXPECT_EQ(AppState.faceFont.lfHeight, 20);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , FontDialogNotSaved,
+    ::testing::Values(
+        Refusal{
+            "Declined", true, {IDNO}, "初期化ファイル c:\\tools\\Mirevo.ini が見つからないわ。"},
+        Refusal{"CopyFails",
+                false,
+                {IDYES, IDOK},
+                "初期化ファイル c:\\tools\\Mirevo.ini が作成できないわ。\r標準初期化ファイル"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct SizeCase {
     const char* typed;
@@ -190,7 +219,6 @@ TEST_F(FontDialog, DefaultAcceptsAnyTypedSizeAsSystem14) {
     EXPECT_STREQ(AppState.faceFont.lfFaceName, "System");
 }
 
-// Input made in a step reaches the dialog when the step returns: each check is a step later.
 TEST_F(FontDialog, ChoosingFromAListUnticksDefaultTypingDoesNot) {
     Run(702, {[&] {
                   ClickItem(DEFAULT);
