@@ -347,4 +347,46 @@ TEST_F(FontDialog, FaceWithoutSizesStillTakesATypedSize) {
     EXPECT_EQ(AppState.faceFont.lfHeight, 30);
 }
 
+// The keyboard alone: Tab in template order, arrows in the lists, Space on a box, Enter on the
+// focused push button.
+TEST_F(FontDialog, KeyboardWalk) {
+    int result = 0;
+    RunWith(
+        [&] {
+            AppState.fontDialogTarget = 702;
+            result = DialogBox(AppState.hInstance, "DLG_FONT", clock, FONTPROC);
+        },
+        {[&] {
+             EXPECT_EQ(GetFocus(), Item(SIZE));
+             harness::Key(VK_TAB);
+             harness::Key(VK_DOWN);
+         },
+         [&] {
+             EXPECT_EQ(GetFocus(), Item(SIZES));
+             EXPECT_EQ(Text(SIZE), "  16") << "the size after 14";
+             harness::Key(VK_TAB);
+             harness::Key(VK_UP);
+         },
+         [&] {
+             EXPECT_EQ(GetFocus(), Item(FACES));
+             std::string before = ListItems(FACES)[IndexOf(FACES, "System") - 1];
+             EXPECT_EQ(Text(FACE), before) << "the face before System";
+             EXPECT_EQ(ListItems(SIZES), SizesOf(before.c_str()));
+             harness::Key(VK_TAB);
+             harness::Key(VK_SPACE);
+         },
+         [&] {
+             EXPECT_EQ(GetFocus(), Item(DEFAULT));
+             EXPECT_TRUE(Checked(DEFAULT));
+             for (int i = 0; i < 3; ++i)
+                 harness::Key(VK_TAB);
+         },
+         [&] {
+             EXPECT_EQ(GetFocus(), Item(IDCANCEL));
+             harness::Key(VK_RETURN);
+         }});
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_STREQ(AppState.faceFont.lfFaceName, "System");
+}
+
 } // namespace
