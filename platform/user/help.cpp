@@ -379,7 +379,6 @@ BOOL WinHelp(HWND owner, LPCSTR helpFile, UINT command, LPARAM data) {
     return TRUE;
 }
 
-// For tests and the platform's own bookkeeping: the viewer window, 0 when none is open.
 HWND HelpViewerWindow() {
     return g_viewer.hwnd;
 }

@@ -30,3 +30,9 @@ bool ReadHelpFile(const char* hostPath, HelpFile* out);
 int FindHelpKeyword(const HelpFile& file, const char* keyword);
 // HELP_CONTEXT numbers are topic positions counted from 1; -1 when out of range.
 int FindHelpContext(const HelpFile& file, long context);
+
+// The help viewer of this process (help.cpp): its window (0 when none is open) and the index of
+// the topic it shows (-1 when none). For tests and the platform's own bookkeeping.
+#include "win16/base.h"
+HWND HelpViewerWindow();
+int HelpViewerTopic();

@@ -6,8 +6,8 @@
 #include "dialog_fixture.h"
 #include "dialogs/aboutdlg.h"
 #include "kernel/resource.h"
+#include "user/help_file.h"
 
-HWND HelpViewerWindow();
 extern const MODULEDEFINITION g_moduleDefinition;
 
 namespace {

@@ -10,6 +10,7 @@
 #include "fonts/clockfonts.h"
 #include "settings/messages.h"
 #include "user/dialog_internal.h"
+#include "user/help_file.h"
 
 extern const MODULEDEFINITION g_moduleDefinition;
 namespace fs = std::filesystem;
@@ -144,7 +145,6 @@ void DialogTest::TypeSize(const char* text) {
     harness::TypeText(text);
 }
 
-HWND HelpViewerWindow();
 
 void DialogTest::MoveHelpAside() {
     HWND viewer = HelpViewerWindow();

@@ -3,8 +3,6 @@
 #include "dialog_fixture.h"
 #include "user/help_file.h"
 
-HWND HelpViewerWindow();
-int HelpViewerTopic();
 
 namespace {
 

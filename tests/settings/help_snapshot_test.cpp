@@ -7,9 +7,8 @@
 #include "kernel/kernel_internal.h"
 #include "settings/messages.h"
 #include "testing/harness.h"
+#include "user/help_file.h"
 
-HWND HelpViewerWindow();
-int HelpViewerTopic();
 
 namespace {
 

@@ -3,9 +3,8 @@
 
 #include "settings/profiles.h"
 #include "settings_fixture.h"
+#include "user/help_file.h"
 
-HWND HelpViewerWindow(); // the platform's help viewer, 0 when none is open
-int HelpViewerTopic();
 
 namespace {
 

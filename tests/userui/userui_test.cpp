@@ -12,9 +12,8 @@
 #include "user/input.h"
 #include "user/wnd.h"
 #include "win16.h"
+#include "user/help_file.h"
 
-HWND HelpViewerWindow();
-int HelpViewerTopic();
 
 namespace {
 
