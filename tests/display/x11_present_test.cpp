@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cstdio>
+
 #include <memory>
 #include <string>
 
@@ -121,6 +123,43 @@ TEST_F(X11PresentTest, SmallChangeLeavesTheWaitAfterItAsleep) {
         display_->WaitEvents(150);
         EXPECT_LE(VoluntarySwitches() - before, 1) << "tick " << tick;
     }
+}
+
+// Bytes this process has written so far (the X connection is all it writes to here).
+long BytesWritten() {
+    FILE* f = std::fopen("/proc/self/io", "r");
+    if (!f) return -1;
+    char line[128];
+    long n = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "wchar: %ld", &n) == 1) break;
+    std::fclose(f);
+    return n;
+}
+
+// A dirty rectangle is narrowed to the pixels that differ from what the server already has.
+TEST_F(X11PresentTest, OnlyChangedPixelsOfADirtyRectangleAreSent) {
+    const int w = 200, h = 40;
+    ShowAndWaitMapped(1, RECT{10, 10, 10 + w, 10 + h});
+    Surface s(w, h, 0xC0C0C0);
+    const Region cell(RECT{0, 0, w, h}); // 32,000 bytes of pixels
+    display_->Present(1, s, cell);
+    display_->Sync();
+    long before = BytesWritten();
+    display_->Present(1, s, cell); // drawn again, the same
+    display_->Sync();
+    long unchanged = BytesWritten() - before;
+    s.Row(20)[150] = 0x0000FF;
+    s.Row(21)[151] = 0x0000FF;
+    before = BytesWritten();
+    display_->Present(1, s, cell);
+    display_->Sync();
+    long twoPixels = BytesWritten() - before;
+    EXPECT_LT(unchanged, 64) << "only the synchronisation's own request";
+    EXPECT_LT(twoPixels, unchanged + 24 + 4 * 4 + 8) << "one request with a 2 x 2 rectangle";
+    EXPECT_EQ(ScreenPixel(10 + 150, 10 + 20), 0x0000FFu);
+    EXPECT_EQ(ScreenPixel(10 + 151, 10 + 21), 0x0000FFu);
+    EXPECT_EQ(ScreenPixel(10 + 151, 10 + 20), 0xC0C0C0u);
 }
 
 } // namespace

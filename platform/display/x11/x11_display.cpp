@@ -239,6 +239,7 @@ class X11Display final : public X11DisplayBackend {
     void WaitShmIdle(XWin& w);
     void CopyRect(XWin& w, const Surface& s, const RECT& r);
     void PutRect(XWin& w, const RECT& r);
+    RECT ChangedPart(const XWin& w, const Surface& s, const RECT& r) const;
     void FocusSomething(Window except);
     void UpdateScreenInfo();
     bool WmSupports(Atom a);
@@ -904,6 +905,31 @@ void X11Display::PutRect(XWin& w, const RECT& r) {
     }
 }
 
+// The part of `r` where the surface differs from the kept image, which holds what the server was
+// sent (or is repainted from on exposure). Only when the image holds the surface's pixels as they
+// are; otherwise all of `r`.
+RECT X11Display::ChangedPart(const XWin& w, const Surface& s, const RECT& r) const {
+    if (!directPixels_ || scale_ != 1 || !w.image) return r;
+    const XImage* img = w.image;
+    int left = r.right, top = r.bottom, right = r.left, bottom = r.top;
+    for (int y = r.top; y < r.bottom; ++y) {
+        const uint32_t* src = s.Row(y);
+        const auto* kept = reinterpret_cast<const uint32_t*>(img->data + static_cast<size_t>(y) *
+                                                                             img->bytes_per_line);
+        int x0 = r.left, x1 = r.right;
+        while (x0 < x1 && src[x0] == kept[x0])
+            ++x0;
+        if (x0 == x1) continue;
+        while (src[x1 - 1] == kept[x1 - 1])
+            --x1;
+        left = std::min(left, x0);
+        right = std::max(right, x1);
+        top = std::min(top, y);
+        bottom = y + 1;
+    }
+    return top < bottom ? RECT{left, top, right, bottom} : RECT{0, 0, 0, 0};
+}
+
 void X11Display::Present(HWND hwnd, const Surface& pixels, const Region& dirty) {
     if (dead_) return;
     XWin& w = Get(hwnd);
@@ -918,6 +944,11 @@ void X11Display::Present(HWND hwnd, const Surface& pixels, const Region& dirty) 
             if (!RectIsEmpty(c)) rects.push_back(c);
         }
         if (rects.size() > 32) rects.assign(1, RectIntersection(dirty.Bounds(), all));
+        // Only what differs from the pixels already sent: a text cell drawn again each second
+        // sends the digits that changed, and an unchanged one sends nothing.
+        for (RECT& r : rects)
+            r = ChangedPart(w, pixels, r);
+        rects.erase(std::remove_if(rects.begin(), rects.end(), RectIsEmpty), rects.end());
     }
     if (!w.image || rects.empty()) return;
     if (w.useShm) WaitShmIdle(w);
