@@ -134,7 +134,7 @@ void FindInk(RealizedFont* font, Glyph* g) {
         uint64_t word = 0;
         for (int x = 0; x < g->width; ++x)
             if (m[y * g->width + x]) {
-                word |= uint64_t{1} << x;
+                if (bits) word |= uint64_t{1} << x; // wider glyphs keep no bit words
                 left = std::min(left, x);
                 right = std::max(right, x + 1);
                 top = std::min(top, y);
