@@ -24,4 +24,5 @@ void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* te
 
 // Gives back the resident pages of the font files read since the last call (the files stay
 // mapped; a later glyph reads its pages again). Cheap when nothing was read: for idle moments.
-void FontTrimFiles();
+// True when there was something to give back.
+bool FontTrimFiles();

@@ -301,11 +301,11 @@ Face* SystemFace() {
 // FreeType maps each font file whole and reads it through the mapping; what it read at start-up
 // (every face is opened to be listed) and for new glyphs stays resident though the glyphs are
 // cached. Those pages are clean copies of the files: dropping them costs a re-read at most.
-void FontTrimFiles() {
-    if (!g_fontFilesRead) return;
+bool FontTrimFiles() {
+    if (!g_fontFilesRead) return false;
     g_fontFilesRead = false;
     FILE* maps = std::fopen("/proc/self/maps", "re");
-    if (!maps) return;
+    if (!maps) return false;
     char line[4096];
     while (std::fgets(line, sizeof line, maps)) {
         unsigned long start, end;
@@ -324,4 +324,5 @@ void FontTrimFiles() {
             }
     }
     std::fclose(maps);
+    return true;
 }

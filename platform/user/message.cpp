@@ -515,7 +515,12 @@ void UserWait() {
         return;
     }
     int timeout = deadline < 0 ? -1 : (int)std::clamp<int64_t>(deadline - now, 0, 0x7FFFFFFF);
-    if (timeout < 0 || timeout >= 500) FontTrimFiles(); // a long sleep: font pages can go
+    // A long sleep: font pages read since the last one can go. New glyphs keep coming for a while
+    // (each digit's first second), so at most once a minute after the first time.
+    static int64_t lastTrim = -1;
+    if ((timeout < 0 || timeout >= 500) && (lastTrim < 0 || now - lastTrim >= 60000) &&
+        FontTrimFiles())
+        lastTrim = now;
     if (!Display()->WaitEvents(timeout)) UserEndSession();
 }
 
