@@ -917,9 +917,15 @@ RECT X11Display::ChangedPart(const XWin& w, const Surface& s, const RECT& r) con
         const auto* kept = reinterpret_cast<const uint32_t*>(img->data + static_cast<size_t>(y) *
                                                                              img->bytes_per_line);
         int x0 = r.left, x1 = r.right;
+        // Sixteen pixels at a time first: most of a redrawn row is the same.
+        constexpr int kRun = 16;
+        while (x1 - x0 >= kRun && std::memcmp(src + x0, kept + x0, kRun * 4) == 0)
+            x0 += kRun;
         while (x0 < x1 && src[x0] == kept[x0])
             ++x0;
         if (x0 == x1) continue;
+        while (x1 - x0 >= kRun && std::memcmp(src + x1 - kRun, kept + x1 - kRun, kRun * 4) == 0)
+            x1 -= kRun;
         while (src[x1 - 1] == kept[x1 - 1])
             --x1;
         left = std::min(left, x0);
