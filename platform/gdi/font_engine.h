@@ -30,6 +30,9 @@ struct Source {
     FT_Face face = nullptr;
     CharMap map = CharMap::Unicode;
     int ppem = 0; // outline sources: pixels per em; 0 for a bitmap source (its only strike)
+    // A file opened at its first glyph (face is null until then, in every copy; OpenFace finds
+    // the one opened face again). Kanji files are large once inflated and often never used.
+    std::string lazyPath;
 };
 
 struct Strike {

@@ -150,18 +150,19 @@ void FindInk(RealizedFont* font, Glyph* g) {
 }
 
 bool RenderFrom(RealizedFont* font, const Source& src, unsigned code, Glyph* g) {
-    if (!src.face) return false;
     uint32_t c = SourceCode(src.map, code);
     if (c == 0) return false;
-    FT_UInt index = FT_Get_Char_Index(src.face, c);
+    FT_Face face = src.face;
+    if (!face && !src.lazyPath.empty()) face = fonts::OpenFace(src.lazyPath, 0);
+    if (!face) return false;
+    FT_UInt index = FT_Get_Char_Index(face, c);
     if (index == 0) return false;
     g_fontFilesRead = true;
-    FT_Error e =
-        src.ppem > 0 ? FT_Set_Pixel_Sizes(src.face, 0, src.ppem) : FT_Select_Size(src.face, 0);
+    FT_Error e = src.ppem > 0 ? FT_Set_Pixel_Sizes(face, 0, src.ppem) : FT_Select_Size(face, 0);
     if (e != 0) return false;
-    if (FT_Load_Glyph(src.face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME))
+    if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME))
         return false;
-    FT_GlyphSlot slot = src.face->glyph;
+    FT_GlyphSlot slot = face->glyph;
     if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO))
         return false;
     if (slot->bitmap.pixel_mode != FT_PIXEL_MODE_MONO &&

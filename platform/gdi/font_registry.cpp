@@ -110,11 +110,10 @@ std::unique_ptr<Face> ShinonomeFace(const std::vector<std::string>& dirs, const 
         std::string kanji =
             FindInDirs(dirs, "shnmk" + std::to_string(sz.size) + kanjiSuffix + ".pcf.gz");
         FT_Face h = half.empty() ? nullptr : OpenFace(half, 0);
-        FT_Face k = kanji.empty() ? nullptr : OpenFace(kanji, 0);
-        if (!h || !k) continue;
+        if (!h || kanji.empty()) continue;
         Strike s;
         s.sources.push_back({h, CharMap::Jis0201, 0});
-        s.sources.push_back({k, CharMap::Jis0208, 0});
+        s.sources.push_back({nullptr, CharMap::Jis0208, 0, kanji});
         if (FillBitmapStrike(&s)) face->strikes.push_back(std::move(s));
     }
     if (face->strikes.empty()) return nullptr;
@@ -253,9 +252,14 @@ bool FillBitmapStrike(Strike* s) {
     }
     s->aveWidth = first->available_sizes[0].width;
     s->maxWidth = s->aveWidth;
-    for (const Source& src : s->sources)
-        if (src.face->num_fixed_sizes > 0 && src.face->available_sizes[0].width > s->maxWidth)
+    for (const Source& src : s->sources) {
+        if (src.face && src.face->num_fixed_sizes > 0 &&
+            src.face->available_sizes[0].width > s->maxWidth)
             s->maxWidth = src.face->available_sizes[0].width;
+        // A kanji file not opened yet: its cells are full width, twice the half-width cell.
+        if (!src.face && src.map == CharMap::Jis0208 && 2 * s->aveWidth > s->maxWidth)
+            s->maxWidth = 2 * s->aveWidth;
+    }
     if (FT_Get_WinFNT_Header(first, &fnt) == 0 && fnt.max_width > s->maxWidth)
         s->maxWidth = fnt.max_width;
     return s->height > 0 && s->aveWidth > 0;

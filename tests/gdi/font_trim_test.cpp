@@ -1,5 +1,5 @@
 // Font file pages given back while idle: none stays resident, and glyphs rendered afterwards read
-// the files again and come out the same.
+// the files again and come out the same. Kanji files are opened at their first glyph.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -63,6 +63,37 @@ TEST_F(FontTrimTest, PagesGoAndGlyphsComeBackTheSame) {
     EXPECT_GT(ResidentFontFileKb(), 0) << "the new glyphs were read from the file";
     FontTrimFiles();
     EXPECT_EQ(ResidentFontFileKb(), 0);
+}
+
+bool Mapped(const char* fileName) {
+    FILE* f = std::fopen("/proc/self/maps", "r");
+    if (!f) return false;
+    char line[4096];
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, f))
+        found = std::strstr(line, fileName) != nullptr;
+    std::fclose(f);
+    return found;
+}
+
+// In a fresh process (the registry is built once per process): the system font measures and
+// draws Latin text without its kanji file, which comes in with the first kanji.
+TEST(LazyKanjiFile, OpenedAtTheFirstKanji) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            LOGFONT lf{};
+            RealizedFont* font = FontRealize(lf);
+            TEXTMETRIC tm{};
+            FontMetrics(font, &tm);
+            Surface s(64, 20, kBack);
+            FontDraw(font, s, 0, 0, "12:34", 5, 0, Region(RECT{0, 0, 64, 20}), nullptr);
+            bool latinOnly = !Mapped("shnmk16.pcf");
+            SIZE kanji = FontMeasure(font, "\x8a\xbf", 2);
+            bool opened = Mapped("shnmk16.pcf");
+            std::exit(latinOnly && opened && tm.tmMaxCharWidth == 16 && kanji.cx == 16 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
