@@ -507,7 +507,9 @@ void DestroyTree(Wnd* w) {
     } else {
         UserRemoveTopLevel(hwnd);
         UserForgetWindowDCs(hwnd);
-        if (w->shownOnDisplay) Display()->WindowDestroy(hwnd);
+        // Always: DestroyWindow hides a shown window first, and a hidden window is still known
+        // to the display, with its pixels (and on X11 its window); it ignores one it never saw.
+        Display()->WindowDestroy(hwnd);
         if (w->menu) MenuHookWindowDestroyed(hwnd, w->menu);
     }
     U().wnds.Remove(hwnd);

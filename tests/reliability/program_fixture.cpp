@@ -1,0 +1,143 @@
+#include "program_fixture.h"
+
+#include <malloc.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/clocktimer.h"
+#include "app/startup.h"
+#include "controls/controlkit.h"
+#include "fonts/clockfonts.h"
+#include "settings/messages.h"
+#include "user/dialog_internal.h"
+#include "user/help_file.h"
+
+extern const MODULEDEFINITION g_moduleDefinition;
+namespace fs = std::filesystem;
+
+std::vector<ProgramTest::Tick> ProgramTest::ticks;
+
+namespace {
+
+// Stands in front of the program's timer procedure to count what reaches it.
+WORD CountingTimerProc(HWND window, UINT message, UINT timerId, DWORD systemTime) {
+    DOSTIME now;
+    DosGetTime(&now);
+    bool iconic = IsIconic(window);
+    int beeps = harness::Beeps();
+    WORD result = TIMERPROC(window, message, timerId, systemTime);
+    ProgramTest::ticks.push_back(
+        {now.hour, now.minute, now.second, systemTime, iconic, harness::Beeps() > beeps});
+    return result;
+}
+
+} // namespace
+
+ProgramTest::ProgramTest() {
+    setup.module = &g_moduleDefinition;
+}
+
+void ProgramTest::SetUp() {
+    ResetAppState();
+    ResetMessageState();
+    ResetClockFontState();
+    ResetControlKitState();
+    ticks.clear();
+    ticks.reserve(200000); // a soak's ticks, made before anything is measured
+    harness::PlatformTest::SetUp();
+    fs::create_directories(Host("c:\\tools"));
+    DosSelectDrive(2);
+    ASSERT_EQ(DosChangeDirectory("c:\\tools"), 0);
+    WriteSuiteProfile("[NUV MIREVO]\r\nMN=30\r\n");
+    fs::copy_file(MIREVO_BINARY_DIR "/Mirevo.hlp", Host("c:\\windows\\Mirevo.hlp"));
+    // The platform keeps its default control brushes once made: made here, they are not
+    // counted against the first dialog of the process.
+    HDC screen = GetDC(0);
+    DefaultControlColors(screen, CTLCOLOR_EDIT);
+    DefaultControlColors(screen, CTLCOLOR_SCROLLBAR);
+    ReleaseDC(0, screen);
+}
+
+void ProgramTest::TearDown() {
+    // The program frees the procedure instance it made, not the counter.
+    if (programTimerProc) AppState.timerProcInstance = programTimerProc;
+    harness::PlatformTest::TearDown();
+    ResetAppState();
+}
+
+void ProgramTest::WriteSuiteProfile(const std::string& sections) {
+    std::ofstream(Host("c:\\windows\\nuvwin.ini"), std::ios::binary)
+        << "[Nuv Directory]\r\nNUVDIR=c:\\nuv\r\n"
+        << sections;
+}
+
+HWND ProgramTest::StartClock(int showCommand) {
+    HACCEL accelerators;
+    clock = InitApplication(harness::Instance(), harness::PreviousInstance(), (LPSTR) "",
+                            showCommand, &accelerators);
+    if (!clock) return 0;
+    // Every later StartClockTimer (each WM_SIZE) sets the counter; this one re-arms it now.
+    programTimerProc = AppState.timerProcInstance;
+    AppState.timerProcInstance = (FARPROC)&CountingTimerProc;
+    StartClockTimer(clock, IsIconic(clock) ? ICONIC_PERIOD_MS : OPEN_PERIOD_MS);
+    harness::Pump();
+    return clock;
+}
+
+void ProgramTest::RunDialog(int command, const std::vector<std::function<void()>>& steps) {
+    size_t ran = 0;
+    for (const auto& step : steps)
+        harness::RunWhenIdle([&ran, step] {
+            ++ran;
+            step();
+        });
+    SendMessage(clock, WM_COMMAND, command, 0);
+    harness::Pump();
+    EXPECT_EQ(ran, steps.size()) << "the dialog of command " << command << " closed early";
+    EXPECT_EQ(harness::PendingIdleActions(), 0);
+}
+
+void ProgramTest::PressEscape() {
+    harness::Key(VK_ESCAPE);
+}
+
+void ProgramTest::OpenAndCloseHelp() {
+    SendMessage(clock, WM_COMMAND, 901, 0);
+    harness::Pump();
+    HWND viewer = HelpViewerWindow();
+    ASSERT_TRUE(IsWindow(viewer)) << "help did not open";
+    SendMessage(viewer, WM_CLOSE, 0, 0);
+    harness::Pump();
+    EXPECT_FALSE(IsWindow(viewer));
+}
+
+std::string ProgramTest::Host(const std::string& dos) {
+    std::string rest = dos.substr(3);
+    for (char& ch : rest)
+        if (ch == '\\') ch = '/';
+    return harness::DriveC() + "/" + rest;
+}
+
+std::map<std::string, std::string> ListFiles(const std::string& root) {
+    std::map<std::string, std::string> files;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it);
+         it.increment(ec)) {
+        struct stat st;
+        if (lstat(it->path().c_str(), &st) != 0) continue;
+        std::string kind = S_ISDIR(st.st_mode) ? "dir" : S_ISREG(st.st_mode) ? "file" : "other";
+        std::string stamp = kind == "dir" ? kind
+                                          : kind + " " + std::to_string(st.st_size) + " " +
+                                                std::to_string(st.st_mtim.tv_sec) + "." +
+                                                std::to_string(st.st_mtim.tv_nsec);
+        files[fs::relative(it->path(), root).string()] = stamp;
+    }
+    return files;
+}
+
+size_t HeapInUse() {
+    malloc_trim(0);
+    return mallinfo2().uordblks;
+}
