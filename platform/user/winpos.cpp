@@ -67,8 +67,8 @@ void WndEnsureSurface(Wnd* w) {
     }
 }
 
-void WndDisplayUpdate(Wnd* w) {
-    if (w->parent || !w->shownOnDisplay) return;
+// What the display is told of a top-level window: its kind, place and title.
+static DisplayWindowInfo DisplayInfo(const Wnd* w) {
     DisplayWindowInfo info{};
     info.hwnd = w->hwnd;
     info.owner = w->owner;
@@ -78,22 +78,18 @@ void WndDisplayUpdate(Wnd* w) {
                                                                                  : DWK_MAIN;
     info.screenRect = WndSurfaceScreenRect(w);
     info.titleCp932 = w->text.c_str();
-    Display()->WindowUpdate(info);
+    return info;
+}
+
+void WndDisplayUpdate(Wnd* w) {
+    if (w->parent || !w->shownOnDisplay) return;
+    Display()->WindowUpdate(DisplayInfo(w));
 }
 
 static void DisplayShow(Wnd* w) {
     if (w->parent || w->shownOnDisplay) return;
     w->shownOnDisplay = true;
-    DisplayWindowInfo info{};
-    info.hwnd = w->hwnd;
-    info.owner = w->owner;
-    info.kind = w->iconic                                                        ? DWK_ICON
-                : (w->style & WS_POPUP) && (w->style & WS_CAPTION) == WS_CAPTION ? DWK_DIALOG
-                : (w->style & WS_POPUP)                                          ? DWK_POPUP
-                                                                                 : DWK_MAIN;
-    info.screenRect = WndSurfaceScreenRect(w);
-    info.titleCp932 = w->text.c_str();
-    Display()->WindowShow(info);
+    Display()->WindowShow(DisplayInfo(w));
     WndEnsureSurface(w);
     w->damage.Add(RECT{0, 0, w->surface->width, w->surface->height});
 }
