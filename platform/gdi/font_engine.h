@@ -87,6 +87,7 @@ struct RealizedFont {
     std::vector<uint8_t> pixels;
     std::vector<uint64_t> rowBits;
     fonts::Glyph boxes[2]; // substitute glyphs: half-width and full-width
+    bool fellBack = false; // its face name was not found: the system face stands in
 };
 
 namespace fonts {
@@ -95,8 +96,8 @@ namespace fonts {
 std::vector<std::unique_ptr<Face>>& Faces();
 Face* FindFace(const char* name); // case-insensitive, null when absent
 Face* SystemFace();
-// Drops every realised font of the face (of every face when null) from the cache; they stay
-// allocated, since GDI may hold them.
+// Drops every realised font of the face from the cache (when null: those whose face name was not
+// found, which an added face may now answer); they stay allocated, since GDI may hold them.
 void ForgetRealized(const Face* face);
 
 // Text helpers.

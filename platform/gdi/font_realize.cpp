@@ -282,8 +282,10 @@ Strike OutlineStrike(Face& face, int lfHeight) {
 }
 
 void ForgetRealized(const Face* face) {
+    // Without a face: a face was added, which changes only the fonts whose name was not found.
+    // The others stay, so adding a font does not make every font be realised and kept again.
     for (auto it = cache.begin(); it != cache.end();) {
-        if (!face || it->second->face == face)
+        if (face ? it->second->face == face : it->second->fellBack)
             it = cache.erase(it);
         else
             ++it;
@@ -300,10 +302,12 @@ RealizedFont* FontRealize(const LOGFONT& lf) {
     std::memcpy(name, lf.lfFaceName, LF_FACESIZE);
     name[LF_FACESIZE - 1] = '\0';
     fonts::Face* face = name[0] ? fonts::FindFace(name) : nullptr;
+    const bool fellBack = name[0] && !face;
     if (!face) face = fonts::SystemFace(); // an unknown face: the system font at the asked height
 
     auto font = std::make_unique<RealizedFont>();
     font->face = face;
+    font->fellBack = fellBack;
     font->strike = face->outline ? fonts::OutlineStrike(*face, lf.lfHeight)
                                  : NearestStrike(*face, lf.lfHeight);
     int em = font->strike.height - font->strike.internalLeading;

@@ -1,0 +1,52 @@
+// Adding a font file forgets only the realised fonts whose face name was not found; the others
+// stay realised (a dialog that adds the private font each time it opens must not make every font
+// be realised and kept again).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "gdi/font_internal.h"
+#include "kernel/kernel_internal.h"
+#include "win16/gdi.h"
+
+namespace {
+
+LOGFONT Font(const char* face, int height) {
+    LOGFONT lf{};
+    lf.lfHeight = height;
+    lf.lfCharSet = SHIFTJIS_CHARSET;
+    std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+    return lf;
+}
+
+std::string FaceOf(RealizedFont* font) {
+    char name[LF_FACESIZE];
+    FontFaceName(font, name);
+    return name;
+}
+
+TEST(RealizedFontCache, AddingAFontForgetsOnlyTheNamesThatFellBack) {
+    KernelSetDriveMap("z=/");
+    std::string path = "z:" MIREVO_BINARY_DIR "/NuvFon.fon";
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    const char nuv[] = "NUVﾌｫﾝﾄ";
+    RealizedFont* system = FontRealize(Font("System", 16));
+    RealizedFont* unnamed = FontRealize(Font("", 0));
+    RealizedFont* missing = FontRealize(Font(nuv, 12));
+    ASSERT_EQ(FaceOf(missing), "System") << "the private font is not added yet";
+
+    ASSERT_EQ(AddFontResource(path.c_str()), 2);
+    EXPECT_EQ(FontRealize(Font("System", 16)), system);
+    EXPECT_EQ(FontRealize(Font("", 0)), unnamed);
+    RealizedFont* found = FontRealize(Font(nuv, 12));
+    EXPECT_NE(found, missing);
+    EXPECT_EQ(FaceOf(found), nuv);
+
+    EXPECT_TRUE(RemoveFontResource(nuv));
+    EXPECT_EQ(FaceOf(FontRealize(Font(nuv, 12))), "System");
+    EXPECT_EQ(FontRealize(Font("System", 16)), system);
+}
+
+} // namespace
