@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the program and the tests need, and nothing when all of
 # them are there already. Runs as root or through sudo.
 set -e
-PACKAGES="cmake make g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
+PACKAGES="cmake make g++ clang libclang-rt-dev pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
 libx11-dev libxext-dev libfontconfig-dev libfreetype-dev libpng-dev \
 xfonts-shinonome fonts-ipafont-gothic fonts-ipafont-mincho xvfb xdotool x11-utils x11-apps imagemagick"
 missing=""
