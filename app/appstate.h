@@ -9,8 +9,8 @@
 
 #include "win16.h"
 
-#define PATH_SIZE 145        // every profile value, caption and path buffer
-#define MESSAGE_SIZE 256     // message texts and the string utilities' results
+#define PATH_SIZE 145    // every profile value, caption and path buffer
+#define MESSAGE_SIZE 256 // message texts and the string utilities' results
 #define COMMAND_LINE_SIZE 128
 #define SMART_ICON_COUNT 8
 
@@ -46,8 +46,8 @@ struct AppStateRecord {
     BOOL timeOnly;
     BOOL captionWhenIconic;
     BOOL hideWhenIconic;
-    BOOL autoPopup;         // starts at 1
-    int16_t popupMinute;    // 30 or 60, starts at 30
+    BOOL autoPopup;      // starts at 1
+    int16_t popupMinute; // 30 or 60, starts at 30
     BOOL popupDone;
     int16_t popupCountdown;
     int16_t textColorR, textColorG, textColorB; // start at 0, 0, 255

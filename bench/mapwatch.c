@@ -6,7 +6,8 @@
  * its exec to the MapNotify of its first window on the root, and that window. With --iconify it
  * then marks the window iconic the way a window manager does (WM_STATE = IconicState). The client
  * keeps running after mapwatch ends; the caller stops it. Its output goes to FILE (default
- * /dev/null), so that a caller reading ours is not held open by it. Built by bench/compare-xclock. */
+ * /dev/null), so that a caller reading ours is not held open by it. Built by bench/compare-xclock.
+ */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

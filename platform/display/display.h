@@ -10,10 +10,10 @@
 #include "win16/base.h"
 
 enum DisplayWindowKind {
-    DWK_MAIN,     // an overlapped top-level window
-    DWK_DIALOG,   // a dialog or message box: transient for its owner
-    DWK_POPUP,    // a menu drop-down: override-redirect
-    DWK_ICON,     // a minimised window's icon with its title under it
+    DWK_MAIN,   // an overlapped top-level window
+    DWK_DIALOG, // a dialog or message box: transient for its owner
+    DWK_POPUP,  // a menu drop-down: override-redirect
+    DWK_ICON,   // a minimised window's icon with its title under it
 };
 
 struct DisplayWindowInfo {

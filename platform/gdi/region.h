@@ -18,7 +18,7 @@ class Region {
     bool Contains(int x, int y) const;
     void Clear() { rects_.clear(); }
 
-    void Add(const RECT& r);      // union
+    void Add(const RECT& r); // union
     void Add(const Region& r);
     void Subtract(const RECT& r);
     void Subtract(const Region& r);
@@ -30,7 +30,9 @@ class Region {
     std::vector<RECT> rects_;
 };
 
-inline bool RectIsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+inline bool RectIsEmpty(const RECT& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
 inline RECT RectIntersection(const RECT& a, const RECT& b) {
     RECT r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
            a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};

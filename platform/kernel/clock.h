@@ -20,8 +20,8 @@ void LocalNow(DOSDATE* date, DOSTIME* time); // either may be null
 void UseManualClock(const std::tm& localStart);
 void UseSystemClock();
 bool IsManual();
-void AdvanceManual(int64_t ms);     // both wall and monotonic time move on
-void JumpWallManual(int64_t ms);    // wall time only (a clock set by the user or NTP)
+void AdvanceManual(int64_t ms);        // both wall and monotonic time move on
+void JumpWallManual(int64_t ms);       // wall time only (a clock set by the user or NTP)
 void StallMonotonicManual(int64_t ms); // monotonic only jumps (a suspend seen by the timers)
 
 } // namespace platform_clock

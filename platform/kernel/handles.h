@@ -10,7 +10,8 @@
 
 template <typename T> class HandleTable {
   public:
-    explicit HandleTable(uint16_t first = 1, uint16_t limit = 0xFFF0) : first_(first), limit_(limit) {}
+    explicit HandleTable(uint16_t first = 1, uint16_t limit = 0xFFF0)
+        : first_(first), limit_(limit) {}
 
     // 0 when the table is full.
     uint16_t Add(std::unique_ptr<T> object) {

@@ -27,7 +27,7 @@ struct SharedClassRecord {
     int cbClsExtra;
     int cbWndExtra;
     char menuName[32];
-    int cursorId;      // IDC_ number of a stock cursor, 0 for none
+    int cursorId;        // IDC_ number of a stock cursor, 0 for none
     int backgroundStock; // stock object number of the background brush, -1 for none
 };
 bool KernelPublishClass(const SharedClassRecord& record);
@@ -42,6 +42,6 @@ bool KernelDosToHost(const char* dosPath, std::string* hostPath);
 bool KernelHostToDos(const std::string& hostPath, std::string* dosPath);
 
 // ---- Test support -----------------------------------------------------------------------------
-void KernelSetDriveMap(const char* spec); // "c=/tmp/a;d=/tmp/b", as MIREVO_DRIVES; resets the dirs
+void KernelSetDriveMap(const char* spec);  // "c=/tmp/a;d=/tmp/b", as MIREVO_DRIVES; resets the dirs
 void KernelSetStandardMode(bool standard); // GetWinFlags then lacks WF_ENHANCED
 int KernelLiveProcInstances();

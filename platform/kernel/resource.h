@@ -17,9 +17,9 @@ struct ResString {
 
 // A menu in preorder: an item with MF_POPUP is followed by its children at depth + 1.
 struct ResMenuItem {
-    uint8_t depth;  // 0 for the menu bar's items
-    uint16_t flags; // MF_POPUP, MF_SEPARATOR, MF_GRAYED, MF_CHECKED, MF_HELP
-    uint16_t id;    // command, 0 for pop-ups and separators
+    uint8_t depth;    // 0 for the menu bar's items
+    uint16_t flags;   // MF_POPUP, MF_SEPARATOR, MF_GRAYED, MF_CHECKED, MF_HELP
+    uint16_t id;      // command, 0 for pop-ups and separators
     const char* text; // CP932 with '&' mnemonics and '\t' before the accelerator text
 };
 

@@ -17,5 +17,5 @@ void UserInputMinimizeRequest(HWND topLevel); // the desktop's iconify: SC_MINIM
 void UserInputRestoreRequest(HWND topLevel);  // a minimised window's icon was opened
 void UserInputActivate(HWND topLevel, bool active);
 void UserInputMoveRequest(HWND topLevel, int screenX, int screenY); // moved by a window manager
-void UserInputScreenChanged();                // the screen or work area changed size
-void UserInputEndSession();                   // display gone or SIGTERM/SIGINT/SIGHUP
+void UserInputScreenChanged(); // the screen or work area changed size
+void UserInputEndSession();    // display gone or SIGTERM/SIGINT/SIGHUP

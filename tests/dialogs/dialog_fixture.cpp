@@ -145,7 +145,6 @@ void DialogTest::TypeSize(const char* text) {
     harness::TypeText(text);
 }
 
-
 void DialogTest::MoveHelpAside() {
     HWND viewer = HelpViewerWindow();
     ASSERT_TRUE(IsWindow(viewer));

@@ -3,7 +3,6 @@
 #include "dialog_fixture.h"
 #include "user/help_file.h"
 
-
 namespace {
 
 struct HelpCase {

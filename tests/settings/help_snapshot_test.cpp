@@ -9,7 +9,6 @@
 #include "testing/harness.h"
 #include "user/help_file.h"
 
-
 namespace {
 
 void WriteDos(const char* dos, const std::string& bytes) {

@@ -5,7 +5,6 @@
 #include "settings_fixture.h"
 #include "user/help_file.h"
 
-
 namespace {
 
 class MessagesTest : public SettingsTest {

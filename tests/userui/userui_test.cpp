@@ -14,7 +14,6 @@
 #include "win16.h"
 #include "user/help_file.h"
 
-
 namespace {
 
 // ---- A small resource module ---------------------------------------------------------------

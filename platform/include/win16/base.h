@@ -36,14 +36,15 @@ typedef uint16_t ATOM;
 #define FALSE 0
 #endif
 
-#define LOWORD(l) ((WORD)((DWORD)(l) & 0xFFFF))
+#define LOWORD(l) ((WORD)((DWORD)(l)&0xFFFF))
 #define HIWORD(l) ((WORD)(((DWORD)(l) >> 16) & 0xFFFF))
-#define LOBYTE(w) ((BYTE)((w) & 0xFF))
+#define LOBYTE(w) ((BYTE)((w)&0xFF))
 #define HIBYTE(w) ((BYTE)(((WORD)(w) >> 8) & 0xFF))
 #define MAKELONG(lo, hi) ((LONG)(DWORD)(((WORD)(lo)) | (((DWORD)(WORD)(hi)) << 16)))
 #define MAKELPARAM(lo, hi) MAKELONG(lo, hi)
 #define MAKEWORD(lo, hi) ((WORD)(((BYTE)(lo)) | (((WORD)(BYTE)(hi)) << 8)))
-#define RGB(r, g, b) ((COLORREF)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
+#define RGB(r, g, b)                                                                               \
+    ((COLORREF)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
 #define GetRValue(c) ((BYTE)(c))
 #define GetGValue(c) ((BYTE)((c) >> 8))
 #define GetBValue(c) ((BYTE)((c) >> 16))
@@ -58,8 +59,20 @@ template <int Kind> struct Handle16 {
 };
 
 enum HandleKind {
-    HK_WND = 1, HK_DC, HK_GDIOBJ, HK_PEN, HK_BRUSH, HK_FONT, HK_BITMAP, HK_MENU, HK_INSTANCE,
-    HK_CURSOR, HK_ICON, HK_ACCEL, HK_RSRC, HK_GLOBAL,
+    HK_WND = 1,
+    HK_DC,
+    HK_GDIOBJ,
+    HK_PEN,
+    HK_BRUSH,
+    HK_FONT,
+    HK_BITMAP,
+    HK_MENU,
+    HK_INSTANCE,
+    HK_CURSOR,
+    HK_ICON,
+    HK_ACCEL,
+    HK_RSRC,
+    HK_GLOBAL,
 };
 
 typedef Handle16<HK_WND> HWND;
@@ -98,7 +111,8 @@ typedef void (*FARPROC)();
 typedef LRESULT (*WNDPROCPTR)(HWND, UINT, WPARAM, LPARAM);
 typedef BOOL (*DLGPROCPTR)(HWND, UINT, WPARAM, LPARAM);
 typedef WORD (*TIMERPROCPTR)(HWND, UINT, UINT, DWORD);
-typedef int (*FONTENUMPROCPTR)(const struct LOGFONT*, const struct TEXTMETRIC*, int fontType, LPARAM data);
+typedef int (*FONTENUMPROCPTR)(const struct LOGFONT*, const struct TEXTMETRIC*, int fontType,
+                               LPARAM data);
 
 #define MAKEINTRESOURCE(i) ((LPCSTR)(uintptr_t)(WORD)(i))
 #define IS_INTRESOURCE(p) (((uintptr_t)(p)) < 0x10000u)

@@ -221,7 +221,7 @@ int GetTextFace(HDC dc, int size, LPSTR face);
 // face null: one call per face; otherwise one call per size of that face. Returns the last
 // value the callback returned (a callback returning 0 stops the enumeration).
 int EnumFonts(HDC dc, LPCSTR face, FONTENUMPROCPTR callback, LPARAM data);
-int AddFontResource(LPCSTR fileName);  // DOS path; number of faces added, 0 on failure
+int AddFontResource(LPCSTR fileName); // DOS path; number of faces added, 0 on failure
 BOOL RemoveFontResource(LPCSTR fileOrFace);
 
 #define DT_LEFT 0x0000

@@ -75,8 +75,8 @@ HFILE _lclose(HFILE file);
 BOOL DosRenameFile(LPCSTR from, LPCSTR to);
 
 // ---- Profiles ---------------------------------------------------------------------------------
-int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
-                            int size, LPCSTR fileName);
+int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int size,
+                            LPCSTR fileName);
 UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR fileName);
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
 int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int size);
@@ -99,9 +99,9 @@ struct DOSTIME {
 };
 void DosGetDate(DOSDATE* date);
 void DosGetTime(DOSTIME* time);
-int DosGetCurrentDrive(void);                       // 0 = A
-int DosSelectDrive(int drive);                      // 0 = A; returns the number of drive letters
+int DosGetCurrentDrive(void);                        // 0 = A
+int DosSelectDrive(int drive);                       // 0 = A; returns the number of drive letters
 int DosGetCurrentDirectory(int drive, LPSTR buffer); // drive 0 = default, 1 = A; 64-byte buffer,
                                                      // no drive letter nor leading backslash;
                                                      // 0 on success, 15 for an invalid drive
-int DosChangeDirectory(LPCSTR path);                // 0 on success, 3 when the path is not found
+int DosChangeDirectory(LPCSTR path);                 // 0 on success, 3 when the path is not found

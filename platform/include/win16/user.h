@@ -748,4 +748,5 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
 #define HELP_SETINDEX 0x0005
 #define HELP_KEY 0x0101
 #define HELP_MULTIKEY 0x0201
-BOOL WinHelp(HWND owner, LPCSTR helpFile, UINT command, LPARAM data); // HELP_KEY: data is the LPCSTR keyword
+BOOL WinHelp(HWND owner, LPCSTR helpFile, UINT command,
+             LPARAM data); // HELP_KEY: data is the LPCSTR keyword
