@@ -251,9 +251,15 @@ TEST_F(MirevoOnX11, RunsMinimisesRestoresAndClosesThroughTheQuestion) {
     StartProgram();
     Window main = 0;
     ASSERT_TRUE(WaitFor([&] { return (main = MainWindow()) != 0; })) << "no window named Mirevo";
-    usleep(500000); // its first paint
+    // Its first paint: wait until the frame's outline and the caption are on the screen (a slow,
+    // loaded machine or a sanitizer build takes longer than a fast one).
     Geometry g;
-    std::vector<uint32_t> px = Pixels(main, &g);
+    std::vector<uint32_t> px;
+    WaitFor([&] {
+        px = Pixels(main, &g);
+        return g.w > 60 && g.h > 80 && px.size() >= static_cast<size_t>(g.w) * g.h &&
+               IsDark(px[0]) && IsBlueish(px[static_cast<size_t>(10) * g.w + g.w / 2]);
+    });
     ASSERT_GT(g.w, 60);
     ASSERT_GT(g.h, 80);
     auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * g.w + x]; };
