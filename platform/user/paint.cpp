@@ -267,15 +267,20 @@ static bool FindIn(Wnd* w, MSG* msg, HWND filter) {
         }
     }
     if (w->iconic) return false;
-    std::vector<HWND> kids = w->children;
-    for (HWND c : kids)
-        if (Wnd* cw = WndFromHandle(c); cw && FindIn(cw, msg, filter)) return true;
+    // The lists are walked by index and looked up afresh, not copied: this runs on every fetch of
+    // the loop, and a WM_NCPAINT sent on the way may change the tree (a window then skipped is
+    // found at the next fetch).
+    for (size_t i = 0;; ++i) {
+        Wnd* pw = WndFromHandle(hwnd);
+        if (!pw || i >= pw->children.size()) break;
+        if (Wnd* cw = WndFromHandle(pw->children[i]); cw && FindIn(cw, msg, filter)) return true;
+    }
     return false;
 }
 
 bool UserFindPaint(MSG* msg, HWND filter) {
-    std::vector<HWND> tops = U().topLevels;
-    for (HWND h : tops)
-        if (Wnd* w = WndFromHandle(h); w && FindIn(w, msg, filter)) return true;
+    const std::vector<HWND>& tops = U().topLevels;
+    for (size_t i = 0; i < tops.size(); ++i)
+        if (Wnd* w = WndFromHandle(tops[i]); w && FindIn(w, msg, filter)) return true;
     return false;
 }
