@@ -153,10 +153,10 @@ void EnsureWindowsFolders() {
     }
 }
 
-void ApplyMap(const char* spec) {
+void ApplyMap(const char* map) {
     for (auto& d : g_drives)
         d = Drive{};
-    if (!spec) {
+    if (!map) {
         std::string c = DefaultCRoot();
         MakeDirs(c);
         g_drives[25].mapped = true;
@@ -164,7 +164,7 @@ void ApplyMap(const char* spec) {
         g_drives[2].mapped = true;
         g_drives[2].root = CanonicalRoot(c);
     } else {
-        std::string s = spec;
+        std::string s = map;
         size_t i = 0;
         while (i < s.size()) {
             size_t j = s.find(';', i);
@@ -391,9 +391,9 @@ bool KernelHostToDos(const std::string& hostPath, std::string* dosPath) {
     return true;
 }
 
-void KernelSetDriveMap(const char* spec) {
+void KernelSetDriveMap(const char* map) {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
-    ApplyMap(spec);
+    ApplyMap(map);
 }
 
 int DosGetCurrentDrive(void) {

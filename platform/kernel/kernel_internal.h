@@ -42,6 +42,6 @@ bool KernelDosToHost(const char* dosPath, std::string* hostPath);
 bool KernelHostToDos(const std::string& hostPath, std::string* dosPath);
 
 // ---- Test support -----------------------------------------------------------------------------
-void KernelSetDriveMap(const char* spec);  // "c=/tmp/a;d=/tmp/b", as MIREVO_DRIVES; resets the dirs
+void KernelSetDriveMap(const char* map);   // "c=/tmp/a;d=/tmp/b", as MIREVO_DRIVES; resets the dirs
 void KernelSetStandardMode(bool standard); // GetWinFlags then lacks WF_ENHANCED
 int KernelLiveProcInstances();

@@ -18,13 +18,13 @@ const int kButtonHeight = 28;
 const int kButtonGap = 12;
 const int kIconId = 0x7FFE;
 
-struct ButtonSpec {
+struct ButtonChoice {
     int id;
     const char* label;
 };
 
-std::vector<ButtonSpec> ButtonsFor(UINT type) {
-    const ButtonSpec ok{IDOK, "OK"}, cancel{IDCANCEL, "キャンセル"}, yes{IDYES, "はい(&Y)"},
+std::vector<ButtonChoice> ButtonsFor(UINT type) {
+    const ButtonChoice ok{IDOK, "OK"}, cancel{IDCANCEL, "キャンセル"}, yes{IDYES, "はい(&Y)"},
         no{IDNO, "いいえ(&N)"}, retry{IDRETRY, "再試行(&R)"}, abort{IDABORT, "中止(&A)"},
         ignore{IDIGNORE, "無視(&I)"};
     switch (type & MB_TYPEMASK) {
@@ -71,7 +71,7 @@ struct BoxState {
 std::unordered_map<uint16_t, BoxState> g_boxes;
 
 bool HasButton(UINT style, int id) {
-    for (const ButtonSpec& b : ButtonsFor(style))
+    for (const ButtonChoice& b : ButtonsFor(style))
         if (b.id == id) return true;
     return false;
 }
@@ -140,7 +140,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
 
     LPCSTR iconName = IconFor(style);
     HICON icon = iconName ? LoadIcon(0, iconName) : HICON(0);
-    std::vector<ButtonSpec> buttons = ButtonsFor(style);
+    std::vector<ButtonChoice> buttons = ButtonsFor(style);
     int nb = (int)buttons.size();
     int buttonsW = nb * kButtonWidth + (nb - 1) * kButtonGap;
     int textX = kMargin + (icon ? kIconSize + kMargin : 0);
