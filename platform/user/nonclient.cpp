@@ -411,6 +411,19 @@ int WndHitTest(Wnd* w, POINT screen) {
 
 // ---- Moving, sizing, caption buttons ----------------------------------------------------------
 
+// Moving or sizing with the keyboard: an arrow key moves the tracked point 8 pixels. False for
+// any other key.
+static bool StepByArrow(int vk, POINT* p) {
+    const int step = 8;
+    switch (vk) {
+    case VK_LEFT: p->x -= step; return true;
+    case VK_RIGHT: p->x += step; return true;
+    case VK_UP: p->y -= step; return true;
+    case VK_DOWN: p->y += step; return true;
+    }
+    return false;
+}
+
 static void TrackMove(HWND hwnd, POINT start, bool byKeyboard, bool* dragged) {
     Wnd* w = WndFromHandle(hwnd);
     if (!w || w->zoomed) return;
@@ -440,17 +453,7 @@ static void TrackMove(HWND hwnd, POINT start, bool byKeyboard, bool* dragged) {
                 return false;
             }
             if (e.vk == VK_RETURN) return false;
-            int step = 8;
-            if (e.vk == VK_LEFT)
-                cur.x -= step;
-            else if (e.vk == VK_RIGHT)
-                cur.x += step;
-            else if (e.vk == VK_UP)
-                cur.y -= step;
-            else if (e.vk == VK_DOWN)
-                cur.y += step;
-            else
-                return true;
+            if (!StepByArrow(e.vk, &cur)) return true;
             *dragged = true;
             apply(cur.x - start.x, cur.y - start.y);
             return true;
@@ -501,16 +504,7 @@ static void TrackSize(HWND hwnd, int hit, POINT start, bool byKeyboard) {
                 return false;
             }
             if (e.vk == VK_RETURN) return false;
-            if (e.vk == VK_LEFT)
-                cur.x -= 8;
-            else if (e.vk == VK_RIGHT)
-                cur.x += 8;
-            else if (e.vk == VK_UP)
-                cur.y -= 8;
-            else if (e.vk == VK_DOWN)
-                cur.y += 8;
-            else
-                return true;
+            if (!StepByArrow(e.vk, &cur)) return true;
             apply(cur.x - start.x, cur.y - start.y);
             return true;
         }
