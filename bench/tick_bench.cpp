@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <vector>
 
 #include "app/appstate.h"
 #include "app/startup.h"
@@ -44,6 +45,23 @@ void OpenTick(benchmark::State& state) {
     harness::Stop();
 }
 BENCHMARK(OpenTick);
+
+// The same tick after the caches and the TLB have been filled with other work, as they are
+// after a second asleep on a busy machine: what a real tick costs is mostly its misses.
+void OpenTickCold(benchmark::State& state) {
+    HWND clock = StartClock(SW_SHOWNORMAL);
+    if (!clock) state.SkipWithError("the clock did not start");
+    static std::vector<char> other(64 << 20, 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (size_t i = 0; i < other.size(); i += 64)
+            other[i]++;
+        state.ResumeTiming();
+        harness::AdvanceTime(1000);
+    }
+    harness::Stop();
+}
+BENCHMARK(OpenTickCold)->Iterations(300);
 
 void IconicTick(benchmark::State& state) {
     HWND clock = StartClock(SW_SHOWMINIMIZED);
