@@ -234,12 +234,31 @@ void UpdateWindow(HWND wnd) {
         UpdateWindow(c);
 }
 
+void UserPaintMayBePending() {
+    UserState& u = U();
+    ++u.paintMarks;
+    u.paintIdle = false;
+}
+
+// Whether w or a window inside it has something to paint (it is not drawable now; it may become
+// so without being marked again).
+static bool PendingInside(const Wnd* w) {
+    if (w->ncDirty || !w->update.Empty()) return true;
+    for (HWND c : w->children)
+        if (const Wnd* cw = WndFromHandle(c); cw && PendingInside(cw)) return true;
+    return false;
+}
+
 // Finds a window that needs painting, parents before children, top-levels in z-order. Frames are
 // painted on the way (WM_NCPAINT) and a class icon is drawn here; a window with an update region
-// gets a WM_PAINT message.
-static bool FindIn(Wnd* w, MSG* msg, HWND filter) {
+// gets a WM_PAINT message. *hidden is set when a window that cannot be drawn now has something
+// to paint.
+static bool FindIn(Wnd* w, MSG* msg, HWND filter, bool* hidden) {
     HWND hwnd = w->hwnd;
-    if (!WndIsDrawable(w)) return false;
+    if (!WndIsDrawable(w)) {
+        if (!*hidden && PendingInside(w)) *hidden = true;
+        return false;
+    }
     bool wanted = !filter || filter == hwnd || UserIsDescendant(filter, hwnd);
     if (wanted && w->ncDirty) {
         w->ncDirty = false;
@@ -266,21 +285,41 @@ static bool FindIn(Wnd* w, MSG* msg, HWND filter) {
             return true;
         }
     }
-    if (w->iconic) return false;
+    if (w->iconic) {
+        for (HWND c : w->children)
+            if (const Wnd* cw = WndFromHandle(c); cw && !*hidden && PendingInside(cw))
+                *hidden = true;
+        return false;
+    }
     // The lists are walked by index and looked up afresh, not copied: this runs on every fetch of
     // the loop, and a WM_NCPAINT sent on the way may change the tree (a window then skipped is
     // found at the next fetch).
     for (size_t i = 0;; ++i) {
         Wnd* pw = WndFromHandle(hwnd);
         if (!pw || i >= pw->children.size()) break;
-        if (Wnd* cw = WndFromHandle(pw->children[i]); cw && FindIn(cw, msg, filter)) return true;
+        if (Wnd* cw = WndFromHandle(pw->children[i]); cw && FindIn(cw, msg, filter, hidden))
+            return true;
     }
     return false;
 }
 
 bool UserFindPaint(MSG* msg, HWND filter) {
-    const std::vector<HWND>& tops = U().topLevels;
-    for (size_t i = 0; i < tops.size(); ++i)
-        if (Wnd* w = WndFromHandle(tops[i]); w && FindIn(w, msg, filter)) return true;
+    UserState& u = U();
+    if (u.paintIdle) return false;
+    // A WM_NCPAINT sent on the way may give a window already passed something to paint: then
+    // the walk is made again (a few times at most, for frames that keep invalidating), so that
+    // the loop does not go to sleep with a paint waiting.
+    for (int pass = 0; pass < 4; ++pass) {
+        const uint32_t marks = u.paintMarks;
+        bool hidden = false;
+        const std::vector<HWND>& tops = u.topLevels;
+        for (size_t i = 0; i < tops.size(); ++i)
+            if (Wnd* w = WndFromHandle(tops[i]); w && FindIn(w, msg, filter, &hidden)) return true;
+        if (u.paintMarks == marks) {
+            // Nothing anywhere: the next fetches need not look until something is marked.
+            if (!filter && !hidden) u.paintIdle = true;
+            return false;
+        }
+    }
     return false;
 }

@@ -39,6 +39,10 @@ struct UserState {
     ATOM nextAtom = 0xC000;
     std::vector<HWND> topLevels; // z-order, topmost first
     std::deque<MSG> posted;
+    // Marks of something to paint (UserPaintMayBePending), and whether a full walk since the
+    // last mark found nothing to paint anywhere.
+    uint32_t paintMarks = 0;
+    bool paintIdle = false;
     std::deque<InputEvent> input;
     std::deque<MSG> inputMsgs; // converted input waiting to be taken
     bool quit = false;

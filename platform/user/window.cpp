@@ -820,6 +820,7 @@ void UserResetForTests() {
     u.unwinding = wasUnwinding;
     u.timers.clear();
     u.posted.clear();
+    u.paintIdle = false;
     u.input.clear();
     u.inputMsgs.clear();
     u.quit = false;

@@ -69,6 +69,39 @@ struct ScrollInfo {
     int minPos = 0, maxPos = 0, pos = 0; // the bar shows when the style bit is set and min < max
 };
 
+// The loop looks for a window to paint on every fetch; walking the whole tree each time costs
+// more than the rest of an idle wake-up. Anything that can give a window something to paint
+// calls UserPaintMayBePending, and the walk is skipped while nothing was marked since a walk
+// that found nothing.
+void UserPaintMayBePending();
+
+class UpdateRegion : public Region {
+  public:
+    void Add(const RECT& r) {
+        Region::Add(r);
+        UserPaintMayBePending();
+    }
+    void Add(const Region& r) {
+        Region::Add(r);
+        UserPaintMayBePending();
+    }
+    UpdateRegion& operator=(const Region& r) {
+        Region::operator=(r);
+        UserPaintMayBePending();
+        return *this;
+    }
+};
+
+struct PaintFlag {
+    bool on = false;
+    PaintFlag& operator=(bool b) {
+        on = b;
+        if (b) UserPaintMayBePending();
+        return *this;
+    }
+    operator bool() const { return on; }
+};
+
 struct Wnd {
     HWND hwnd = 0;
     WndClass* cls = nullptr;
@@ -105,10 +138,11 @@ struct Wnd {
     bool destroying = false;
     bool shownOnDisplay = false; // top-levels: the display has it mapped
 
-    // Painting. `update` is in client coordinates; `ncDirty` asks for WM_NCPAINT.
-    Region update;
+    // Painting. `update` is in client coordinates; `ncDirty` asks for WM_NCPAINT. Both tell the
+    // loop when they gain something (UserPaintMayBePending).
+    UpdateRegion update;
     bool eraseNeeded = false;
-    bool ncDirty = false;
+    PaintFlag ncDirty;
     bool inPaint = false;
     bool ncActive = false; // the caption shows the active colours
     bool painted = false;  // BeginPaint was called since the last WM_PAINT was dispatched

@@ -264,3 +264,54 @@ TEST_F(UserTest, LoopWithNothingLeftToDoFailsAndUnwinds) {
     EXPECT_NONFATAL_FAILURE(RunLoop(), "no RunWhenIdle action is left");
     EXPECT_TRUE(UserUnwinding());
 }
+
+// The loop stops walking the windows while nothing is left to paint; whatever gives a window
+// something to paint afterwards must still bring its WM_PAINT.
+TEST_F(UserTest, PaintingIsFoundAgainAfterTheLoopFoundNothingToPaint) {
+    HWND a = MakeMain(10, 10, 200, 150, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN);
+    HWND child = MakeChild(a, 1, 20, 20, 40, 30);
+    HWND b = MakeMain(300, 10);
+    ShowWindow(a, SW_SHOWNORMAL);
+    ShowWindow(b, SW_SHOWNORMAL);
+    harness::Pump();
+    auto paints = [&](HWND w) {
+        int n = 0;
+        for (const Logged& l : log)
+            n += l.hwnd == w && l.message == WM_PAINT;
+        return n;
+    };
+    // Invalidated while the loop is idle.
+    log.clear();
+    InvalidateRect(child, nullptr, TRUE);
+    harness::Pump();
+    EXPECT_EQ(paints(child), 1);
+    // A frame painted on the way invalidates a window the walk has already passed (b is on
+    // top, so it is looked at before a).
+    BringWindowToTop(b);
+    harness::Pump();
+    bool once = true;
+    handler = [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT*) {
+        if (h == a && m == WM_NCPAINT && once) {
+            once = false;
+            InvalidateRect(b, nullptr, FALSE);
+        }
+        return false;
+    };
+    log.clear();
+    DrawMenuBar(a); // the frame only
+    harness::Pump();
+    EXPECT_FALSE(once);
+    EXPECT_EQ(paints(a), 0);
+    EXPECT_EQ(paints(b), 1);
+    handler = nullptr;
+    // Left with something to paint while its parent was iconic, painted once it is restored
+    // (the parent clips its children, so its own repaint does not reach the child).
+    ShowWindow(a, SW_SHOWMINIMIZED);
+    harness::Pump();
+    InvalidateRect(child, nullptr, TRUE);
+    harness::Pump();
+    log.clear();
+    ShowWindow(a, SW_RESTORE);
+    harness::Pump();
+    EXPECT_EQ(paints(child), 1);
+}
