@@ -11,12 +11,57 @@ bool g_manual = false;
 int64_t g_manualWallMs = 0;          // milliseconds since the epoch
 int64_t g_manualMonoMs = 10'000'000; // arbitrary fixed start
 
+// The local minute last converted: within it the fields differ only in the seconds, so the
+// clock's reads each second do not run the C library's time-zone code (cold after a second
+// asleep, it is a good part of a tick). A minute is kept only when its first and last seconds
+// have the same UTC offset, and only for the time zone it was converted in.
+struct LocalMinute {
+    bool valid = false;
+    time_t start = 0; // the minute's first second
+    std::tm tm{};     // at `start`
+    long zone = 0;
+    int daylight = 0;
+    const char* names[2] = {nullptr, nullptr};
+};
+thread_local LocalMinute g_minute;
+
+bool SameZone(const LocalMinute& m) {
+    return m.zone == timezone && m.daylight == daylight && m.names[0] == tzname[0] &&
+           m.names[1] == tzname[1];
+}
+
+void LocalTime(time_t seconds, std::tm* out) {
+    LocalMinute& m = g_minute;
+    if (m.valid && seconds >= m.start && seconds - m.start < 60 && SameZone(m)) {
+        *out = m.tm;
+        out->tm_sec = static_cast<int>(seconds - m.start);
+        return;
+    }
+    localtime_r(&seconds, out);
+    m.valid = false;
+    if (out->tm_sec < 0 || out->tm_sec > 59) return;
+    std::tm first{}, last{};
+    time_t start = seconds - out->tm_sec;
+    time_t end = start + 59;
+    if (!localtime_r(&start, &first) || !localtime_r(&end, &last)) return;
+    if (first.tm_sec != 0 || last.tm_sec != 59 || first.tm_min != last.tm_min ||
+        first.tm_gmtoff != last.tm_gmtoff || first.tm_gmtoff != out->tm_gmtoff)
+        return;
+    m.start = start;
+    m.tm = first;
+    m.zone = timezone;
+    m.daylight = daylight;
+    m.names[0] = tzname[0];
+    m.names[1] = tzname[1];
+    m.valid = true;
+}
+
 void Broken(int64_t wallMs, DOSDATE* date, DOSTIME* time) {
     time_t seconds = static_cast<time_t>(wallMs / 1000);
     int64_t ms = wallMs % 1000;
     if (ms < 0) ms += 1000, --seconds;
     std::tm tm{};
-    localtime_r(&seconds, &tm);
+    LocalTime(seconds, &tm);
     if (date) {
         date->day = static_cast<BYTE>(tm.tm_mday);
         date->month = static_cast<BYTE>(tm.tm_mon + 1);

@@ -1,4 +1,5 @@
 // Mode flags, procedure instances, the clock and instances of one module in several processes.
+#include <string>
 #include <cstring>
 #include <ctime>
 #include <sys/wait.h>
@@ -81,6 +82,74 @@ TEST(Clock, ManualClockStepsDateTimeAndTicks) {
     DosGetDate(&d);
     EXPECT_GE(d.year, 2024);
     unsetenv("TZ");
+    tzset();
+}
+
+// Date and time read second by second agree with the C library's own conversion, across the
+// spring and autumn changes of a zone with summer time, an offset of minutes and seconds, and a
+// change of zone between two reads in the same second.
+TEST(Clock, EverySecondAgreesWithTheCLibraryAcrossOffsetChanges) {
+    const char* oldTz = std::getenv("TZ");
+    std::string saved = oldTz ? oldTz : "";
+    struct Case {
+        const char* tz;
+        time_t from; // seconds since the epoch, read for the next 200 seconds
+    } cases[] = {
+        {"Europe/Berlin", 1774745900}, // 2026-03-29, 01:00 UTC: 02:00 local jumps to 03:00
+        {"Europe/Berlin", 1792889900}, // 2026-10-25, 01:00 UTC: 03:00 local goes back to 02:00
+        {"Asia/Kolkata", 1766188800},  // +05:30
+        {"Africa/Monrovia", 63593070 - 100}, // -00:44:30, then UTC from 1972-01-07 00:44:30 UTC
+        {"UTC", 1766188800},
+    };
+    for (const Case& c : cases) {
+        setenv("TZ", c.tz, 1);
+        tzset();
+        for (time_t s = c.from; s < c.from + 200; ++s) {
+            std::tm local{};
+            localtime_r(&s, &local);
+            std::tm utc{};
+            gmtime_r(&s, &utc);
+            platform_clock::UseManualClock(local); // the manual clock starts at this local time
+            DOSDATE d;
+            DOSTIME t;
+            DosGetDate(&d);
+            DosGetTime(&t);
+            SCOPED_TRACE(std::string(c.tz) + " at " + std::to_string(s));
+            // mktime cannot tell the repeated hour apart: check against the start it chose.
+            time_t chosen = mktime(&local);
+            std::tm expect{};
+            localtime_r(&chosen, &expect);
+            ASSERT_EQ(d.year, expect.tm_year + 1900);
+            ASSERT_EQ(d.month, expect.tm_mon + 1);
+            ASSERT_EQ(d.day, expect.tm_mday);
+            ASSERT_EQ(d.dayOfWeek, expect.tm_wday);
+            ASSERT_EQ(t.hour, expect.tm_hour);
+            ASSERT_EQ(t.minute, expect.tm_min);
+            ASSERT_EQ(t.second, expect.tm_sec);
+        }
+    }
+    // Another zone in the same second: the minute converted before does not answer for it.
+    platform_clock::UseManualClock([] {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        time_t s = 1766188830;
+        std::tm tm{};
+        localtime_r(&s, &tm);
+        return tm;
+    }());
+    DOSTIME t;
+    DosGetTime(&t);
+    EXPECT_EQ(t.hour, 0);
+    setenv("TZ", "Asia/Tokyo", 1);
+    tzset();
+    DosGetTime(&t);
+    EXPECT_EQ(t.hour, 9);
+    EXPECT_EQ(t.second, 30);
+    platform_clock::UseSystemClock();
+    if (oldTz)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
     tzset();
 }
 
