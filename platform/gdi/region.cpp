@@ -1,5 +1,7 @@
 #include "region.h"
 
+#include <algorithm>
+
 RECT Region::Bounds() const {
     if (rects_.empty()) return RECT{0, 0, 0, 0};
     RECT b = rects_[0];
@@ -31,8 +33,28 @@ static void AppendDifference(std::vector<RECT>& out, const RECT& r, const RECT& 
     if (c.right < r.right) out.push_back(RECT{c.right, c.top, r.right, c.bottom});
 }
 
+static bool Covers(const RECT& outer, const RECT& inner) {
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
+}
+
+static bool Overlap(const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Clip, update and damage regions change on every drawing; the common cases (a first
+// rectangle, one already covered or apart from the rest, a cut that misses) allocate nothing.
 void Region::Add(const RECT& r) {
     if (RectIsEmpty(r)) return;
+    bool apart = true;
+    for (const RECT& have : rects_) {
+        if (Covers(have, r)) return;
+        if (Overlap(have, r)) apart = false;
+    }
+    if (apart) {
+        rects_.push_back(r);
+        return;
+    }
     // Keep the rectangles disjoint: add only what the region does not hold yet.
     std::vector<RECT> pieces{r};
     for (const RECT& have : rects_) {
@@ -52,6 +74,8 @@ void Region::Add(const Region& r) {
 
 void Region::Subtract(const RECT& cut) {
     if (RectIsEmpty(cut) || rects_.empty()) return;
+    if (std::none_of(rects_.begin(), rects_.end(), [&](const RECT& r) { return Overlap(r, cut); }))
+        return;
     std::vector<RECT> out;
     out.reserve(rects_.size() + 4);
     for (const RECT& r : rects_)
@@ -65,15 +89,19 @@ void Region::Subtract(const Region& r) {
 }
 
 void Region::Intersect(const RECT& clip) {
-    std::vector<RECT> out;
+    size_t kept = 0;
     for (const RECT& r : rects_) {
         RECT c = RectIntersection(r, clip);
-        if (!RectIsEmpty(c)) out.push_back(c);
+        if (!RectIsEmpty(c)) rects_[kept++] = c;
     }
-    rects_.swap(out);
+    rects_.resize(kept);
 }
 
 void Region::Intersect(const Region& other) {
+    if (other.rects_.size() == 1) {
+        Intersect(other.rects_[0]);
+        return;
+    }
     std::vector<RECT> out;
     for (const RECT& r : rects_)
         for (const RECT& o : other.rects_) {
