@@ -22,17 +22,17 @@ bool Down(int vk) {
 }
 
 bool Matches(const ResAccel& a, const MSG* msg) {
-    bool shift = Down(VK_SHIFT), ctrl = Down(VK_CONTROL), alt = Down(VK_MENU);
     if (a.flags & FVIRTKEY) {
         if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) return false;
         if (msg->wParam != a.key) return false;
         // Modifiers must be exactly those of the entry
-        return shift == ((a.flags & FSHIFT) != 0) && ctrl == ((a.flags & FCONTROL) != 0) &&
-               alt == ((a.flags & FALT) != 0);
+        return Down(VK_SHIFT) == ((a.flags & FSHIFT) != 0) &&
+               Down(VK_CONTROL) == ((a.flags & FCONTROL) != 0) &&
+               Down(VK_MENU) == ((a.flags & FALT) != 0);
     }
     if (msg->message != WM_CHAR && msg->message != WM_SYSCHAR) return false;
     if (msg->wParam != a.key) return false;
-    return alt == ((a.flags & FALT) != 0);
+    return Down(VK_MENU) == ((a.flags & FALT) != 0);
 }
 
 } // namespace
@@ -47,6 +47,10 @@ HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR name) {
 }
 
 int TranslateAccelerator(HWND wnd, HACCEL accel, const MSG* msg) {
+    // Every message of the loop comes here; only keys can be accelerators.
+    if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN &&
+                 msg->message != WM_CHAR && msg->message != WM_SYSCHAR))
+        return 0;
     AccelTable* table = Tables().Get(accel);
     if (!table || !msg || !wnd || !IsWindow(wnd)) return 0;
     for (const ResAccel& a : table->entries) {

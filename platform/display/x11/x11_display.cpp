@@ -941,28 +941,37 @@ void X11Display::Present(HWND hwnd, const Surface& pixels, const Region& dirty) 
     XWin& w = Get(hwnd);
     if (pixels.width <= 0 || pixels.height <= 0) return;
     RECT all{0, 0, pixels.width, pixels.height};
-    std::vector<RECT> rects;
+    // At most 32 rectangles, or their bounds: kept on the stack, since this runs every second.
+    constexpr size_t kMaxRects = 32;
+    RECT rects[kMaxRects];
+    size_t count = 0;
     if (EnsureImage(w, pixels.width, pixels.height)) {
-        rects.push_back(all); // a new image starts with every pixel
+        rects[count++] = all; // a new image starts with every pixel
     } else {
         for (const RECT& r : dirty.Rects()) {
             RECT c = RectIntersection(r, all);
-            if (!RectIsEmpty(c)) rects.push_back(c);
+            if (RectIsEmpty(c)) continue;
+            if (count == kMaxRects) {
+                rects[0] = RectIntersection(dirty.Bounds(), all);
+                count = 1;
+                break;
+            }
+            rects[count++] = c;
         }
-        if (rects.size() > 32) rects.assign(1, RectIntersection(dirty.Bounds(), all));
         // Only what differs from the pixels already sent: a text cell drawn again each second
         // sends the digits that changed, and an unchanged one sends nothing.
-        for (RECT& r : rects)
-            r = ChangedPart(w, pixels, r);
-        rects.erase(std::remove_if(rects.begin(), rects.end(), RectIsEmpty), rects.end());
+        size_t kept = 0;
+        for (size_t i = 0; i < count; ++i)
+            if (RECT c = ChangedPart(w, pixels, rects[i]); !RectIsEmpty(c)) rects[kept++] = c;
+        count = kept;
     }
-    if (!w.image || rects.empty()) return;
+    if (!w.image || count == 0) return;
     if (w.useShm) WaitShmIdle(w);
-    for (const RECT& r : rects)
-        CopyRect(w, pixels, r);
+    for (size_t i = 0; i < count; ++i)
+        CopyRect(w, pixels, rects[i]);
     if (w.window && w.viewable) {
-        for (const RECT& r : rects)
-            PutRect(w, r);
+        for (size_t i = 0; i < count; ++i)
+            PutRect(w, rects[i]);
         XFlush(dpy_);
     }
 }
