@@ -249,6 +249,12 @@ class X11Display final : public X11DisplayBackend {
     void HandleKey(XKeyEvent& ev);
     void DrainEvents();
     void EndSessionOnce();
+    // Sends what Xlib has buffered. Each flush also reads the socket, so the wait flushes only
+    // when a request was made since the last one.
+    void Flush() {
+        XFlush(dpy_);
+        flushedRequest_ = NextRequest(dpy_);
+    }
     int ToPlatformX(const XWin& w, int x) const {
         return w.info.screenRect.left + FloorDiv(x, scale_);
     }
@@ -274,6 +280,7 @@ class X11Display final : public X11DisplayBackend {
     RECT workArea_{};
     DisplayInputSink* sink_ = &g_userSink;
     unsigned long delivered_ = 0;
+    unsigned long flushedRequest_ = 0;
     std::map<uint16_t, std::unique_ptr<XWin>> wins_;
     std::map<int, Cursor> cursors_;
     int cursorId_ = 32512;
@@ -603,7 +610,7 @@ void X11Display::SetWindowIcon(HWND hwnd, const Surface& icon, const Surface* ma
     if (dead_) return;
     for (auto& [h, w] : wins_)
         if (w->window && (hwnd == 0 || h == hwnd)) SetIconProperty(*w);
-    XFlush(dpy_);
+    Flush();
 }
 
 void X11Display::WindowShow(const DisplayWindowInfo& info) {
@@ -637,7 +644,7 @@ void X11Display::WindowShow(const DisplayWindowInfo& info) {
         XSetInputFocus(dpy_, w.window, RevertToPointerRoot, CurrentTime);
         focused_ = w.window;
     }
-    XFlush(dpy_);
+    Flush();
 }
 
 void X11Display::WindowUpdate(const DisplayWindowInfo& info) {
@@ -677,7 +684,7 @@ void X11Display::WindowUpdate(const DisplayWindowInfo& info) {
         XWin* o = info.owner ? Find(info.owner) : nullptr;
         if (o && o->window) XSetTransientForHint(dpy_, w.window, o->window);
     }
-    XFlush(dpy_);
+    Flush();
 }
 
 void X11Display::FocusSomething(Window except) {
@@ -717,7 +724,7 @@ void X11Display::WindowHide(HWND hwnd) {
             FocusSomething(w->window);
         }
     }
-    XFlush(dpy_);
+    Flush();
 }
 
 void X11Display::WindowDestroy(HWND hwnd) {
@@ -735,7 +742,7 @@ void X11Display::WindowDestroy(HWND hwnd) {
         } else {
             DestroyXWindow(w);
         }
-        XFlush(dpy_);
+        Flush();
     }
     wins_.erase(it);
 }
@@ -840,7 +847,7 @@ void X11Display::WaitShmIdle(XWin& w) {
             --w.shmPending;
             continue;
         }
-        XFlush(dpy_);
+        Flush();
         pollfd p{ConnectionNumber(dpy_), POLLIN, 0};
         if (poll(&p, 1, 100) == 0 && ++waits > 20) {
             w.shmPending = 0; // the server is stuck; better a torn frame than a hang
@@ -972,7 +979,7 @@ void X11Display::Present(HWND hwnd, const Surface& pixels, const Region& dirty) 
     if (w.window && w.viewable) {
         for (size_t i = 0; i < count; ++i)
             PutRect(w, rects[i]);
-        XFlush(dpy_);
+        Flush();
     }
 }
 
@@ -981,7 +988,7 @@ void X11Display::Present(HWND hwnd, const Surface& pixels, const Region& dirty) 
 void X11Display::Beep() {
     if (dead_) return;
     XBell(dpy_, 0);
-    XFlush(dpy_);
+    Flush();
 }
 
 void X11Display::SetCursorShape(int cursorId) {
@@ -1009,7 +1016,7 @@ void X11Display::SetCursorShape(int cursorId) {
     if (!c) c = XCreateFontCursor(dpy_, shape);
     for (auto& [h, w] : wins_)
         if (w->window) XDefineCursor(dpy_, w->window, c);
-    XFlush(dpy_);
+    Flush();
 }
 
 bool X11Display::BeginDesktopMove(HWND hwnd, int screenX, int screenY) {
@@ -1029,7 +1036,7 @@ bool X11Display::BeginDesktopMove(HWND hwnd, int screenX, int screenY) {
     ev.xclient.data.l[3] = Button1;
     ev.xclient.data.l[4] = 1; // a normal application
     XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
-    XFlush(dpy_);
+    Flush();
     return true;
 }
 
@@ -1265,7 +1272,7 @@ bool X11Display::WaitEvents(int timeoutMs) {
     while (delivered_ == before && !dead_) {
         int wait = timeoutMs < 0 ? -1 : timeoutMs == 0 ? 0 : static_cast<int>(deadline - NowMs());
         if (timeoutMs > 0 && wait <= 0) break;
-        XFlush(dpy_);
+        if (NextRequest(dpy_) != flushedRequest_) Flush();
         int r = poll(fds, g_signalPipe[0] >= 0 ? 2 : 1, wait);
         if (r < 0 && errno == EINTR) continue; // the signal's byte is in the pipe by now
         if (r <= 0) break;
