@@ -1,5 +1,7 @@
 // Device contexts: window contexts on a USER target, memory contexts on bitmaps, their state,
 // saving and restoring, and clipping.
+#include <utility>
+
 #include "gdi/gdi_private.h"
 
 namespace {
@@ -115,9 +117,9 @@ uint32_t DcPixel(const Dc& d, COLORREF c) {
     return DcIsMono(d) ? MonoPixel(p) : p;
 }
 
-HDC GdiCreateTargetDC(const DcTarget& target) {
+HDC GdiCreateTargetDC(DcTarget target) {
     auto d = std::make_unique<Dc>();
-    d->target = target;
+    d->target = std::move(target);
     return NewDc(std::move(d));
 }
 

@@ -15,7 +15,7 @@ struct DcTarget {
     Region clip;
 };
 
-HDC GdiCreateTargetDC(const DcTarget& target); // 0 when the DC table is full
+HDC GdiCreateTargetDC(DcTarget target); // 0 when the DC table is full
 BOOL GdiDeleteTargetDC(HDC dc);
 // The bounding rectangle (surface coordinates) of every pixel the DC changed since it was made or
 // since the last call; empty when nothing was drawn. USER hands it to the display as damage.

@@ -11,6 +11,7 @@
 // So the non-client height is 2F + C - 1 without a menu and 2F + C + M with one.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "display/display.h"
 #include "gdi/gdi_internal.h"
@@ -239,7 +240,7 @@ HDC FrameTextDC(Wnd* w, const RECT& windowRect) {
     t.originY = o.y;
     t.clip = Region(RectIntersection(OffsetR(windowRect, o.x, o.y),
                                      RECT{0, 0, top->surface->width, top->surface->height}));
-    return GdiCreateTargetDC(t);
+    return GdiCreateTargetDC(std::move(t));
 }
 
 void CentredText(Wnd* w, const RECT& area, const std::string& text, COLORREF color, COLORREF box,

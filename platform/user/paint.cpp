@@ -1,6 +1,7 @@
 // Update regions, WM_PAINT, BeginPaint/EndPaint, GetDC/ReleaseDC and the damage that goes to the
 // display.
 #include <algorithm>
+#include <utility>
 
 #include "display/display.h"
 #include "gdi/gdi_internal.h"
@@ -106,7 +107,7 @@ static HDC MakeDC(Wnd* w, bool client, const Region* restrict) {
     } else {
         t.surface = &scratch;
     }
-    HDC dc = GdiCreateTargetDC(t);
+    HDC dc = GdiCreateTargetDC(std::move(t));
     if (dc) U().dcs.push_back(DcRecord{dc, top ? top->hwnd : HWND(0)});
     return dc;
 }
