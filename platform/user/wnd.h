@@ -85,11 +85,14 @@ class UpdateRegion : public Region {
         Region::Add(r);
         UserPaintMayBePending();
     }
+    UpdateRegion() = default;
+    UpdateRegion(const UpdateRegion&) = default;
     UpdateRegion& operator=(const Region& r) {
         Region::operator=(r);
         UserPaintMayBePending();
         return *this;
     }
+    UpdateRegion& operator=(const UpdateRegion& r) { return *this = static_cast<const Region&>(r); }
 };
 
 struct PaintFlag {
