@@ -2,19 +2,17 @@
 // half hour, every menu command and dialog used each hour and help opened and closed. Nothing
 // that the platform counts (windows, timers, GDI objects, procedure instances) and no heap may
 // be left over at the end.
-#include <time.h>
-
 #include <cstdio>
+#include <ctime>
 
 #include "program_fixture.h"
 #include "user/help_file.h"
 
 namespace {
 
+// The processor time the soak took (the clock it steps is the manual one).
 double Seconds() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec + ts.tv_nsec / 1e9;
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
 
 const int64_t kSecond = 1000, kMinute = 60 * kSecond, kHour = 60 * kMinute;
@@ -113,12 +111,13 @@ TEST_F(Soak, TwoDaysLeaveNothingBehind) {
     EXPECT_LE((long)after.heap - (long)before.heap, kTolerance);
 
     double seconds = Seconds() - started;
-    std::printf("soak: 48 simulated hours, %zu ticks, %.1f s; windows %d/%d timers %d/%d GDI "
-                "%d/%d procedure instances %d/%d heap %zu/%zu/%zu bytes (start/after the open "
-                "day/end)\n",
-                ticks.size(), seconds, before.windows, after.windows, before.timers, after.timers,
-                before.gdiObjects, after.gdiObjects, before.procInstances, after.procInstances,
-                before.heap, heapAfterOpenDay, after.heap);
+    std::printf(
+        "soak: 48 simulated hours, %zu ticks, %.1f s of CPU; windows %d/%d timers %d/%d GDI "
+        "%d/%d procedure instances %d/%d heap %zu/%zu/%zu bytes (start/after the open "
+        "day/end)\n",
+        ticks.size(), seconds, before.windows, after.windows, before.timers, after.timers,
+        before.gdiObjects, after.gdiObjects, before.procInstances, after.procInstances, before.heap,
+        heapAfterOpenDay, after.heap);
 }
 
 } // namespace
