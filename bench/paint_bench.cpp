@@ -12,6 +12,7 @@
 #include "fonts/clockfonts.h"
 #include "settings/messages.h"
 #include "testing/harness.h"
+#include "../tests/program_state.h"
 
 extern const MODULEDEFINITION g_moduleDefinition;
 
@@ -25,10 +26,7 @@ void Report(const char* message) {
 }
 
 HWND StartOpenClock(bool smartBar) {
-    ResetAppState();
-    ResetMessageState();
-    ResetClockFontState();
-    ResetControlKitState();
+    ResetProgramState();
     harness::SetFailureReporter(&Report);
     harness::Setup setup;
     setup.module = &g_moduleDefinition;

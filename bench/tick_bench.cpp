@@ -12,6 +12,7 @@
 #include "fonts/clockfonts.h"
 #include "settings/messages.h"
 #include "testing/harness.h"
+#include "../tests/program_state.h"
 
 extern const MODULEDEFINITION g_moduleDefinition;
 
@@ -22,10 +23,7 @@ void ReportToStderr(const char* message) {
 }
 
 HWND StartClock(int showCommand) {
-    ResetAppState();
-    ResetMessageState();
-    ResetClockFontState();
-    ResetControlKitState();
+    ResetProgramState();
     harness::SetFailureReporter(&ReportToStderr);
     harness::Setup setup;
     setup.module = &g_moduleDefinition;

@@ -8,6 +8,7 @@
 #include "controls/controlkit.h"
 #include "fonts/clockfonts.h"
 #include "settings/messages.h"
+#include "program_state.h"
 
 extern const MODULEDEFINITION g_moduleDefinition;
 
@@ -16,10 +17,7 @@ ClockTest::ClockTest() {
 }
 
 void ClockTest::SetUp() {
-    ResetAppState();
-    ResetMessageState();
-    ResetClockFontState();
-    ResetControlKitState();
+    ResetProgramState();
     harness::PlatformTest::SetUp();
     // No bar unless a test asks for it: its buttons are the control kit's.
     WriteProfile("[Nuv DefView]\nSMART=no\n");

@@ -12,6 +12,7 @@
 #include "fonts/clockfonts.h"
 #include "settings/messages.h"
 #include "testing/harness.h"
+#include "program_state.h"
 
 extern const MODULEDEFINITION g_moduleDefinition;
 
@@ -21,10 +22,7 @@ class SmartBar : public harness::PlatformTest {
   protected:
     SmartBar() { setup.module = &g_moduleDefinition; }
     void SetUp() override {
-        ResetAppState();
-        ResetMessageState();
-        ResetClockFontState();
-        ResetControlKitState();
+        ResetProgramState();
         // A runtime folder of this process's own, so that test processes run side by side are
         // each the first instance.
         static char runtime[] = "/tmp/mirevo-kit-run-XXXXXX";

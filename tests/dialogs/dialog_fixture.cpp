@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "app/startup.h"
+#include "program_files.h"
+#include "program_state.h"
 #include "controls/controlkit.h"
 #include "fonts/clockfonts.h"
 #include "settings/messages.h"
@@ -20,22 +22,10 @@ DialogTest::DialogTest() {
 }
 
 void DialogTest::SetUp() {
-    ResetAppState();
-    ResetMessageState();
-    ResetClockFontState();
-    ResetControlKitState();
+    ResetProgramState();
     harness::PlatformTest::SetUp();
-    fs::create_directories(Host("c:\\tools"));
-    DosSelectDrive(2);
-    ASSERT_EQ(DosChangeDirectory("c:\\tools"), 0);
+    ASSERT_EQ(PrepareProgramFiles(), 0);
     WriteSuiteProfile("[Nuv DefView]\r\nSMART=no\r\n");
-    fs::copy_file(MIREVO_BINARY_DIR "/Mirevo.hlp", Host("c:\\windows\\Mirevo.hlp"));
-    // The platform keeps its default control brushes once made: made here, they are not
-    // counted against the first dialog of the process.
-    HDC screen = GetDC(0);
-    DefaultControlColors(screen, CTLCOLOR_EDIT);
-    DefaultControlColors(screen, CTLCOLOR_SCROLLBAR);
-    ReleaseDC(0, screen);
 }
 
 void DialogTest::TearDown() {
@@ -156,10 +146,7 @@ void DialogTest::MoveHelpAside() {
 }
 
 std::string DialogTest::Host(const std::string& dos) {
-    std::string rest = dos.substr(3);
-    for (char& ch : rest)
-        if (ch == '\\') ch = '/';
-    return harness::DriveC() + "/" + rest;
+    return HostPathOnC(dos);
 }
 
 std::string DialogTest::Slurp(const std::string& dos) {

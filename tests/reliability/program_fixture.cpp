@@ -8,6 +8,8 @@
 
 #include "app/clocktimer.h"
 #include "app/startup.h"
+#include "program_files.h"
+#include "program_state.h"
 #include "controls/controlkit.h"
 #include "fonts/clockfonts.h"
 #include "settings/messages.h"
@@ -40,24 +42,12 @@ ProgramTest::ProgramTest() {
 }
 
 void ProgramTest::SetUp() {
-    ResetAppState();
-    ResetMessageState();
-    ResetClockFontState();
-    ResetControlKitState();
+    ResetProgramState();
     ticks.clear();
     ticks.reserve(200000); // a soak's ticks, made before anything is measured
     harness::PlatformTest::SetUp();
-    fs::create_directories(Host("c:\\tools"));
-    DosSelectDrive(2);
-    ASSERT_EQ(DosChangeDirectory("c:\\tools"), 0);
+    ASSERT_EQ(PrepareProgramFiles(), 0);
     WriteSuiteProfile("[NUV MIREVO]\r\nMN=30\r\n");
-    fs::copy_file(MIREVO_BINARY_DIR "/Mirevo.hlp", Host("c:\\windows\\Mirevo.hlp"));
-    // The platform keeps its default control brushes once made: made here, they are not
-    // counted against the first dialog of the process.
-    HDC screen = GetDC(0);
-    DefaultControlColors(screen, CTLCOLOR_EDIT);
-    DefaultControlColors(screen, CTLCOLOR_SCROLLBAR);
-    ReleaseDC(0, screen);
 }
 
 void ProgramTest::TearDown() {
@@ -114,10 +104,7 @@ void ProgramTest::OpenAndCloseHelp() {
 }
 
 std::string ProgramTest::Host(const std::string& dos) {
-    std::string rest = dos.substr(3);
-    for (char& ch : rest)
-        if (ch == '\\') ch = '/';
-    return harness::DriveC() + "/" + rest;
+    return HostPathOnC(dos);
 }
 
 std::map<std::string, std::string> ListFiles(const std::string& root) {
