@@ -17,9 +17,7 @@ class BadInputTest : public SettingsTest {
   protected:
     void SetUp() override {
         SettingsTest::SetUp();
-        MakeDirectory("c:\\tools");
-        Enter("c:\\tools");
-        BindResources();
+        StartInTools();
         GetStartDirectory(AppState.startDirectory);
     }
     std::string Value(const char* section, const char* key) {

@@ -33,9 +33,7 @@ class FaultTest : public SettingsTest {
   protected:
     void SetUp() override {
         SettingsTest::SetUp();
-        MakeDirectory("c:\\tools");
-        Enter("c:\\tools");
-        BindResources();
+        StartInTools();
         lstrcpy(AppState.ownProfile, kOwn);
     }
     void TearDown() override {

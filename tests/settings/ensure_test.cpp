@@ -21,9 +21,7 @@ class EnsureOwnProfileTest : public SettingsTest {
   protected:
     void SetUp() override {
         SettingsTest::SetUp();
-        MakeDirectory("c:\\tools");
-        Enter("c:\\tools");
-        BindResources();
+        StartInTools();
         lstrcpy(AppState.ownProfile, "c:\\tools\\Mirevo.ini");
     }
     int16_t Ensure(const char* source = "c:\\tools\\NuvWin.ini") {

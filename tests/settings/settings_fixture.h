@@ -115,6 +115,12 @@ class SettingsTest : public ::testing::Test {
         ASSERT_EQ(DosGetCurrentDrive(), std::tolower(dos[0]) - 'a');
         ASSERT_EQ(DosChangeDirectory(dos.c_str()), 0) << dos;
     }
+    // The program started in c:\tools with its resources bound, as most settings tests need.
+    void StartInTools() const {
+        MakeDirectory("c:\\tools");
+        Enter("c:\\tools");
+        BindResources();
+    }
     std::string Current() const {
         char buffer[PATH_SIZE];
         GetStartDirectory(buffer);
