@@ -12,6 +12,7 @@
 #include "display/headless/headless_display.h"
 #include "display/x11/x11_display.h"
 #include "kernel/kernel_internal.h"
+#include "user/input.h"
 #include "user/wnd.h"
 #include "win16.h"
 #include "kernel/resource.h"
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
     }
 
     KernelStartInfo start = KernelStart(&g_moduleDefinition, argv[0]);
+    UserConnectDisplay();
 
     HeadlessDisplay* headlessDisplay = nullptr;
     if (headless) {

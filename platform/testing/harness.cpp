@@ -94,6 +94,7 @@ void StartPlatform(const Setup& s) {
     HeadlessDisplay* old = g.display;
     g.display = static_cast<HeadlessDisplay*>(CreateHeadlessDisplay(s.screenWidth, s.screenHeight));
     SetDisplay(g.display);
+    UserConnectDisplay();
     delete old;
 
     char dir[] = "/tmp/mirevo-test-XXXXXX";

@@ -1,6 +1,6 @@
-// What a display backend calls to hand input and desktop requests to USER. Coordinates are
-// screen pixels of the platform (already scaled back by the display). All calls are made on the
-// program's thread, from inside DisplayBackend::WaitEvents.
+// USER's input entry points: what the display's DisplayInput (user/display_input.cpp) and the test
+// harness call to hand input and desktop requests to USER. Coordinates are screen pixels of the
+// platform (already scaled back by the display). All calls are made on the program's thread.
 #pragma once
 
 #include "win16/base.h"
@@ -19,3 +19,7 @@ void UserInputActivate(HWND topLevel, bool active);
 void UserInputMoveRequest(HWND topLevel, int screenX, int screenY); // moved by a window manager
 void UserInputScreenChanged(); // the screen or work area changed size
 void UserInputEndSession();    // display gone or SIGTERM/SIGINT/SIGHUP
+
+// Hands USER's DisplayInput to the display (SetDisplayInput); called once where the platform
+// starts, before the first wait for input.
+void UserConnectDisplay();
