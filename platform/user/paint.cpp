@@ -116,6 +116,30 @@ HDC UserMakeDC(Wnd* w, bool client) {
     return MakeDC(w, client, nullptr);
 }
 
+HDC UserMakeFrameDC(Wnd* w) {
+    Wnd* top = WndTopLevel(w);
+    if (!top || !top->surface || !WndIsDrawable(w)) return 0;
+    DcTarget t;
+    t.surface = top->surface.get();
+    POINT o = WndWindowToSurface(w);
+    t.originX = o.x;
+    t.originY = o.y;
+    // All of the window's rectangle, or of the icon cell (the surface) while iconic; children do
+    // not cut it (they lie inside the client area), the client areas of its ancestors do.
+    RECT own = w->iconic ? RECT{0, 0, t.surface->width, t.surface->height}
+                         : RECT{o.x, o.y, o.x + RectW(w->rect), o.y + RectH(w->rect)};
+    own = RectIntersection(own, RECT{0, 0, t.surface->width, t.surface->height});
+    for (Wnd* a = WndFromHandle(w->parent); a; a = WndFromHandle(a->parent)) {
+        POINT ao = WndClientToSurface(a);
+        own = RectIntersection(own,
+                               RECT{ao.x, ao.y, ao.x + RectW(a->client), ao.y + RectH(a->client)});
+    }
+    if (!RectIsEmpty(own)) t.clip.Add(own);
+    HDC dc = GdiCreateTargetDC(std::move(t));
+    if (dc) U().dcs.push_back(DcRecord{dc, top->hwnd});
+    return dc;
+}
+
 void UserReleaseTargetDC(Wnd*, HDC dc) {
     auto& dcs = U().dcs;
     auto it = std::find_if(dcs.begin(), dcs.end(), [&](const DcRecord& r) { return r.dc == dc; });
