@@ -616,117 +616,140 @@ static LRESULT NcButtonDown(Wnd* w, int hit, LPARAM lParam) {
     return 0;
 }
 
-LRESULT UserDefWindowProc(Wnd* w, UINT message, WPARAM wParam, LPARAM lParam) {
+static LRESULT DefNcCreate(Wnd* w, LPARAM lParam) {
+    auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+    if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) w->text = cs->lpszName;
+    return TRUE;
+}
+
+static LRESULT DefNcActivate(Wnd* w, WPARAM wParam) {
+    w->ncActive = wParam != 0;
+    WndPaintFrameNow(w);
+    return TRUE;
+}
+
+static LRESULT DefActivate(Wnd* w, WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(lParam) && !w->iconic) SetFocus(w->hwnd);
+    return 0;
+}
+
+static LRESULT DefSetCursor(Wnd* w, WPARAM wParam, LPARAM lParam) {
     HWND hwnd = w->hwnd;
-    switch (message) {
-    case WM_NCCREATE: {
-        auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
-        if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) w->text = cs->lpszName;
-        return TRUE;
+    int hit = (int16_t)LOWORD(lParam);
+    if (w->parent && WndSend(w->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
+    if (!(w = WndFromHandle(hwnd))) return TRUE;
+    if (hit == HTERROR) {
+        UINT m = HIWORD(lParam);
+        if (m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN) MessageBeep(0);
+        return FALSE;
     }
+    if (hit == HTCLIENT) {
+        if (w->cls && w->cls->cursor) {
+            SetCursor(w->cls->cursor);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    SetCursor(CursorFromId(CursorForHit(hit)));
+    return FALSE;
+}
+
+static LRESULT DefEraseBackground(Wnd* w, WPARAM wParam) {
+    HBRUSH brush = w->cls ? w->cls->background : HBRUSH(0);
+    if (!brush || !wParam) return 0;
+    RECT r{0, 0, RectW(w->client), RectH(w->client)};
+    FillRect((HDC)(uint16_t)wParam, &r, brush);
+    return 1;
+}
+
+static LRESULT DefPaint(Wnd* w) {
+    PAINTSTRUCT ps;
+    BeginPaint(w->hwnd, &ps);
+    EndPaint(w->hwnd, &ps);
+    return 0;
+}
+
+static LRESULT DefGetText(Wnd* w, WPARAM wParam, LPARAM lParam) {
+    auto* buf = reinterpret_cast<char*>(lParam);
+    int size = wParam;
+    if (!buf || size <= 0) return 0;
+    int n = std::min<int>(w->text.size(), size - 1);
+    memcpy(buf, w->text.data(), n);
+    buf[n] = 0;
+    return n;
+}
+
+static LRESULT DefSetText(Wnd* w, LPARAM lParam) {
+    const char* t = reinterpret_cast<const char*>(lParam);
+    w->text = t ? t : "";
+    if (!w->parent) WndDisplayUpdate(w);
+    if (w->iconic)
+        w->ncDirty = true; // the title under the icon
+    else if ((w->style & WS_CAPTION) == WS_CAPTION)
+        WndPaintFrameNow(w);
+    return TRUE;
+}
+
+static LRESULT DefNcDoubleClick(Wnd* w, int hit, LPARAM lParam) {
+    HWND hwnd = w->hwnd;
+    if (w->iconic) {
+        WndSend(hwnd, WM_SYSCOMMAND, SC_RESTORE, lParam);
+    } else if (hit == HTCAPTION && (w->style & WS_MAXIMIZEBOX)) {
+        WndSend(hwnd, WM_SYSCOMMAND, w->zoomed ? SC_RESTORE : SC_MAXIMIZE, lParam);
+    } else if (hit == HTSYSMENU) {
+        WndSend(WndTopLevel(w)->hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+    } else if (hit == HTMINBUTTON || hit == HTMAXBUTTON) {
+        NcButtonDown(w, hit, lParam); // a quick second press is a press as well
+    }
+    return 0;
+}
+
+// Alt+F4 closes the top-level window.
+static LRESULT DefSysKeyDown(Wnd* w, WPARAM wParam, LPARAM lParam) {
+    if ((lParam & (1L << 29)) && wParam == VK_F4)
+        WndSend(WndTopLevel(w)->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return 0;
+}
+
+// Alt pressed and released alone (the loop marks it in bit 24), or F10: the menu bar.
+static LRESULT DefSysKeyUp(Wnd* w, WPARAM wParam, LPARAM lParam) {
+    if ((wParam == VK_MENU && (lParam & (1L << 24))) || wParam == VK_F10)
+        WndSend(WndTopLevel(w)->hwnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
+    return 0;
+}
+
+// Alt with a character: a menu mnemonic.
+static LRESULT DefSysChar(Wnd* w, WPARAM wParam, LPARAM lParam) {
+    if (!(lParam & (1L << 29))) return 0;
+    WndSend(WndTopLevel(w)->hwnd, WM_SYSCOMMAND, SC_KEYMENU, (LPARAM)(uint8_t)wParam);
+    return 0;
+}
+
+LRESULT UserDefWindowProc(Wnd* w, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_NCCREATE: return DefNcCreate(w, lParam);
     case WM_NCCALCSIZE: return 0;
     case WM_NCHITTEST: return WndHitTest(w, MAKEPOINT(lParam));
     case WM_NCPAINT: WndPaintFrameNow(w); return 0;
-    case WM_NCACTIVATE:
-        w->ncActive = wParam != 0;
-        WndPaintFrameNow(w);
-        return TRUE;
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(lParam) && !w->iconic) SetFocus(hwnd);
-        return 0;
+    case WM_NCACTIVATE: return DefNcActivate(w, wParam);
+    case WM_ACTIVATE: return DefActivate(w, wParam, lParam);
     case WM_MOUSEACTIVATE: return 1;
-    case WM_SETCURSOR: {
-        int hit = (int16_t)LOWORD(lParam);
-        if (w->parent && WndSend(w->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
-        if (!(w = WndFromHandle(hwnd))) return TRUE;
-        if (hit == HTERROR) {
-            UINT m = HIWORD(lParam);
-            if (m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN) MessageBeep(0);
-            return FALSE;
-        }
-        if (hit == HTCLIENT) {
-            if (w->cls && w->cls->cursor) {
-                SetCursor(w->cls->cursor);
-                return TRUE;
-            }
-            return FALSE;
-        }
-        SetCursor(CursorFromId(CursorForHit(hit)));
-        return FALSE;
-    }
+    case WM_SETCURSOR: return DefSetCursor(w, wParam, lParam);
     case WM_ERASEBKGND:
-    case WM_ICONERASEBKGND: {
-        HBRUSH brush = w->cls ? w->cls->background : HBRUSH(0);
-        if (!brush || !wParam) return 0;
-        RECT r{0, 0, RectW(w->client), RectH(w->client)};
-        FillRect((HDC)(uint16_t)wParam, &r, brush);
-        return 1;
-    }
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        BeginPaint(hwnd, &ps);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_ICONERASEBKGND: return DefEraseBackground(w, wParam);
+    case WM_PAINT: return DefPaint(w);
+    case WM_CLOSE: DestroyWindow(w->hwnd); return 0;
     case WM_QUERYENDSESSION:
     case WM_QUERYOPEN: return TRUE;
-    case WM_GETTEXT: {
-        auto* buf = reinterpret_cast<char*>(lParam);
-        int size = wParam;
-        if (!buf || size <= 0) return 0;
-        int n = std::min<int>(w->text.size(), size - 1);
-        memcpy(buf, w->text.data(), n);
-        buf[n] = 0;
-        return n;
-    }
+    case WM_GETTEXT: return DefGetText(w, wParam, lParam);
     case WM_GETTEXTLENGTH: return (LRESULT)w->text.size();
-    case WM_SETTEXT: {
-        const char* t = reinterpret_cast<const char*>(lParam);
-        w->text = t ? t : "";
-        if (!w->parent) WndDisplayUpdate(w);
-        if ((w->style & WS_CAPTION) == WS_CAPTION || w->iconic) {
-            if (w->iconic) {
-                w->ncDirty = true; // the title under the icon
-            } else {
-                WndPaintFrameNow(w);
-            }
-        }
-        return TRUE;
-    }
+    case WM_SETTEXT: return DefSetText(w, lParam);
     case WM_SYSCOMMAND: return SysCommand(w, wParam, lParam);
     case WM_NCLBUTTONDOWN: return NcButtonDown(w, (int16_t)wParam, lParam);
-    case WM_NCLBUTTONDBLCLK: {
-        int hit = (int16_t)wParam;
-        if (w->iconic) {
-            WndSend(hwnd, WM_SYSCOMMAND, SC_RESTORE, lParam);
-        } else if (hit == HTCAPTION && (w->style & WS_MAXIMIZEBOX)) {
-            WndSend(hwnd, WM_SYSCOMMAND, w->zoomed ? SC_RESTORE : SC_MAXIMIZE, lParam);
-        } else if (hit == HTSYSMENU) {
-            WndSend(WndTopLevel(w)->hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
-        } else if (hit == HTMINBUTTON || hit == HTMAXBUTTON) {
-            NcButtonDown(w, hit, lParam); // a quick second press is a press as well
-        }
-        return 0;
-    }
-    case WM_SYSKEYDOWN:
-        if ((lParam & (1L << 29)) && wParam == VK_F4) {
-            Wnd* top = WndTopLevel(w);
-            WndSend(top->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-        }
-        return 0;
-    case WM_SYSKEYUP:
-        if ((wParam == VK_MENU && (lParam & (1L << 24))) || wParam == VK_F10) {
-            Wnd* top = WndTopLevel(w);
-            WndSend(top->hwnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
-        }
-        return 0;
-    case WM_SYSCHAR: {
-        Wnd* top = WndTopLevel(w);
-        if (!(lParam & (1L << 29))) return 0;
-        WndSend(top->hwnd, WM_SYSCOMMAND, SC_KEYMENU, (LPARAM)(uint8_t)wParam);
-        return 0;
-    }
+    case WM_NCLBUTTONDBLCLK: return DefNcDoubleClick(w, (int16_t)wParam, lParam);
+    case WM_SYSKEYDOWN: return DefSysKeyDown(w, wParam, lParam);
+    case WM_SYSKEYUP: return DefSysKeyUp(w, wParam, lParam);
+    case WM_SYSCHAR: return DefSysChar(w, wParam, lParam);
     case WM_CTLCOLOR:
         return (LRESULT)(uint16_t)DefaultControlColors((HDC)(uint16_t)wParam, HIWORD(lParam));
     }
