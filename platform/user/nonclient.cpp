@@ -153,7 +153,7 @@ void WndRecalcFrame(Wnd* w) {
     if (!w) return;
     RECT old = w->client;
     w->client = WndNcLayout(w).client;
-    w->ncDirty = true;
+    WndInvalidateFrame(w);
     if (RectW(old) != RectW(w->client) || RectH(old) != RectH(w->client)) {
         WndInvalidate(w, nullptr, true);
         WndSend(w->hwnd, WM_SIZE, WndSizeType(w), MAKELONG(RectW(w->client), RectH(w->client)));
@@ -163,7 +163,9 @@ void WndRecalcFrame(Wnd* w) {
 }
 
 void WndInvalidateFrame(Wnd* w) {
-    if (w) w->ncDirty = true;
+    if (!w) return;
+    w->ncDirty = true;
+    UserPaintMayBePending();
 }
 
 // ---- Painting the frame -----------------------------------------------------------------------
@@ -350,7 +352,7 @@ void WndPaintFrameNow(Wnd* w) {
     if (w->iconic) {
         PaintIconCell(w, dc);
         // The cell's fill covered the icon: it must be painted again.
-        w->update.Add(RECT{0, 0, RectW(w->rect), RectH(w->rect)});
+        WndAddUpdate(w, RECT{0, 0, RectW(w->rect), RectH(w->rect)});
         w->eraseNeeded = true;
     } else {
         NcLayout l = WndNcLayout(w);
@@ -684,7 +686,7 @@ static LRESULT DefSetText(Wnd* w, LPARAM lParam) {
     w->text = t ? t : "";
     if (!w->parent) WndDisplayUpdate(w);
     if (w->iconic)
-        w->ncDirty = true; // the title under the icon
+        WndInvalidateFrame(w); // the title under the icon
     else if ((w->style & WS_CAPTION) == WS_CAPTION)
         WndPaintFrameNow(w);
     return TRUE;

@@ -14,7 +14,7 @@ void WndInvalidate(Wnd* w, const RECT* rect, bool erase) {
     RECT all{0, 0, RectW(w->client), RectH(w->client)};
     RECT r = rect ? RectIntersection(*rect, all) : all;
     if (!RectIsEmpty(r)) {
-        w->update.Add(r);
+        WndAddUpdate(w, r);
         if (erase) w->eraseNeeded = true;
     }
     if (w->style & WS_CLIPCHILDREN) return;
@@ -25,17 +25,25 @@ void WndInvalidate(Wnd* w, const RECT* rect, bool erase) {
         RECT inter = RectIntersection(r, cw->rect);
         if (RectIsEmpty(inter)) continue;
         if (!EqualRectR(cw->client, RECT{0, 0, RectW(cw->rect), RectH(cw->rect)}))
-            cw->ncDirty = true;
+            WndInvalidateFrame(cw);
         RECT rc =
             OffsetR(inter, -(cw->rect.left + cw->client.left), -(cw->rect.top + cw->client.top));
         WndInvalidate(cw, &rc, erase);
     }
 }
 
+void WndAddUpdate(Wnd* w, const RECT& clientRect) {
+    w->update.Add(clientRect);
+    UserPaintMayBePending();
+}
+
 void InvalidateRect(HWND wnd, const RECT* rect, BOOL erase) {
     if (!wnd) {
         for (HWND h : U().topLevels)
-            if (Wnd* w = WndFromHandle(h)) w->ncDirty = true, WndInvalidate(w, nullptr, erase);
+            if (Wnd* w = WndFromHandle(h)) {
+                WndInvalidateFrame(w);
+                WndInvalidate(w, nullptr, erase);
+            }
         return;
     }
     WndInvalidate(WndFromHandle(wnd), rect, erase);
