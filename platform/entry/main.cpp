@@ -16,6 +16,7 @@
 #include "win16.h"
 #include "kernel/resource.h"
 #include "gdi/gdi_internal.h"
+#include "gdi/font_internal.h"
 
 namespace {
 
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
     }
 
     KernelStartInfo start = KernelStart(&g_moduleDefinition, argv[0]);
+    g_userBeforeLongSleep = &FontTrimFiles; // font pages read since the last long sleep go
 
     HeadlessDisplay* headlessDisplay = nullptr;
     if (headless) {

@@ -198,6 +198,9 @@ void UserSetUnwinding(bool on);
 // When set (by the test harness), called where a loop would wait; returns true when it did
 // something (ran an action, started unwinding), false to let the loop wait as usual.
 extern bool (*g_userIdleHook)();
+// When set (by whoever assembles the platform: the font cache's trim), run before the loop sleeps
+// for 500 ms or more, at most once a minute after it last returned true (it did something).
+extern bool (*g_userBeforeLongSleep)();
 // When set (by the test harness), MessageBox calls it first: a non-zero result is the answer and
 // no box is shown.
 extern int (*g_userMessageBoxHook)(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
