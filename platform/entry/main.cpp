@@ -17,6 +17,7 @@
 #include "win16.h"
 #include "kernel/resource.h"
 #include "gdi/gdi_internal.h"
+#include "gdi/font_internal.h"
 
 namespace {
 
@@ -121,6 +122,7 @@ int main(int argc, char** argv) {
 
     KernelStartInfo start = KernelStart(&g_moduleDefinition, argv[0]);
     UserConnectDisplay();
+    g_userBeforeLongSleep = &FontTrimFiles; // font pages read since the last long sleep go
 
     HeadlessDisplay* headlessDisplay = nullptr;
     if (headless) {

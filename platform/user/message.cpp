@@ -9,12 +9,12 @@
 #include <cstring>
 
 #include "display/display.h"
-#include "gdi/font_internal.h"
 #include "kernel/clock.h"
 #include "user/input.h"
 #include "user/user_local.h"
 
 bool (*g_userIdleHook)() = nullptr;
+bool (*g_userBeforeLongSleep)() = nullptr;
 int (*g_userMessageBoxHook)(HWND, LPCSTR, LPCSTR, UINT) = nullptr;
 volatile std::sig_atomic_t g_userTerminateSignal = 0;
 
@@ -515,12 +515,13 @@ void UserWait() {
         return;
     }
     int timeout = deadline < 0 ? -1 : (int)std::clamp<int64_t>(deadline - now, 0, 0x7FFFFFFF);
-    // A long sleep: font pages read since the last one can go. New glyphs keep coming for a while
-    // (each digit's first second), so at most once a minute after the first time.
-    static int64_t lastTrim = -1;
-    if ((timeout < 0 || timeout >= 500) && (lastTrim < 0 || now - lastTrim >= 60000) &&
-        FontTrimFiles())
-        lastTrim = now;
+    // A long sleep: the work registered for it (caches that can be dropped) runs, at most once a
+    // minute after the first time it did something, because a program warming up keeps refilling
+    // them for a while.
+    static int64_t lastWork = -1;
+    if (g_userBeforeLongSleep && (timeout < 0 || timeout >= 500) &&
+        (lastWork < 0 || now - lastWork >= 60000) && g_userBeforeLongSleep())
+        lastWork = now;
     if (!Display()->WaitEvents(timeout)) UserEndSession();
 }
 

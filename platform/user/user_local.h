@@ -100,6 +100,9 @@ void UserEndSession();
 // paint.cpp
 bool UserFindPaint(MSG* msg, HWND filter);
 void UserForgetWindowDCs(HWND top);
+// A DC on w's window coordinates for its frame (the whole icon cell while iconic); release with
+// UserReleaseTargetDC. 0 when w cannot be drawn now.
+HDC UserMakeFrameDC(Wnd* w);
 // nonclient.cpp
 int WndHitTest(Wnd* w, POINT screen);
 int UserMetric(int index);

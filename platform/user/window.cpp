@@ -293,7 +293,7 @@ HWND SetParent(HWND child, HWND newParent) {
     w->parent = newParent;
     p->children.insert(p->children.begin(), child);
     WndInvalidate(w, nullptr, true);
-    w->ncDirty = true;
+    WndInvalidateFrame(w);
     return old;
 }
 

@@ -141,14 +141,14 @@ void WndSetRect(Wnd* w, RECT r, int sizeType, bool repaint, bool forceMessages) 
         bool surfaceSized = RectW(ns) != RectW(oldSurface) || RectH(ns) != RectH(oldSurface);
         WndEnsureSurface(w);
         if (surfaceSized || sizeChanged || forceMessages) {
-            w->ncDirty = true;
+            WndInvalidateFrame(w);
             WndInvalidate(w, nullptr, true);
         }
         if (ns.left != oldSurface.left || ns.top != oldSurface.top || surfaceSized)
             WndDisplayUpdate(w);
     } else if (repaint && (moved || sizeChanged || clientSized)) {
         if (Wnd* p = WndFromHandle(w->parent)) WndInvalidate(p, &old, true);
-        w->ncDirty = true;
+        WndInvalidateFrame(w);
         WndInvalidate(w, nullptr, true);
     }
 
@@ -214,7 +214,7 @@ void WndShowInternal(Wnd* w, bool show) {
     if (show) {
         w->style |= WS_VISIBLE;
         if (!w->parent) DisplayShow(w);
-        w->ncDirty = true;
+        WndInvalidateFrame(w);
         WndInvalidate(w, nullptr, true);
         if (w->sendSizeMove) WndSetRect(w, w->rect, WndSizeType(w), true, false);
         return;
