@@ -76,7 +76,46 @@ void Broken(int64_t wallMs, DOSDATE* date, DOSTIME* time) {
     }
 }
 
+// Floor division (wall times before the epoch are negative).
+int64_t FloorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
+int64_t Ns(const timespec& ts) {
+    return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
 } // namespace
+
+int64_t NextWallBoundary(int64_t mono, int64_t unitMs) {
+    const int64_t kMs = 1'000'000, kSec = 1'000'000'000;
+    int64_t wallMinusMono; // nanoseconds
+    int64_t margin = 0;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (g_manual) {
+            wallMinusMono = (g_manualWallMs - g_manualMonoMs) * kMs;
+        } else {
+            // The wall clock read between two monotonic reads, against their middle.
+            timespec m0{}, w{}, m1{};
+            clock_gettime(CLOCK_MONOTONIC, &m0);
+            clock_gettime(CLOCK_REALTIME, &w);
+            clock_gettime(CLOCK_MONOTONIC, &m1);
+            wallMinusMono = Ns(w) - (Ns(m0) + (Ns(m1) - Ns(m0)) / 2);
+            margin = 1;
+        }
+    }
+    int64_t wall = mono * kMs + wallMinusMono;
+    // Local boundaries: every offset from UTC is whole seconds, and the zones in use whole
+    // minutes (+05:45 too), but the offset is taken as it is, not assumed.
+    std::tm tm{};
+    LocalTime(static_cast<time_t>(FloorDiv(wall, kSec)), &tm);
+    int64_t offset = static_cast<int64_t>(tm.tm_gmtoff) * kSec;
+    int64_t unit = unitMs * kMs;
+    int64_t boundary = (FloorDiv(wall + offset, unit) + 1) * unit - offset;
+    int64_t monoNs = boundary - wallMinusMono;
+    return FloorDiv(monoNs + kMs - 1, kMs) + margin;
+}
 
 int64_t MonotonicMs() {
     {

@@ -90,6 +90,38 @@ POINT UserCursorPos() {
 }
 
 // ---- Timers -----------------------------------------------------------------------------------
+//
+// A period of whole seconds (whole minutes) keeps to the wall clock's second (local minute)
+// boundaries, so a clock drawn in the tick is never a second or a minute behind. The first
+// expiry comes at the first boundary that leaves at most one unit less than the period (for a
+// period of one unit: the first boundary after the timer is set); every expiry re-aligns to the
+// wall clock as it reads then, so a clock set back or forward, a daylight-saving change or a
+// resume is caught at the next expiry. Other periods simply run from when they were set.
+
+static int64_t AlignUnit(int64_t period) {
+    if (period % 60000 == 0) return 60000;
+    if (period % 1000 == 0) return 1000;
+    return 0;
+}
+
+static int64_t FirstDeadline(int64_t period) {
+    int64_t unit = AlignUnit(period);
+    if (!unit) return Now() + period;
+    return platform_clock::NextWallBoundary(Now() + period - unit, unit);
+}
+
+// Re-armed from the deadline, not from when it ran; after a stall it fires once and keeps its
+// phase. Aligned, the period shortens by less than a unit to meet the boundary and never grows,
+// so the re-alignment neither doubles nor drops a tick.
+static void Rearm(TimerRec& t, int64_t now) {
+    int64_t next = t.deadline + t.elapse;
+    if (next <= now) next = t.deadline + t.elapse * ((now - t.deadline) / t.elapse + 1);
+    if (int64_t unit = AlignUnit(t.elapse)) {
+        next = platform_clock::NextWallBoundary(next - unit, unit);
+        if (next <= now) next = platform_clock::NextWallBoundary(now, unit);
+    }
+    t.deadline = next;
+}
 
 UINT SetTimer(HWND wnd, UINT id, UINT elapse, TIMERPROCPTR proc) {
     UserState& u = U();
@@ -99,7 +131,7 @@ UINT SetTimer(HWND wnd, UINT id, UINT elapse, TIMERPROCPTR proc) {
         if (wnd && t.hwnd == wnd && t.id == id) {
             t.elapse = (UINT)period;
             t.proc = proc;
-            t.deadline = Now() + period;
+            t.deadline = FirstDeadline(period);
             return id ? id : 1;
         }
     }
@@ -110,7 +142,7 @@ UINT SetTimer(HWND wnd, UINT id, UINT elapse, TIMERPROCPTR proc) {
                            [&](const TimerRec& t) { return !t.hwnd && t.id == id; }))
             ++id;
     }
-    u.timers.push_back(TimerRec{wnd, id, (UINT)period, proc, Now() + period});
+    u.timers.push_back(TimerRec{wnd, id, (UINT)period, proc, FirstDeadline(period)});
     return wnd ? (id ? id : 1) : id;
 }
 
@@ -157,13 +189,7 @@ static bool FetchTimer(MSG* msg, HWND filter, UINT first, UINT last, bool remove
     msg->lParam = (LPARAM)(intptr_t)best->proc;
     msg->time = GetTickCount();
     msg->pt = u.cursorPos;
-    if (remove) {
-        // Re-armed from the deadline; after a stall it fires once and keeps its phase.
-        int64_t next = best->deadline + best->elapse;
-        if (next <= now)
-            next = best->deadline + best->elapse * ((now - best->deadline) / best->elapse + 1);
-        best->deadline = next;
-    }
+    if (remove) Rearm(*best, now);
     return true;
 }
 
