@@ -12,6 +12,7 @@
 #include "display/headless/headless_display.h"
 #include "display/x11/x11_display.h"
 #include "kernel/kernel_internal.h"
+#include "user/sound.h"
 #include "user/wnd.h"
 #include "win16.h"
 #include "kernel/resource.h"
@@ -142,6 +143,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         SetDisplay(x);
+        UserUseDesktopSound(true); // on a desktop, beeps are its event sound
     }
 
     // The X11 display watches the signals itself (it must wake its poll); headless, the loop
