@@ -13,6 +13,7 @@
 #include "display/x11/x11_display.h"
 #include "kernel/kernel_internal.h"
 #include "user/input.h"
+#include "user/sound.h"
 #include "user/wnd.h"
 #include "win16.h"
 #include "kernel/resource.h"
@@ -146,6 +147,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         SetDisplay(x);
+        UserUseDesktopSound(true); // on a desktop, beeps are its event sound
     }
 
     // The X11 display watches the signals itself (it must wake its poll); headless, the loop

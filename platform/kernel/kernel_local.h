@@ -36,7 +36,10 @@ bool ResolveDos(const char* dosPath, DosResolved* out);
 std::string DosPathString(int drive, const std::vector<std::string>& comps);
 std::string WindowsDirectory(); // "C:\WINDOWS"
 std::string SystemDirectory();  // "C:\WINDOWS\SYSTEM"
-std::string ProgramDirectory(); // DOS directory of the executable, "" when it has none
+// DOS folder of the program's own files (next to the executable, or its ../share/mirevo), given a
+// spare drive when no drive covers it; without such files, the executable's folder; "" when no
+// drive covers that.
+std::string ProgramDirectory();
 // True when the name has no drive and no directory part (searched or put in the Windows dir).
 bool IsBareName(const char* name);
 void SetExecutable(const std::string& hostPath);
