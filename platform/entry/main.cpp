@@ -119,7 +119,10 @@ int main(int argc, char** argv) {
         }
     }
 
-    KernelStartInfo start = KernelStart(&g_moduleDefinition, argv[0]);
+    KernelStartInfo start = KernelStart(&g_moduleDefinition, argv[0],
+                                        headless              ? nullptr
+                                        : displayName.empty() ? getenv("DISPLAY")
+                                                              : displayName.c_str());
     g_userBeforeLongSleep = &FontTrimFiles; // font pages read since the last long sleep go
 
     HeadlessDisplay* headlessDisplay = nullptr;
