@@ -298,6 +298,15 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const ResDialog& t, HWND owner
     return dlg;
 }
 
+namespace {
+// The windows whose modal loops run, innermost last.
+std::vector<HWND> g_modalLoops;
+} // namespace
+
+HWND DialogInnermostModal() {
+    return g_modalLoops.empty() ? HWND(0) : g_modalLoops.back();
+}
+
 int RunModalDialog(HWND dlg, HWND owner) {
     HWND top = owner;
     while (top && GetParent(top) && (GetWindowLong(top, GWL_STYLE) & WS_CHILD))
@@ -309,6 +318,7 @@ int RunModalDialog(HWND dlg, HWND owner) {
         ShowWindow(dlg, SW_SHOWNORMAL);
         UpdateWindow(dlg);
     }
+    g_modalLoops.push_back(dlg);
     MSG msg;
     bool quit = false;
     int quitCode = 0;
@@ -327,10 +337,18 @@ int RunModalDialog(HWND dlg, HWND owner) {
     st = StateOf(dlg);
     int result = st ? st->result : -1;
     if (st && !st->ended) result = IDCANCEL;
+    g_modalLoops.erase(std::remove(g_modalLoops.begin(), g_modalLoops.end(), dlg),
+                       g_modalLoops.end());
     // The owner comes back before the dialog goes, so that it takes the activation.
     if (ownerWasEnabled && IsWindow(top)) EnableWindow(top, TRUE);
     if (IsWindow(dlg)) DestroyWindow(dlg);
-    if (top && IsWindow(top)) SetActiveWindow(top);
+    // The keyboard goes to the window that now holds a modal loop, or else to the owner.
+    HWND next = g_modalLoops.empty() ? top : g_modalLoops.back();
+    if (next && IsWindow(next)) {
+        SetActiveWindow(next);
+        HWND focus = GetFocus();
+        if (IsWindowEnabled(next) && focus != next && !IsChild(next, focus)) SetFocus(next);
+    }
     if (quit) PostQuitMessage(quitCode);
     return result;
 }
