@@ -269,15 +269,18 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const ResDialog& t, HWND owner
             WndRecalcFrame(w);
         }
     }
-    // Grow the window so that its client area has the template's size, and keep it on screen.
+    // The template's position and size are the client area's: the window goes around it, by
+    // the frame and the caption, and stays on screen.
     RECT wr, cr;
     GetWindowRect(dlg, &wr);
     GetClientRect(dlg, &cr);
+    POINT client{0, 0};
+    ClientToScreen(dlg, &client);
     int w = (wr.right - wr.left) + (cx - cr.right);
     int h = (wr.bottom - wr.top) + (cy - cr.bottom);
     int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-    int left = std::clamp(wr.left, 0, std::max(0, sw - w));
-    int top = std::clamp(wr.top, 0, std::max(0, sh - h));
+    int left = std::clamp(x - (client.x - wr.left), 0, std::max(0, sw - w));
+    int top = std::clamp(y - (client.y - wr.top), 0, std::max(0, sh - h));
     MoveWindow(dlg, left, top, w, h, FALSE);
 
     DialogState& st = g_dialogs[dlg];

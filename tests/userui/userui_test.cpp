@@ -313,6 +313,11 @@ TEST_F(UserUi, DialogFromTemplateLaysOutInDialogUnits) {
     EXPECT_EQ(dialogClient.bottom, 180);
     EXPECT_EQ(editRect.left - clientOrigin.x, 100);
     EXPECT_EQ(editRect.top - clientOrigin.y, 16);
+    // The template's 10,10 places the client area, from the owner's client area.
+    POINT ownerClient{0, 0};
+    ClientToScreen(main, &ownerClient);
+    EXPECT_EQ(clientOrigin.x, ownerClient.x + 20);
+    EXPECT_EQ(clientOrigin.y, ownerClient.y + 20);
     EXPECT_EQ(editRect.right - editRect.left, 120);
     EXPECT_EQ(g_dlg.focusAtStart, edit); // the first tab stop
     EXPECT_FALSE(IsWindow(g_dlg.dialog));
