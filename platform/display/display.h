@@ -53,6 +53,7 @@ struct DisplayWindowInfo {
     int kind;        // DisplayWindowKind
     RECT screenRect; // where the platform put it, in screen pixels (before any display scaling)
     const char* titleCp932;
+    bool programPosition; // the platform chose the position (a default one), not the user
 };
 
 class DisplayBackend {
@@ -61,6 +62,9 @@ class DisplayBackend {
 
     virtual SIZE ScreenSize() = 0;
     virtual RECT WorkArea() = 0; // the screen less panels; icons go at its bottom-left
+    // Screen rectangles of the top-level windows and of the icons of other instances of this
+    // program on this display: a default position cascades from them, a new icon avoids them.
+    virtual void OtherInstanceWindows(std::vector<RECT>* windows, std::vector<RECT>* icons) {}
 
     // Window life: shown (mapped), moved or resized, retitled, hidden, destroyed.
     virtual void WindowShow(const DisplayWindowInfo& info) = 0;

@@ -121,7 +121,10 @@ int main(int argc, char** argv) {
         }
     }
 
-    KernelStartInfo start = KernelStart(&g_moduleDefinition, argv[0]);
+    KernelStartInfo start = KernelStart(&g_moduleDefinition, argv[0],
+                                        headless              ? nullptr
+                                        : displayName.empty() ? getenv("DISPLAY")
+                                                              : displayName.c_str());
     UserConnectDisplay();
     g_userBeforeLongSleep = &FontTrimFiles; // font pages read since the last long sleep go
 

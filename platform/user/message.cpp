@@ -10,6 +10,7 @@
 
 #include "display/display.h"
 #include "kernel/clock.h"
+#include "user/dialog_internal.h"
 #include "user/input.h"
 #include "user/user_local.h"
 
@@ -248,7 +249,19 @@ void UserInputKey(bool down, int virtualKey, const char* cp932Char) {
 }
 
 void UserInputCloseRequest(HWND topLevel) {
-    if (WndFromHandle(topLevel)) PostMessage(topLevel, WM_SYSCOMMAND, SC_CLOSE, 0);
+    Wnd* w = WndFromHandle(topLevel);
+    if (!w) return;
+    // The question a close asks is open already (a modal window over the disabled owner) or on
+    // its way: the desktop's request brings that forward instead of asking again.
+    HWND modal = DialogInnermostModal();
+    if (!w->enabled() && modal) {
+        BringWindowToTop(modal);
+        return;
+    }
+    for (const MSG& m : U().posted)
+        if (m.hwnd == topLevel && m.message == WM_SYSCOMMAND && (m.wParam & 0xFFF0) == SC_CLOSE)
+            return;
+    PostMessage(topLevel, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 void UserInputMinimizeRequest(HWND topLevel) {
     if (WndFromHandle(topLevel)) PostMessage(topLevel, WM_SYSCOMMAND, SC_MINIMIZE, 0);

@@ -92,6 +92,7 @@ void WndEnsureSurface(Wnd* w);
 RECT WndSurfaceScreenRect(const Wnd* top);
 int WndSizeType(const Wnd* w);
 void UserActivateNext(HWND leaving);
+POINT UserDefaultPosition(const Wnd* self, SIZE size);
 // message.cpp
 void UserWait();
 bool UserFetch(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bool allowQuit);

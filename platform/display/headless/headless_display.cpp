@@ -19,6 +19,17 @@ void HeadlessDisplay::Resize(int width, int height) {
     height_ = height;
 }
 
+RECT HeadlessDisplay::WorkArea() {
+    RECT screen{0, 0, width_, height_};
+    if (workArea_.right <= workArea_.left || workArea_.bottom <= workArea_.top) return screen;
+    return workArea_;
+}
+
+void HeadlessDisplay::OtherInstanceWindows(std::vector<RECT>* windows, std::vector<RECT>* icons) {
+    if (windows) *windows = otherWindows_;
+    if (icons) *icons = otherIcons_;
+}
+
 void HeadlessDisplay::WindowShow(const DisplayWindowInfo& info) {
     Win& w = windows_[info.hwnd];
     w.info = info;
