@@ -72,7 +72,12 @@ bool FinishesWithin(int seconds, const std::function<bool()>& work) {
         struct rlimit limit = {512u << 20, 512u << 20};
         setrlimit(RLIMIT_AS, &limit);
         alarm(seconds);
-        _exit(work() ? 0 : 1);
+        bool done = false;
+        try {
+            done = work();
+        } catch (...) { // out of memory: a read without bound
+        }
+        _exit(done ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
