@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kernel/codec.h"
 #include "kernel/kernel_internal.h"
 #include "kernel/kernel_local.h"
 
@@ -215,7 +216,7 @@ bool HostToDosParts(const std::string& hostPath, int* drive, std::vector<std::st
         i = j + 1;
         if (part.empty()) continue;
         std::string dos;
-        if (!Utf8ToCp932(part, &dos)) return false;
+        if (!codec::Utf8ToCp932(part, &dos, codec::BadInput::Fail)) return false;
         // A name that DOS would split or refuse has no DOS form.
         for (size_t k = 0; k < dos.size(); ++k) {
             unsigned char c = dos[k];
@@ -314,7 +315,9 @@ bool ResolveDos(const char* dosPath, DosResolved* out) {
     std::string host = g_drives[drive].root;
     for (const auto& c : comps) {
         std::string name;
-        if (!Cp932ToUtf8(c, &name) || name.find('/') != std::string::npos) return false;
+        if (!codec::Cp932ToUtf8(c, &name, codec::BadInput::Fail) ||
+            name.find('/') != std::string::npos)
+            return false;
         std::string real = FindEntry(host, name);
         host = Join(host, real.empty() ? name : real);
     }
