@@ -6,7 +6,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,7 +26,6 @@ struct Drive {
     std::vector<std::string> cur;
 };
 
-std::recursive_mutex g_mutex;
 Drive g_drives[kDrives];
 int g_current = 2;
 bool g_initialized = false;
@@ -241,7 +239,6 @@ void EnsureInit() {
 namespace kernel_local {
 
 void InitDrivesFromEnvironment() {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     ApplyMap(std::getenv("MIREVO_DRIVES"));
     char buf[PATH_MAX];
     if (!getcwd(buf, sizeof buf)) return;
@@ -275,7 +272,6 @@ bool IsBareName(const char* name) {
 
 bool ResolveDos(const char* dosPath, DosResolved* out) {
     if (!dosPath || !*dosPath) return false;
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     EnsureInit();
     const unsigned char* p = reinterpret_cast<const unsigned char*>(dosPath);
     int drive = g_current;
@@ -342,12 +338,10 @@ std::string SystemDirectory() {
 }
 
 void SetExecutable(const std::string& hostPath) {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     g_exeHost = hostPath;
 }
 
 static std::string ExecutableDos() {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     EnsureInit();
     if (g_exeHost.empty()) {
         char buf[PATH_MAX];
@@ -385,7 +379,6 @@ bool KernelDosToHost(const char* dosPath, std::string* hostPath) {
 
 bool KernelHostToDos(const std::string& hostPath, std::string* dosPath) {
     if (hostPath.empty() || hostPath[0] != '/') return false;
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     EnsureInit();
     int drive;
     std::vector<std::string> comps;
@@ -395,25 +388,21 @@ bool KernelHostToDos(const std::string& hostPath, std::string* dosPath) {
 }
 
 void KernelSetDriveMap(const char* map) {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     ApplyMap(map);
 }
 
 int DosGetCurrentDrive(void) {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     EnsureInit();
     return g_current;
 }
 
 int DosSelectDrive(int drive) {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     EnsureInit();
     if (drive >= 0 && drive < kDrives && g_drives[drive].mapped) g_current = drive;
     return kDrives;
 }
 
 int DosGetCurrentDirectory(int drive, LPSTR buffer) {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     EnsureInit();
     int d = drive == 0 ? g_current : drive - 1;
     if (d < 0 || d >= kDrives || !g_drives[d].mapped) return 15;
@@ -424,7 +413,6 @@ int DosGetCurrentDirectory(int drive, LPSTR buffer) {
 }
 
 int DosChangeDirectory(LPCSTR path) {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     DosResolved r;
     if (!ResolveDos(path, &r) || !IsDirectory(r.host)) return 3;
     if (JoinDos(r.comps).size() > kMaxCurDir) return 3;
