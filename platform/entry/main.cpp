@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iconv.h>
 #include <string>
 #include <vector>
 
 #include "display/display.h"
 #include "display/headless/headless_display.h"
 #include "display/x11/x11_display.h"
+#include "kernel/codec.h"
 #include "kernel/kernel_internal.h"
 #include "user/input.h"
 #include "user/sound.h"
@@ -39,24 +39,8 @@ void OnSignal(int) {
 
 // Arguments arrive in the locale's encoding (UTF-8 here); the program reads CP932.
 std::string ToCp932(const std::string& utf8) {
-    iconv_t cd = iconv_open("CP932", "UTF-8");
-    if (cd == (iconv_t)-1) return utf8;
-    std::string out(utf8.size() * 2 + 4, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    size_t inLeft = utf8.size(), outLeft = out.size();
-    char* o = out.data();
-    while (inLeft > 0) {
-        if (iconv(cd, &in, &inLeft, &o, &outLeft) == (size_t)-1) {
-            if (outLeft == 0) break;
-            *o++ = '?'; // a character that CP932 lacks
-            --outLeft;
-            ++in;
-            --inLeft;
-        }
-    }
-    iconv_close(cd);
-    out.resize(out.size() - outLeft);
-    return out;
+    std::string out;
+    return codec::Utf8ToCp932(utf8, &out, codec::BadInput::Replace) ? out : utf8;
 }
 
 // The desktop shows the program's first icon resource for its windows, as file managers do.

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <mutex>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,12 +22,10 @@ namespace {
 struct DosFile {
     int fd;
 };
-std::mutex g_mutex;
 // DOS handles 0-4 belong to the standard devices.
 HandleTable<DosFile> g_files(5, 0x7FF0);
 
 HFILE AddFile(int fd) {
-    std::lock_guard<std::mutex> lock(g_mutex);
     uint16_t h = g_files.Add(std::make_unique<DosFile>(DosFile{fd}));
     if (!h) {
         if (fd >= 0) close(fd);
@@ -39,7 +36,6 @@ HFILE AddFile(int fd) {
 
 int FdOf(HFILE file) {
     if (file <= 0 || file > 0xFFFF) return -1;
-    std::lock_guard<std::mutex> lock(g_mutex);
     DosFile* f = g_files.Get(static_cast<uint16_t>(file));
     return f ? f->fd : -1;
 }
@@ -267,11 +263,7 @@ LONG _llseek(HFILE file, LONG offset, int origin) {
 
 HFILE _lclose(HFILE file) {
     if (file <= 0 || file > 0xFFFF) return HFILE_ERROR;
-    std::unique_ptr<DosFile> f;
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        f = g_files.Remove(static_cast<uint16_t>(file));
-    }
+    std::unique_ptr<DosFile> f = g_files.Remove(static_cast<uint16_t>(file));
     if (!f) return HFILE_ERROR;
     FaultStep();
     if (f->fd >= 0 && close(f->fd) != 0) return HFILE_ERROR;

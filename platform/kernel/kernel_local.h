@@ -21,8 +21,6 @@ inline bool EqualNoCase(const std::string& a, const std::string& b) {
     return CompareNoCase(a.data(), a.size(), b.data(), b.size()) == 0;
 }
 std::string UpperDos(const std::string& s); // AnsiUpper on a copy
-bool Cp932ToUtf8(const std::string& in, std::string* out);
-bool Utf8ToCp932(const std::string& in, std::string* out);
 
 // ---- DOS drives -------------------------------------------------------------------------------
 struct DosResolved {
