@@ -109,7 +109,7 @@ int16_t OnCommandMain(HWND mainWindow, WPARAM command) {
     case CMD_FONT: ChooseFont(mainWindow, CMD_FONT); return 1;
     case CMD_ICON_FONT: ChooseFont(mainWindow, CMD_ICON_FONT); return 1;
     case CMD_HELP_CONTENTS: ShowHelp(mainWindow, nullptr); return 1;
-    case CMD_HELP_HISTORY: ShowHelp(mainWindow, "バージョン履歴"); return 1;
+    case CMD_HELP_HISTORY: ShowHelp(mainWindow, HELP_KEY_HISTORY); return 1;
     case CMD_ABOUT:
         SetAboutTexts(PROGRAM_VERSION, COPYRIGHT_LINE);
         ShowDialog(mainWindow, "DLG_ABOUT", ABOUTPROC);

@@ -56,8 +56,8 @@ BOOL ABOUTPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         switch (wParam) {
         case IDOK:
         case IDCANCEL: CloseSettingsDialog(dialog, wParam); return 1;
-        case ID_HELP: ShowHelp(dialog, "機能概要"); return 1;
-        case ID_LOGO: ShowHelp(dialog, "開発環境"); return 1;
+        case ID_HELP: ShowHelp(dialog, HELP_KEY_ABOUT); return 1;
+        case ID_LOGO: ShowHelp(dialog, HELP_KEY_LOGO); return 1;
         }
         return 0;
     }

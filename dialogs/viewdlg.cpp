@@ -85,8 +85,8 @@ static BOOL OnViewCommand(HWND dialog, int id) {
         CloseSettingsDialog(dialog, IDOK);
         return 1;
     case IDCANCEL: CloseSettingsDialog(dialog, IDCANCEL); return 1;
-    case ID_HELP: ShowHelp(dialog, "表示設定...コマンド"); return 1;
-    case ID_LOGO: ShowHelp(dialog, "開発環境"); return 1;
+    case ID_HELP: ShowHelp(dialog, HELP_KEY_VIEW_DIALOG); return 1;
+    case ID_LOGO: ShowHelp(dialog, HELP_KEY_LOGO); return 1;
     }
     return 0;
 }

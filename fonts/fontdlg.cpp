@@ -174,10 +174,9 @@ BOOL FONTPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         case IDOK: return AcceptFont(dialog);
         case IDCANCEL: CloseSettingsDialog(dialog, IDCANCEL); return 1;
         case ID_HELP:
-            ShowHelp(dialog, EditsIconFont() ? "アイコンフォント設定...コマンド"
-                                             : "フォント設定...コマンド");
+            ShowHelp(dialog, EditsIconFont() ? HELP_KEY_ICON_FONT_DIALOG : HELP_KEY_FONT_DIALOG);
             return 1;
-        case ID_LOGO: ShowHelp(dialog, "開発環境"); return 1;
+        case ID_LOGO: ShowHelp(dialog, HELP_KEY_LOGO); return 1;
         }
         return 0;
     }
