@@ -3,6 +3,7 @@
 // numeric setting goes through.
 #include "settings/profiles.h"
 
+#include "resources/resource_ids.h"
 #include "settings/catalogue.h"
 #include "settings/messages.h"
 
@@ -13,7 +14,7 @@
 
 BOOL HasMarkerSection(LPCSTR file) {
     char first[PATH_SIZE];
-    GetPrivateProfileString(MARKER_SECTION, nullptr, "NO", first, PATH_SIZE, file);
+    GetPrivateProfileString(SECTION_DIRECTORY, nullptr, "NO", first, PATH_SIZE, file);
     return lstrcmpi(first, "NO") != 0;
 }
 
@@ -24,7 +25,8 @@ BOOL ReadProfileValue(LPCSTR section, LPCSTR key, LPSTR buffer, LPCSTR file) {
 
 BOOL WriteOwnSetting(HWND owner, LPCSTR section, LPCSTR key, LPCSTR value) {
     BOOL written = WritePrivateProfileString(section, key, value, AppState.ownProfile);
-    if (!written) ShowMessageArg(owner, 12, (LONG)AppState.ownProfile, 1, MB_ICONEXCLAMATION);
+    if (!written)
+        ShowMessageArg(owner, MSG_CANNOT_WRITE, (LONG)AppState.ownProfile, 1, MB_ICONEXCLAMATION);
     return written;
 }
 

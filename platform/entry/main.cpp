@@ -23,7 +23,7 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: mirevo [platform options] [program arguments]\n"
+    "Usage: %s [platform options] [program arguments]\n" // the module's file name
     "Platform options:\n"
     "  --display NAME   the X display to use (default: $DISPLAY)\n"
     "  --scale N        show every pixel as N x N screen pixels (1 to 8)\n"
@@ -60,6 +60,7 @@ void ShowProgramIcon(HINSTANCE instance) {
 } // namespace
 
 int main(int argc, char** argv) {
+    KernelSetModule(&g_moduleDefinition);
     std::string displayName;
     int scale = 0; // 0: the display decides (MIREVO_SCALE, or 2 on a dense screen)
     bool headless = false;
@@ -69,16 +70,17 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         auto value = [&](const char* name) -> const char* {
             if (i + 1 >= argc) {
-                std::fprintf(stderr, "mirevo: %s needs a value\n%s", name, kUsage);
+                std::fprintf(stderr, "%s: %s needs a value\n", KernelModuleFileName(), name);
+                std::fprintf(stderr, kUsage, KernelModuleFileName());
                 std::exit(2);
             }
             return argv[++i];
         };
         if (a == "--help") {
-            std::fputs(kUsage, stdout);
+            std::printf(kUsage, KernelModuleFileName());
             return 0;
         } else if (a == "--version") {
-            std::puts("Mirevo 7.23");
+            std::printf("%s %s\n", KernelModuleName(), KernelModuleVersion());
             return 0;
         } else if (a == "--display") {
             displayName = value("--display");
@@ -89,7 +91,8 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             long n = std::strtol(v, &end, 10);
             if (!end || *end || n < 1 || n > 8) {
-                std::fprintf(stderr, "mirevo: --scale takes a whole number from 1 to 8\n");
+                std::fprintf(stderr, "%s: --scale takes a whole number from 1 to 8\n",
+                             KernelModuleFileName());
                 return 2;
             }
             scale = (int)n;
@@ -125,11 +128,11 @@ int main(int argc, char** argv) {
         if (!x) {
             const char* shown = !displayName.empty() ? displayName.c_str() : getenv("DISPLAY");
             std::fprintf(stderr,
-                         "mirevo: cannot open the X display %s%s%s\n"
+                         "%s: cannot open the X display %s%s%s\n"
                          "Set DISPLAY (or give --display NAME) to a running X server, or run with "
                          "--headless.\n",
-                         shown ? shown : "(DISPLAY is not set)", error.empty() ? "" : ": ",
-                         error.c_str());
+                         KernelModuleFileName(), shown ? shown : "(DISPLAY is not set)",
+                         error.empty() ? "" : ": ", error.c_str());
             KernelShutdown();
             return 1;
         }
@@ -163,7 +166,8 @@ int main(int argc, char** argv) {
     if (headlessDisplay && !snapshot.empty() && !headlessDisplay->SnapshotWritten()) {
         UserFlushDamage();
         if (!headlessDisplay->WriteSnapshotNow())
-            std::fprintf(stderr, "mirevo: cannot write the snapshot %s\n", snapshot.c_str());
+            std::fprintf(stderr, "%s: cannot write the snapshot %s\n", KernelModuleFileName(),
+                         snapshot.c_str());
     }
     KernelShutdown();
     return code & 0xFF;

@@ -118,7 +118,7 @@ std::string DefaultCRoot() {
         const char* home = std::getenv("HOME");
         base = std::string(home && *home ? home : "/tmp") + "/.local/share";
     }
-    return base + "/mirevo/c";
+    return base + "/" + KernelModuleFileName() + "/c";
 }
 
 void MakeDirs(const std::string& path) {
@@ -539,7 +539,7 @@ UINT GetSystemDirectory(LPSTR buffer, UINT size) {
 int GetModuleFileName(HINSTANCE instance, LPSTR buffer, int size) {
     if (!buffer || size <= 0) return 0;
     std::string exe = ExecutableDos();
-    if (exe.empty()) exe = WindowsDirectory() + "\\MIREVO.EXE";
+    if (exe.empty()) exe = WindowsDirectory() + "\\" + UpperDos(KernelModuleFileName()) + ".EXE";
     size_t n = std::min(exe.size(), static_cast<size_t>(size - 1));
     std::memcpy(buffer, exe.data(), n);
     buffer[n] = '\0';

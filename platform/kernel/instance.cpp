@@ -160,12 +160,13 @@ std::string RuntimeDirectory() {
     const char* xdg = std::getenv("XDG_RUNTIME_DIR");
     struct stat st;
     if (xdg && *xdg == '/' && stat(xdg, &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::string dir = std::string(xdg) + "/mirevo";
+        std::string dir = std::string(xdg) + "/" + KernelModuleFileName();
         mkdir(dir.c_str(), 0700);
         if (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return dir;
     }
     // A shared folder: only one made by this user, not a link planted by someone else, will do.
-    std::string dir = "/tmp/mirevo-" + std::to_string(getuid());
+    std::string dir =
+        std::string("/tmp/") + KernelModuleFileName() + "-" + std::to_string(getuid());
     mkdir(dir.c_str(), 0700);
     if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return "";
     return dir;
@@ -179,6 +180,7 @@ KernelStartInfo KernelStart(const MODULEDEFINITION* module, const char* argv0,
     g_headless = !displayName || !*displayName;
     g_scope = g_headless ? "headless-" + std::to_string(getpid())
                          : FileNamePart(CanonicalDisplay(displayName));
+    KernelSetModule(module);
     InitDrivesFromEnvironment();
     char exe[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);

@@ -19,6 +19,13 @@ KernelStartInfo KernelStart(const MODULEDEFINITION* module, const char* argv0,
                             const char* displayName = nullptr);
 void KernelShutdown(); // this process no longer counts as running on its display
 
+// ---- The program's identity, from its module definition -------------------------------------
+// Set by KernelStart; the process entry sets it first for the messages it prints before.
+void KernelSetModule(const MODULEDEFINITION* module);
+const char* KernelModuleName();     // "Mirevo", as the module definition spells it
+const char* KernelModuleFileName(); // "mirevo": lower case, for host file and folder names
+const char* KernelModuleVersion();  // "7.23"; empty when the module gives none
+
 // ---- Exports and classes shared between instances --------------------------------------------
 FARPROC KernelFindExport(const char* name); // in this process's module, null if absent
 const char* KernelExportName(FARPROC proc); // null when the procedure is not exported
