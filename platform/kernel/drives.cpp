@@ -452,7 +452,6 @@ static std::string ExecutableDos() {
 }
 
 std::string ProgramDirectory() {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     EnsureInit();
     std::string host = DataFolderHost();
     int drive;

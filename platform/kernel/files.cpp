@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kernel/codec.h"
 #include "kernel/faults.h"
 #include "kernel/handles.h"
 #include "kernel/kernel_internal.h"
@@ -309,7 +310,8 @@ HFILE DosCreateTempFile(LPCSTR beside, LPSTR name, UINT size) {
     for (size_t i = 0; i + 1 < r.comps.size(); ++i)
         dos += "\\" + r.comps[i];
     std::string made;
-    bool named = Utf8ToCp932(tmpHost.substr(tmpHost.rfind('/') + 1), &made);
+    bool named =
+        codec::Utf8ToCp932(tmpHost.substr(tmpHost.rfind('/') + 1), &made, codec::BadInput::Fail);
     dos += "\\" + made;
     if (!named || dos.size() >= size) {
         close(fd);

@@ -373,10 +373,6 @@ namespace {
 
 int DecideScale(XlibDisplay* dpy, int requested) {
     if (requested > 0) return std::min(requested, 8);
-    if (const char* env = std::getenv("MIREVO_SCALE")) {
-        int v = std::atoi(env);
-        if (v > 0) return std::min(v, 8);
-    }
     int s = DefaultScreen(dpy);
     int mm = DisplayWidthMM(dpy, s);
     if (mm > 0) {
