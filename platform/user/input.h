@@ -8,6 +8,11 @@
 // button: 0 left, 1 right, 2 middle. Double clicks are found by USER (time and distance).
 void UserInputMouseButton(int button, bool down, int screenX, int screenY);
 void UserInputMouseMove(int screenX, int screenY);
+// A turn of the mouse wheel: `delta` is 120 for each notch away from the user, -120 towards.
+// Posted as WM_MOUSEWHEEL (wParam the delta, lParam the screen point) to the enabled window under
+// the pointer; windows that do not answer it let it pass.
+void UserInputMouseWheel(int delta, int screenX, int screenY);
+#define WM_MOUSEWHEEL 0x020A
 // A key with its virtual-key code (VK_*, 'A'-'Z', '0'-'9'); modifiers arrive as their own keys
 // (VK_SHIFT, VK_CONTROL, VK_MENU). `cp932Char` is the typed character for WM_CHAR (1 or 2 bytes,
 // null when the key types none).

@@ -235,6 +235,16 @@ void UserInputMouseMove(int screenX, int screenY) {
     PushInput(e);
 }
 
+void UserInputMouseWheel(int delta, int screenX, int screenY) {
+    // Not to a window that a modal dialog or message box has disabled.
+    HWND target = WindowFromPoint(POINT{screenX, screenY});
+    Wnd* w = WndFromHandle(target);
+    Wnd* top = w ? WndTopLevel(w) : nullptr;
+    if (!top || !IsWindowEnabled(top->hwnd) || !IsWindowEnabled(target)) return;
+    PostMessage(target, WM_MOUSEWHEEL, (WPARAM)(int16_t)std::clamp(delta, -32768, 32767),
+                MAKELONG(screenX, screenY));
+}
+
 void UserInputKey(bool down, int virtualKey, const char* cp932Char) {
     SetKey(U().keyAsync, virtualKey, down);
     InputEvent e{InputEvent::Key};
