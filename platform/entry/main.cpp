@@ -7,23 +7,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iconv.h>
 #include <string>
 #include <vector>
 
 #include "display/display.h"
 #include "display/headless/headless_display.h"
 #include "display/x11/x11_display.h"
+#include "kernel/codec.h"
 #include "kernel/kernel_internal.h"
+#include "user/input.h"
+#include "user/sound.h"
 #include "user/wnd.h"
 #include "win16.h"
 #include "kernel/resource.h"
 #include "gdi/gdi_internal.h"
+#include "gdi/font_internal.h"
 
 namespace {
 
 const char kUsage[] =
-    "Usage: mirevo [platform options] [program arguments]\n"
+    "Usage: %s [platform options] [program arguments]\n" // the module's file name
     "Platform options:\n"
     "  --display NAME   the X display to use (default: $DISPLAY)\n"
     "  --scale N        show every pixel as N x N screen pixels (1 to 8)\n"
@@ -79,12 +82,13 @@ void TakeTerminationSignals() {
 }
 
 [[noreturn]] void UsageError(const char* format, ...) {
-    std::fputs("mirevo: ", stderr);
+    std::fprintf(stderr, "%s: ", KernelModuleFileName());
     va_list args;
     va_start(args, format);
     std::vfprintf(stderr, format, args);
     va_end(args);
-    std::fprintf(stderr, "\n%s", kUsage);
+    std::fputs("\n", stderr);
+    std::fprintf(stderr, kUsage, KernelModuleFileName());
     std::exit(kExitUsage);
 }
 
@@ -111,10 +115,10 @@ int ParseOptions(int argc, char** argv, Options* o) {
             return a.compare(0, n, name) == 0 && (a.size() == n || a[n] == '=');
         };
         if (a == "--help") {
-            std::fputs(kUsage, stdout);
+            std::printf(kUsage, KernelModuleFileName());
             return 0;
         } else if (a == "--version") {
-            std::puts("Mirevo 7.23");
+            std::printf("%s %s\n", KernelModuleName(), KernelModuleVersion());
             return 0;
         } else if (is("--display")) {
             o->displayName = value("--display");
@@ -150,9 +154,9 @@ int ScaleFromEnvironment(int requested) {
     int scale = ParseScale(env);
     if (!scale)
         std::fprintf(stderr,
-                     "mirevo: MIREVO_SCALE=%s is not a whole number from 1 to 8; the screen's "
+                     "%s: MIREVO_SCALE=%s is not a whole number from 1 to 8; the screen's "
                      "density decides the scale\n",
-                     env);
+                     KernelModuleFileName(), env);
     return scale;
 }
 
@@ -164,8 +168,8 @@ void StartInWindowsDirectory() {
     if (DosChangeDirectory(dir) == 0)
         DosSelectDrive(std::toupper((unsigned char)dir[0]) - 'A');
     else
-        std::fprintf(stderr, "mirevo: there is no %s to start in; starting in the current folder\n",
-                     dir);
+        std::fprintf(stderr, "%s: there is no %s to start in; starting in the current folder\n",
+                     KernelModuleFileName(), dir);
 }
 
 // The headless display, or the X display; null with a message when the X display cannot be had.
@@ -183,35 +187,19 @@ DisplayBackend* StartDisplay(const Options& o) {
         const char* shown = name ? name : getenv("DISPLAY");
         if (shown && !*shown) shown = nullptr;
         std::fprintf(stderr,
-                     "mirevo: cannot open the X display %s%s%s\n"
+                     "%s: cannot open the X display %s%s%s\n"
                      "Set DISPLAY (or give --display NAME) to a running X server, or run with "
                      "--headless.\n",
-                     shown ? shown : "(DISPLAY is not set)", error.empty() ? "" : ": ",
-                     error.c_str());
+                     KernelModuleFileName(), shown ? shown : "(DISPLAY is not set)",
+                     error.empty() ? "" : ": ", error.c_str());
     }
     return x;
 }
 
 // Arguments arrive in the locale's encoding (UTF-8 here); the program reads CP932.
 std::string ToCp932(const std::string& utf8) {
-    iconv_t cd = iconv_open("CP932", "UTF-8");
-    if (cd == (iconv_t)-1) return utf8;
-    std::string out(utf8.size() * 2 + 4, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    size_t inLeft = utf8.size(), outLeft = out.size();
-    char* o = out.data();
-    while (inLeft > 0) {
-        if (iconv(cd, &in, &inLeft, &o, &outLeft) == (size_t)-1) {
-            if (outLeft == 0) break;
-            *o++ = '?'; // a character that CP932 lacks
-            --outLeft;
-            ++in;
-            --inLeft;
-        }
-    }
-    iconv_close(cd);
-    out.resize(out.size() - outLeft);
-    return out;
+    std::string out;
+    return codec::Utf8ToCp932(utf8, &out, codec::BadInput::Replace) ? out : utf8;
 }
 
 // The program's command line: its arguments joined by spaces, in CP932.
@@ -246,7 +234,8 @@ bool FinishSnapshot(HeadlessDisplay* headless, const std::string& path) {
     if (headless->SnapshotWritten()) return true;
     UserFlushDamage();
     if (headless->WriteSnapshotNow()) return true;
-    std::fprintf(stderr, "mirevo: cannot write the snapshot %s\n", path.c_str());
+    std::fprintf(stderr, "%s: cannot write the snapshot %s\n", KernelModuleFileName(),
+                 path.c_str());
     return false;
 }
 
@@ -254,11 +243,17 @@ bool FinishSnapshot(HeadlessDisplay* headless, const std::string& path) {
 
 int main(int argc, char** argv) {
     TakeTerminationSignals();
+    KernelSetModule(&g_moduleDefinition);
     Options options;
     int done = ParseOptions(argc, argv, &options);
     if (done >= 0) return done;
 
-    KernelStartInfo start = KernelStart(&g_moduleDefinition, argv[0]);
+    const char* displayName = options.headless             ? nullptr
+                              : options.displayName.empty() ? getenv("DISPLAY")
+                                                            : options.displayName.c_str();
+    KernelStartInfo start = KernelStart(&g_moduleDefinition, argv[0], displayName);
+    UserConnectDisplay();
+    g_userBeforeLongSleep = &FontTrimFiles; // font pages read since the last long sleep go
     if (options.desktop) StartInWindowsDirectory();
     DisplayBackend* display = StartDisplay(options);
     if (!display) {
@@ -266,6 +261,7 @@ int main(int argc, char** argv) {
         return kExitNoDisplay;
     }
     SetDisplay(display);
+    if (!options.headless) UserUseDesktopSound(true); // on a desktop, beeps are its event sound
     ShowProgramIcon(start.instance);
 
     std::vector<char> cmdLine = ProgramCommandLine(options.programArguments);
