@@ -64,13 +64,13 @@ void OnSignal(int sig) {
     g_userTerminateSignal = 1;
 }
 
-// First thing: a termination request at any point of start-up is kept until the message loop
-// serves it as the end of the session (the X11 display later takes the signals over). No
-// SA_RESTART, so that a start-up step blocked in a system call comes back. The signals are
-// unblocked too, in case whoever started the process had them blocked.
+// First thing: a termination request at any point of start-up is kept until the first wait of a
+// message loop serves it as the end of the session (the X11 display later takes the signals
+// over). The signals are unblocked too, in case whoever started the process had them blocked.
 void TakeTerminationSignals() {
     struct sigaction sa {};
     sa.sa_handler = OnSignal;
+    sa.sa_flags = SA_RESTART;
     sigemptyset(&sa.sa_mask);
     sigset_t set;
     sigemptyset(&set);
@@ -185,6 +185,7 @@ DisplayBackend* StartDisplay(const Options& o) {
     DisplayBackend* x = CreateX11Display(name, ScaleFromEnvironment(o.scale), &error);
     if (!x) {
         const char* shown = name ? name : getenv("DISPLAY");
+        if (shown && !*shown) shown = nullptr;
         std::fprintf(stderr,
                      "%s: cannot open the X display %s%s%s\n"
                      "Set DISPLAY (or give --display NAME) to a running X server, or run with "
