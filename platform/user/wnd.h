@@ -132,6 +132,7 @@ struct Wnd {
     bool restoreToZoomed = false; // minimised from maximised: a restore maximises again
     bool iconPlaced = false;      // iconPos is set (slot taken, or moved by the user)
     POINT iconPos{};              // top-left of the icon cell on the screen
+    MINMAXINFO minMax{};          // top-levels: the last WM_GETMINMAXINFO answer (for the desktop)
 
     // State.
     bool visible() const { return (style & WS_VISIBLE) != 0; }
