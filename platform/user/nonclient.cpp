@@ -425,6 +425,8 @@ static void TrackMove(HWND hwnd, POINT start, bool byKeyboard, bool* dragged) {
             w->iconPos = POINT{origIcon.x + dx, origIcon.y + dy};
             w->iconPlaced = true;
             WndSetRect(w, OffsetR(orig, dx, dy), SIZE_MINIMIZED, false, false);
+            // The cell moved with iconPos already: the display must follow it.
+            if ((w = WndFromHandle(hwnd))) WndDisplayUpdate(w);
         } else {
             WndSetRect(w, OffsetR(orig, dx, dy), WndSizeType(w), false, false);
             if ((w = WndFromHandle(hwnd))) w->restored = w->rect;

@@ -26,6 +26,7 @@ struct InputEvent {
     int vk = 0;
     char ch[3] = {0, 0, 0};
     DWORD time = 0;
+    int mods = -1; // DisplayModifier bits held before the event; -1: not known
 };
 
 struct DcRecord {

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "display/display.h"
+#include "user/input.h"
 #include "user/user_local.h"
 
 // ---- Geometry helpers -------------------------------------------------------------------------
@@ -67,6 +68,20 @@ void WndEnsureSurface(Wnd* w) {
     }
 }
 
+// Whether the show or state change in progress may take the keyboard on the desktop: only one the
+// user asked for a moment ago (or the program's start) does. What the program shows on its own,
+// such as the hourly popup's restore, is shown above the others and leaves the keyboard where it
+// is; the user's click on it activates it as usual.
+static bool g_showActivates = true;
+
+struct ShowActivation {
+    bool saved;
+    explicit ShowActivation(bool activate) : saved(g_showActivates) {
+        g_showActivates = activate && UserInputIsRecent();
+    }
+    ~ShowActivation() { g_showActivates = saved; }
+};
+
 // What the display is told of a top-level window: its kind, place and title.
 static DisplayWindowInfo DisplayInfo(const Wnd* w) {
     DisplayWindowInfo info{};
@@ -81,6 +96,12 @@ static DisplayWindowInfo DisplayInfo(const Wnd* w) {
     RECT normal = w->iconic || w->zoomed ? w->restored : w->rect;
     info.programPosition = !w->iconic && w->defaultPlaced && normal.left == w->defaultOrigin.x &&
                            normal.top == w->defaultOrigin.y;
+    info.activate = g_showActivates;
+    if (w->iconic) info.iconPicture = RECT{kIconOffsetX, 0, kIconOffsetX + 32, 32};
+    if (info.kind == DWK_MAIN && (w->style & WS_THICKFRAME)) {
+        info.minTrack = SIZE{w->minMax.ptMinTrackSize.x, w->minMax.ptMinTrackSize.y};
+        info.maxTrack = SIZE{w->minMax.ptMaxTrackSize.x, w->minMax.ptMaxTrackSize.y};
+    }
     return info;
 }
 
@@ -130,6 +151,7 @@ bool WndUsesMinMax(const Wnd* w) {
 }
 
 MINMAXINFO WndMinMax(Wnd* w) {
+    HWND hwnd = w->hwnd;
     SIZE s = Display()->ScreenSize();
     int b = WndNcLayout(w).border;
     if (w->iconic) b = (w->style & WS_THICKFRAME) ? UserMetric(SM_CXFRAME) : b;
@@ -141,6 +163,7 @@ MINMAXINFO WndMinMax(Wnd* w) {
     mm.ptMinTrackSize = POINT{UserMetric(SM_CXMINTRACK), UserMetric(SM_CYMINTRACK)};
     mm.ptMaxTrackSize = mm.ptMaxSize;
     WndSend(w->hwnd, WM_GETMINMAXINFO, 0, (LPARAM)&mm);
+    if ((w = WndFromHandle(hwnd))) w->minMax = mm;
     return mm;
 }
 
@@ -421,6 +444,9 @@ BOOL ShowWindow(HWND wnd, int command) {
     if (!w) return FALSE;
     BOOL wasVisible = w->visible();
     bool child = w->parent != 0;
+    ShowActivation activation(!child && (command == SW_SHOWNORMAL || command == SW_RESTORE ||
+                                         command == SW_SHOWMINIMIZED ||
+                                         command == SW_SHOWMAXIMIZED || command == SW_SHOW));
     switch (command) {
     case SW_HIDE:
         if (!wasVisible) return FALSE;
@@ -448,6 +474,7 @@ BOOL ShowWindow(HWND wnd, int command) {
 BOOL OpenIcon(HWND wnd) {
     Wnd* w = WndFromHandle(wnd);
     if (!w || !w->iconic) return FALSE;
+    ShowActivation activation(true);
     Restore(w, true);
     return TRUE;
 }
@@ -455,6 +482,7 @@ BOOL OpenIcon(HWND wnd) {
 void CloseWindow(HWND wnd) {
     Wnd* w = WndFromHandle(wnd);
     if (!w || w->iconic || w->parent) return;
+    ShowActivation activation(false);
     Minimize(w, false, false);
 }
 

@@ -104,6 +104,7 @@ struct Wnd {
     POINT iconPos{};              // top-left of the icon cell on the screen
     bool defaultPlaced = false;   // created at the system's default position, defaultOrigin
     POINT defaultOrigin{};
+    MINMAXINFO minMax{};          // top-levels: the last WM_GETMINMAXINFO answer (for the desktop)
 
     // State.
     bool visible() const { return (style & WS_VISIBLE) != 0; }
