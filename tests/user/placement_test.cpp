@@ -109,3 +109,28 @@ TEST_F(PlacementTest, ANewIconTakesTheFirstSlotNoInstanceHolds) {
     EXPECT_EQ(ra.top, kWork.bottom - 52);
     EXPECT_EQ(rb.left, kWork.left + 2 * 72 + offset) << "this instance's own icon counts too";
 }
+
+TEST_F(PlacementTest, StartedMinimisedWithoutActivationTheIconShowsAndTheRestoreIsTheCreatedPlace) {
+    HWND other = MakeMain(300, 100, 200, 150);
+    ShowWindow(other, SW_SHOWNORMAL);
+    HWND w = MakeDefault();
+    log.clear();
+    ShowWindow(w, SW_SHOWMINNOACTIVE); // the first show, as a program started minimised does
+    EXPECT_TRUE(IsIconic(w));
+    EXPECT_TRUE(IsWindowVisible(w));
+    EXPECT_EQ(GetActiveWindow(), other) << "the icon does not take the activation";
+    EXPECT_EQ(GetFocus(), other);
+    const DisplayWindowInfo* info = harness::Screen()->Info(w);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->kind, DWK_ICON);
+    EXPECT_TRUE(harness::Screen()->IsShown(w));
+    EXPECT_EQ(info->screenRect.bottom, kWork.bottom) << "in the first slot of the work area";
+    harness::Pump();
+    OpenIcon(w);
+    RECT r = WindowRect(w);
+    EXPECT_EQ(r.left, kWork.left);
+    EXPECT_EQ(r.top, kWork.top);
+    EXPECT_EQ(r.right - r.left, 300);
+    EXPECT_EQ(GetActiveWindow(), w);
+    EXPECT_TRUE(ProgramPosition(w));
+}
