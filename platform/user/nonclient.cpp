@@ -794,27 +794,3 @@ void SetScrollRange(HWND wnd, int bar, int minPos, int maxPos, BOOL) {
     if (minPos == maxPos) w->style &= ~(bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL);
 }
 
-int SetScrollPos(HWND wnd, int bar, int pos, BOOL) {
-    ScrollInfo* s = Bar(wnd, bar);
-    if (!s) return 0;
-    int old = s->pos;
-    s->pos = std::clamp(pos, std::min(s->minPos, s->maxPos), std::max(s->minPos, s->maxPos));
-    return old;
-}
-
-int GetScrollPos(HWND wnd, int bar) {
-    ScrollInfo* s = Bar(wnd, bar);
-    return s ? s->pos : 0;
-}
-
-void ShowScrollBar(HWND wnd, int bar, BOOL show) {
-    Wnd* w = WndFromHandle(wnd);
-    if (!w) return;
-    DWORD bits = bar == SB_VERT   ? WS_VSCROLL
-                 : bar == SB_HORZ ? WS_HSCROLL
-                                  : WS_VSCROLL | WS_HSCROLL;
-    if (show)
-        w->style |= bits;
-    else
-        w->style &= ~bits;
-}

@@ -149,7 +149,6 @@ bool WndUsesMinMax(const Wnd* w) {
 }
 
 MINMAXINFO WndMinMax(Wnd* w) {
-    SIZE s = Display()->ScreenSize();
     int b = WndNcLayout(w).border;
     if (w->iconic) b = (w->style & WS_THICKFRAME) ? UserMetric(SM_CXFRAME) : b;
     MINMAXINFO mm{};
