@@ -66,13 +66,6 @@ void PostQuitMessage(int exitCode) {
     U().quitCode = exitCode;
 }
 
-BOOL InSendMessage(void) {
-    return FALSE;
-}
-
-DWORD GetMessagePos(void) {
-    return MAKELONG((int16_t)U().msgPos.x, (int16_t)U().msgPos.y);
-}
 LONG GetMessageTime(void) {
     return (LONG)U().msgTime;
 }
@@ -80,10 +73,6 @@ LONG GetMessageTime(void) {
 int GetKeyState(int virtualKey) {
     uint8_t s = U().keySync[virtualKey & 0xFF];
     return (s & 0x80 ? (int)(int16_t)0x8000 : 0) | (s & 1);
-}
-
-int GetAsyncKeyState(int virtualKey) {
-    return U().keyAsync[virtualKey & 0xFF] & 0x80 ? (int)(int16_t)0x8000 : 0;
 }
 
 POINT UserCursorPos() {
@@ -269,9 +258,12 @@ void UserInputMouseMove(int screenX, int screenY, int modifiers) {
     PushInput(e);
 }
 
+static HWND HitTop(POINT pt, int* hit, bool send);
+
 void UserInputMouseWheel(int delta, int screenX, int screenY) {
     // Not to a window that a modal dialog or message box has disabled.
-    HWND target = WindowFromPoint(POINT{screenX, screenY});
+    int hit = 0;
+    HWND target = HitTop(POINT{screenX, screenY}, &hit, false);
     Wnd* w = WndFromHandle(target);
     Wnd* top = w ? WndTopLevel(w) : nullptr;
     if (!top || !IsWindowEnabled(top->hwnd) || !IsWindowEnabled(target)) return;
@@ -434,11 +426,6 @@ static HWND HitTop(POINT pt, int* hit, bool send) {
         if (HWND r = HitChild(w, pt, hit, send)) return r;
     }
     return 0;
-}
-
-HWND WindowFromPoint(POINT screenPoint) {
-    int hit = 0;
-    return HitTop(screenPoint, &hit, false);
 }
 
 static WPARAM MouseKeys() {
@@ -699,12 +686,6 @@ BOOL PeekMessage(MSG* msg, HWND wnd, UINT first, UINT last, UINT remove) {
         U().msgTime = msg->time;
         U().msgPos = msg->pt;
     }
-    return TRUE;
-}
-
-BOOL WaitMessage(void) {
-    MSG m;
-    if (!UserFetch(&m, 0, 0, 0, false, true)) UserWait();
     return TRUE;
 }
 

@@ -26,11 +26,30 @@ POINT WndClientScreenOrigin(const Wnd* w) {
 }
 
 RECT WndSurfaceScreenRect(const Wnd* top) {
-    if (top->iconic) {
-        return RECT{top->iconPos.x, top->iconPos.y, top->iconPos.x + kIconCellW,
-                    top->iconPos.y + kIconCellH};
-    }
-    return top->rect;
+    return top->iconic ? WndIconCell(top).cell : top->rect;
+}
+
+void WndMeasureIconTitle(Wnd* w) {
+    HDC dc = GetDC(0);
+    HGDIOBJ font = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    RECT r{0, 0, kIconCellW, 0};
+    DrawText(dc, w->text.c_str(), (int)w->text.size(), &r,
+             DT_CALCRECT | DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, font);
+    ReleaseDC(0, dc);
+    w->iconTitle = SIZE{RectW(r), RectH(r)};
+}
+
+IconCell WndIconCell(const Wnd* w) {
+    int growX = std::max(0, (int)w->iconTitle.cx - kIconCellW + 1) / 2;
+    int growY = std::max(0, kIconTitleTop + (int)w->iconTitle.cy + 2 - kIconCellH);
+    POINT p = w->iconPos;
+    IconCell c;
+    c.cell = RECT{p.x - growX, p.y - growY, p.x + kIconCellW + growX, p.y + kIconCellH};
+    c.icon = RECT{p.x + kIconOffsetX, c.cell.top, p.x + kIconOffsetX + 32, c.cell.top + 32};
+    c.title = RECT{c.cell.left - c.icon.left, kIconTitleTop, c.cell.right - c.icon.left,
+                   c.cell.bottom - c.icon.top};
+    return c;
 }
 
 POINT WndWindowToSurface(const Wnd* w) {
@@ -152,7 +171,6 @@ bool WndUsesMinMax(const Wnd* w) {
 
 MINMAXINFO WndMinMax(Wnd* w) {
     HWND hwnd = w->hwnd;
-    SIZE s = Display()->ScreenSize();
     int b = WndNcLayout(w).border;
     if (w->iconic) b = (w->style & WS_THICKFRAME) ? UserMetric(SM_CXFRAME) : b;
     MINMAXINFO mm{};
@@ -248,8 +266,22 @@ static void PlaceIcon(Wnd* w) {
 }
 
 static RECT IconRect(const Wnd* w) {
-    return RECT{w->iconPos.x + kIconOffsetX, w->iconPos.y, w->iconPos.x + kIconOffsetX + 32,
-                w->iconPos.y + 32};
+    return WndIconCell(w).icon;
+}
+
+void WndRetitleIcon(Wnd* w) {
+    HWND hwnd = w->hwnd;
+    SIZE old = w->iconTitle;
+    WndMeasureIconTitle(w);
+    if (old.cx != w->iconTitle.cx || old.cy != w->iconTitle.cy) {
+        // The cell takes its new size (the surface and the display follow it).
+        WndSetRect(w, IconRect(w), SIZE_MINIMIZED, true, false);
+        if (!(w = WndFromHandle(hwnd))) return;
+        WndEnsureSurface(w);
+        WndDisplayUpdate(w);
+        WndInvalidate(w, nullptr, true);
+    }
+    WndInvalidateFrame(w);
 }
 
 void ArrangeIconicWindows(HWND) {
@@ -332,6 +364,7 @@ static void Minimize(Wnd* w, bool activate, bool activateNext) {
     if (!(w = WndFromHandle(hwnd))) return;
     w->zoomed = false;
     w->iconic = true;
+    WndMeasureIconTitle(w);
     w->style = (w->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
     PlaceIcon(w);
     bool wasShown = w->visible();

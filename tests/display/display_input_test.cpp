@@ -75,7 +75,6 @@ TEST_F(DisplayInputTest, ModifierTablesFollowTheModifiersThatComeWithEachKey) {
         EXPECT_EQ(g_keys.front(), c.wantDown);
         EXPECT_EQ(GetKeyState(VK_MENU) < 0, c.altHeld);
         EXPECT_EQ(GetKeyState(VK_CONTROL) < 0, c.ctrlHeld);
-        EXPECT_EQ(GetAsyncKeyState(VK_MENU) < 0, c.altHeld);
         Key(false, c.nextKey, c.nextMods);
         EXPECT_EQ(g_keys.size(), 2u) << "no Alt release made up, no menu opened";
     }
@@ -87,7 +86,6 @@ TEST_F(DisplayInputTest, ModifiersReadAgainOnFocusLetGoOfAKeyThoughtHeld) {
     ASSERT_LT(GetKeyState(VK_MENU), 0);
     DisplayUserInput()->Modifiers(0);
     EXPECT_GE(GetKeyState(VK_MENU), 0);
-    EXPECT_GE(GetAsyncKeyState(VK_MENU), 0);
     DisplayUserInput()->Modifiers(DM_SHIFT);
     EXPECT_LT(GetKeyState(VK_SHIFT), 0);
 }
