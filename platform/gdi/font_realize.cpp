@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "gdi/font_engine.h"
+#include "kernel/codec.h"
 
 using fonts::CharMap;
 using fonts::Glyph;
@@ -100,7 +101,7 @@ uint32_t SourceCode(CharMap map, unsigned code) {
     // Single bytes CP932 leaves unassigned (0x80, 0xA0, 0xFD to 0xFF) have no glyph anywhere.
     if (code >= 0x80 && code <= 0xFF && (code < 0xA1 || code > 0xDF)) return 0;
     switch (map) {
-    case CharMap::Unicode: return fonts::Cp932ToUnicode(code);
+    case CharMap::Unicode: return codec::Cp932CharToUnicode(code);
     case CharMap::Jis0201:
     case CharMap::Bytes: return code <= 0xFF ? code : 0;
     case CharMap::Jis0208: return code > 0xFF ? JisFromSjis(code) : 0;

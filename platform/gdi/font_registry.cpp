@@ -5,6 +5,7 @@
 // the system configuration rejects them, so we use a configuration of our own) nor can it read the
 // JIS-encoded Shinonome files, so those are taken from the font folders by file name and
 // assembled here: each size joins a half-width file (JIS X 0201) and a kanji file (JIS X 0208).
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fontconfig/fontconfig.h>
@@ -91,8 +92,7 @@ std::string FindInDirs(const std::vector<std::string>& dirs, const std::string& 
             if (FileExists(p)) return p;
         }
     }
-    std::string fallback = "/usr/share/fonts/X11/misc/" + file;
-    return FileExists(fallback) ? fallback : std::string();
+    return std::string();
 }
 
 // A Shinonome family: sizes 12, 14 and 16, each a half-width file and a kanji file.
@@ -126,6 +126,22 @@ std::string FcString(FcPattern* p, const char* object, int n) {
     return reinterpret_cast<const char*>(s);
 }
 
+struct FcStyle {
+    int spacing = FC_PROPORTIONAL, index = 0;
+    bool regular = true; // upright, of a book to medium weight
+};
+FcStyle StyleOf(FcPattern* p) {
+    FcStyle style;
+    int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(p, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(p, FC_SLANT, 0, &slant);
+    FcPatternGetInteger(p, FC_SPACING, 0, &style.spacing);
+    FcPatternGetInteger(p, FC_INDEX, 0, &style.index);
+    style.regular =
+        slant == FC_SLANT_ROMAN && weight >= FC_WEIGHT_BOOK && weight <= FC_WEIGHT_MEDIUM;
+    return style;
+}
+
 // Outline faces that cover Japanese, one per family, in a stable order.
 void AddOutlineFaces(FcConfig* config) {
     FcPattern* pattern = FcPatternCreate();
@@ -139,14 +155,9 @@ void AddOutlineFaces(FcConfig* config) {
     std::map<std::string, std::unique_ptr<Face>> byName; // sorted, deduplicated
     for (int i = 0; set && i < set->nfont; ++i) {
         FcPattern* p = set->fonts[i];
-        int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN, spacing = FC_PROPORTIONAL,
-            index = 0;
-        FcPatternGetInteger(p, FC_WEIGHT, 0, &weight);
-        FcPatternGetInteger(p, FC_SLANT, 0, &slant);
-        FcPatternGetInteger(p, FC_SPACING, 0, &spacing);
-        FcPatternGetInteger(p, FC_INDEX, 0, &index);
-        if (slant != FC_SLANT_ROMAN || weight < FC_WEIGHT_BOOK || weight > FC_WEIGHT_MEDIUM)
-            continue;
+        FcStyle style = StyleOf(p);
+        if (!style.regular) continue;
+        int spacing = style.spacing, index = style.index;
         std::string file = FcString(p, FC_FILE, 0);
         // The Japanese family name where there is one, else the first.
         std::string family = FcString(p, FC_FAMILY, 0), english = family;
@@ -183,16 +194,51 @@ void AddOutlineFaces(FcConfig* config) {
     FcPatternDestroy(pattern);
 }
 
-// What is left when no bitmap face exists: a system font made of the first outline face.
-std::unique_ptr<Face> OutlineSystemFace() {
+// Any outline face with Latin letters and digits, fixed pitch first, for a system without a
+// Japanese face: ASCII then draws, where a face without glyphs would draw every text as boxes.
+FT_Face LatinFace(FcConfig* config) {
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+    FcObjectSet* os = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_SPACING, FC_WEIGHT, FC_SLANT, nullptr);
+    FcFontSet* set = config ? FcFontList(config, pattern, os) : nullptr;
+    std::map<std::pair<int, std::string>, int> ranked; // (rank, file) -> index; stable order
+    for (int i = 0; set && i < set->nfont; ++i) {
+        FcPattern* p = set->fonts[i];
+        FcStyle style = StyleOf(p);
+        int rank = (style.spacing == FC_PROPORTIONAL ? 2 : 0) + (style.regular ? 0 : 1);
+        ranked.emplace(std::make_pair(rank, FcString(p, FC_FILE, 0)), style.index);
+    }
+    if (set) FcFontSetDestroy(set);
+    FcObjectSetDestroy(os);
+    FcPatternDestroy(pattern);
+    for (const auto& [key, index] : ranked) {
+        FT_Face ft = OpenFace(key.second, index);
+        if (ft && FT_IS_SCALABLE(ft) && FT_Select_Charmap(ft, FT_ENCODING_UNICODE) == 0 &&
+            FT_Get_Char_Index(ft, '0') != 0 && FT_Get_Char_Index(ft, 'M') != 0)
+            return ft;
+    }
+    return nullptr;
+}
+
+// What is left when no bitmap face exists: a system font made of the first outline face that
+// covers Japanese, fixed pitch first; without one, of a Latin face, and the user is told once.
+std::unique_ptr<Face> OutlineSystemFace(FcConfig* config) {
     auto face = std::make_unique<Face>();
     face->name = "System";
-    for (auto& f : faces) {
-        if (f->outline && f->fixedPitch) {
+    for (bool fixedOnly : {true, false}) {
+        for (auto& f : faces) {
+            if (face->outline || !f->outline || (fixedOnly && !f->fixedPitch)) continue;
             face->outline = true;
             face->outlineFace = f->outlineFace;
-            break;
         }
+    }
+    if (!face->outline) {
+        std::fprintf(stderr,
+                     "%s: no Japanese font found, Japanese text shows as boxes; install "
+                     "xfonts-shinonome fonts-ipafont-gothic fonts-ipafont-mincho\n",
+                     program_invocation_short_name);
+        face->outlineFace = LatinFace(config);
+        face->outline = face->outlineFace != nullptr;
     }
     if (!face->outline) {
         // No font at all: metrics of the platform's system font, every glyph the substitute.
@@ -221,7 +267,7 @@ void Build() {
             fallback.push_back({f->outlineFace, CharMap::Unicode, 0});
             break;
         }
-    if (!system) system = OutlineSystemFace();
+    if (!system) system = OutlineSystemFace(config);
     std::vector<std::unique_ptr<Face>> outlines = std::move(faces);
     faces.clear();
     for (auto* f : {&system, &gothic, &mincho}) {

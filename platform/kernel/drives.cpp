@@ -3,13 +3,15 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <cerrno>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kernel/codec.h"
 #include "kernel/kernel_internal.h"
 #include "kernel/kernel_local.h"
 
@@ -26,7 +28,6 @@ struct Drive {
     std::vector<std::string> cur;
 };
 
-std::recursive_mutex g_mutex;
 Drive g_drives[kDrives];
 int g_current = 2;
 bool g_initialized = false;
@@ -117,7 +118,7 @@ std::string DefaultCRoot() {
         const char* home = std::getenv("HOME");
         base = std::string(home && *home ? home : "/tmp") + "/.local/share";
     }
-    return base + "/mirevo/c";
+    return base + "/" + KernelModuleFileName() + "/c";
 }
 
 void MakeDirs(const std::string& path) {
@@ -215,7 +216,7 @@ bool HostToDosParts(const std::string& hostPath, int* drive, std::vector<std::st
         i = j + 1;
         if (part.empty()) continue;
         std::string dos;
-        if (!Utf8ToCp932(part, &dos)) return false;
+        if (!codec::Utf8ToCp932(part, &dos, codec::BadInput::Fail)) return false;
         // A name that DOS would split or refuse has no DOS form.
         for (size_t k = 0; k < dos.size(); ++k) {
             unsigned char c = dos[k];
@@ -235,13 +236,118 @@ void EnsureInit() {
     if (!g_initialized) InitDrivesFromEnvironment();
 }
 
+// The drive that a host folder outside every drive (or too deep for DOS) gets, as SUBST made: the
+// one already given to it, or the first free letter from D:. -1 when all are taken.
+int SpareDrive(const std::string& hostFolder) {
+    std::string root = CanonicalRoot(hostFolder);
+    for (int d = 3; d < 25; ++d)
+        if (g_drives[d].mapped && g_drives[d].root == root) return d;
+    for (int d = 3; d < 25; ++d) {
+        if (g_drives[d].mapped) continue;
+        g_drives[d].mapped = true;
+        g_drives[d].root = root;
+        return d;
+    }
+    return -1;
+}
+
+const std::string& ExecutableHost() {
+    if (g_exeHost.empty()) {
+        char buf[PATH_MAX];
+        ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+        if (n > 0) g_exeHost.assign(buf, n);
+    }
+    return g_exeHost;
+}
+
+std::string ExecutableFolderHost() {
+    const std::string& exe = ExecutableHost();
+    size_t slash = exe.rfind('/');
+    if (slash == std::string::npos) return "";
+    return slash == 0 ? "/" : exe.substr(0, slash);
+}
+
+// The host folder of the program's own files (help file, private font, sample suite profile):
+// next to the executable in a build tree, ../share/mirevo from it when installed; the first that
+// holds the help file, named after the executable. "" when neither does.
+std::string DataFolderHost() {
+    std::string dir = ExecutableFolderHost();
+    if (dir.empty()) return "";
+    std::string help = ExecutableHost().substr(ExecutableHost().rfind('/') + 1) + ".hlp";
+    for (const std::string& candidate : {dir, CanonicalHost(Join(dir, "../share/mirevo"))})
+        if (IsDirectory(candidate) && !FindEntry(candidate, help).empty()) return candidate;
+    return "";
+}
+
+// Copies `from` to `to` unless `to` exists, never over it and never leaving half a file under its
+// name: the bytes go to a temporary file of this process first, which is then linked in place.
+bool CopyNoReplace(const std::string& from, const std::string& to) {
+    int in = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) return false;
+    struct stat st;
+    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(in);
+        return false;
+    }
+    size_t cut = to.rfind('/');
+    std::string temp = to.substr(0, cut + 1) + ".mirevo-" + std::to_string(getpid()) + ".tmp";
+    int out = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (out < 0) {
+        close(in);
+        return false;
+    }
+    bool ok = true;
+    char buf[4096];
+    for (;;) {
+        ssize_t n = read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < n;) {
+            ssize_t m = write(out, buf + done, n - done);
+            if (m < 0 && errno == EINTR) continue;
+            ok = m > 0;
+            done += m > 0 ? m : 0;
+        }
+        if (!ok) break;
+    }
+    close(in);
+    ok = fsync(out) == 0 && ok;
+    ok = close(out) == 0 && ok;
+    if (ok && link(temp.c_str(), to.c_str()) != 0) {
+        // Folders that cannot hold hard links still rename without replacing.
+        ok = errno != EEXIST &&
+             renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+    }
+    unlink(temp.c_str());
+    return ok;
+}
+
+// A suite profile in c:\windows from the first start, copied from the program's sample, so that
+// saving settings has a source to make the own profile from. One that is there stays as it is.
+void ProvideSuiteProfile() {
+    static const char kSuiteProfile[] = "NuvWin.ini";
+    Drive& c = g_drives[2];
+    if (!c.mapped) return;
+    std::string win = FindEntry(c.root, "windows");
+    if (win.empty()) return;
+    std::string winHost = Join(c.root, win);
+    if (!IsDirectory(winHost) || !FindEntry(winHost, kSuiteProfile).empty()) return;
+    std::string data = DataFolderHost();
+    std::string sample = data.empty() ? "" : FindEntry(data, kSuiteProfile);
+    if (sample.empty()) return;
+    CopyNoReplace(Join(data, sample), Join(winHost, kSuiteProfile));
+}
+
 } // namespace
 
 namespace kernel_local {
 
 void InitDrivesFromEnvironment() {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     ApplyMap(std::getenv("MIREVO_DRIVES"));
+    ProvideSuiteProfile();
     char buf[PATH_MAX];
     if (!getcwd(buf, sizeof buf)) return;
     int drive;
@@ -252,13 +358,8 @@ void InitDrivesFromEnvironment() {
         return;
     }
     // Too deep for DOS or outside every drive: a spare letter of its own, as SUBST made.
-    for (int d = 3; d < 25; ++d) {
-        if (g_drives[d].mapped) continue;
-        g_drives[d].mapped = true;
-        g_drives[d].root = CanonicalRoot(buf);
-        g_current = d;
-        return;
-    }
+    int spare = SpareDrive(buf);
+    if (spare >= 0) g_current = spare;
 }
 
 bool IsBareName(const char* name) {
@@ -274,7 +375,6 @@ bool IsBareName(const char* name) {
 
 bool ResolveDos(const char* dosPath, DosResolved* out) {
     if (!dosPath || !*dosPath) return false;
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     EnsureInit();
     const unsigned char* p = reinterpret_cast<const unsigned char*>(dosPath);
     int drive = g_current;
@@ -314,7 +414,9 @@ bool ResolveDos(const char* dosPath, DosResolved* out) {
     std::string host = g_drives[drive].root;
     for (const auto& c : comps) {
         std::string name;
-        if (!Cp932ToUtf8(c, &name) || name.find('/') != std::string::npos) return false;
+        if (!codec::Cp932ToUtf8(c, &name, codec::BadInput::Fail) ||
+            name.find('/') != std::string::npos)
+            return false;
         std::string real = FindEntry(host, name);
         host = Join(host, real.empty() ? name : real);
     }
@@ -339,34 +441,31 @@ std::string SystemDirectory() {
 }
 
 void SetExecutable(const std::string& hostPath) {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     g_exeHost = hostPath;
 }
 
 static std::string ExecutableDos() {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     EnsureInit();
-    if (g_exeHost.empty()) {
-        char buf[PATH_MAX];
-        ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-        if (n > 0) g_exeHost.assign(buf, n);
-    }
     std::string dos;
-    if (!g_exeHost.empty() && KernelHostToDos(g_exeHost, &dos)) return dos;
+    if (!ExecutableHost().empty() && KernelHostToDos(g_exeHost, &dos)) return dos;
     return "";
 }
 
 std::string ProgramDirectory() {
-    std::string exe = ExecutableDos();
-    size_t cut = std::string::npos;
-    for (size_t i = 0; i < exe.size(); ++i) {
-        if (IsLead(static_cast<unsigned char>(exe[i])) && i + 1 < exe.size())
-            ++i;
-        else if (exe[i] == '\\')
-            cut = i;
+    EnsureInit();
+    std::string host = DataFolderHost();
+    int drive;
+    std::vector<std::string> comps;
+    if (host.empty()) {
+        // No files of its own beside it: the executable's folder, where a drive covers it.
+        host = ExecutableFolderHost();
+        if (host.empty() || !HostToDosParts(host, &drive, &comps)) return "";
+    } else if (!HostToDosParts(host, &drive, &comps) || JoinDos(comps).size() > kMaxCurDir) {
+        drive = SpareDrive(host);
+        comps.clear();
+        if (drive < 0) return "";
     }
-    if (cut == std::string::npos) return "";
-    return cut == 2 ? exe.substr(0, 3) : exe.substr(0, cut);
+    return DosPathString(drive, comps);
 }
 
 } // namespace kernel_local
@@ -382,7 +481,6 @@ bool KernelDosToHost(const char* dosPath, std::string* hostPath) {
 
 bool KernelHostToDos(const std::string& hostPath, std::string* dosPath) {
     if (hostPath.empty() || hostPath[0] != '/') return false;
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     EnsureInit();
     int drive;
     std::vector<std::string> comps;
@@ -392,25 +490,21 @@ bool KernelHostToDos(const std::string& hostPath, std::string* dosPath) {
 }
 
 void KernelSetDriveMap(const char* map) {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     ApplyMap(map);
 }
 
 int DosGetCurrentDrive(void) {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     EnsureInit();
     return g_current;
 }
 
 int DosSelectDrive(int drive) {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     EnsureInit();
     if (drive >= 0 && drive < kDrives && g_drives[drive].mapped) g_current = drive;
     return kDrives;
 }
 
 int DosGetCurrentDirectory(int drive, LPSTR buffer) {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     EnsureInit();
     int d = drive == 0 ? g_current : drive - 1;
     if (d < 0 || d >= kDrives || !g_drives[d].mapped) return 15;
@@ -421,7 +515,6 @@ int DosGetCurrentDirectory(int drive, LPSTR buffer) {
 }
 
 int DosChangeDirectory(LPCSTR path) {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     DosResolved r;
     if (!ResolveDos(path, &r) || !IsDirectory(r.host)) return 3;
     if (JoinDos(r.comps).size() > kMaxCurDir) return 3;
@@ -445,7 +538,7 @@ UINT GetSystemDirectory(LPSTR buffer, UINT size) {
 int GetModuleFileName(HINSTANCE instance, LPSTR buffer, int size) {
     if (!buffer || size <= 0) return 0;
     std::string exe = ExecutableDos();
-    if (exe.empty()) exe = WindowsDirectory() + "\\MIREVO.EXE";
+    if (exe.empty()) exe = WindowsDirectory() + "\\" + UpperDos(KernelModuleFileName()) + ".EXE";
     size_t n = std::min(exe.size(), static_cast<size_t>(size - 1));
     std::memcpy(buffer, exe.data(), n);
     buffer[n] = '\0';

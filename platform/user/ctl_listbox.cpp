@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "user/ctl_common.h"
+#include "user/scrollbar.h"
 
 namespace {
 
@@ -133,44 +134,9 @@ int FindString(const ListState& st, int start, const char* prefix) {
     return LB_ERR;
 }
 
-void DrawArrow(HDC dc, const RECT& r, bool up, bool pressed) {
-    DrawButtonFace(dc, r, pressed, false);
-    int cx = (r.left + r.right) / 2 + (pressed ? 1 : 0);
-    int cy = (r.top + r.bottom) / 2 + (pressed ? 1 : 0);
-    HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));
-    for (int i = 0; i < 4; ++i) {
-        int y = up ? cy - 2 + i : cy + 1 - i;
-        MoveTo(dc, cx - i, y);
-        LineTo(dc, cx + i + 1, y);
-    }
-    SelectObject(dc, old);
-}
-
 void PaintScrollBar(HWND hwnd, HDC dc, const ListState& st) {
-    RECT sb = ScrollBarRect(hwnd);
-    int w = sb.right - sb.left;
-    int h = sb.bottom - sb.top;
-    if (w <= 0 || h <= 0) return;
-    int arrow = std::min(w, h / 2);
-    RECT upR{sb.left, sb.top, sb.right, sb.top + arrow};
-    RECT downR{sb.left, sb.bottom - arrow, sb.right, sb.bottom};
-    RECT track{sb.left, upR.bottom, sb.right, downR.top};
-    HBRUSH trackBrush = CreateSolidBrush(GetSysColor(COLOR_SCROLLBAR));
-    FillRect(dc, &track, trackBrush);
-    DeleteObject(trackBrush);
-    HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));
-    MoveTo(dc, sb.left, sb.top);
-    LineTo(dc, sb.left, sb.bottom);
-    SelectObject(dc, old);
-    DrawArrow(dc, upR, true, st.scrollPress < 0);
-    DrawArrow(dc, downR, false, st.scrollPress > 0);
-    int range = MaxTop(hwnd, st);
-    int trackH = track.bottom - track.top;
-    if (range > 0 && trackH > arrow) {
-        int pos = track.top + (int)((long)(trackH - arrow) * st.top / range);
-        RECT thumb{sb.left, pos, sb.right, pos + arrow};
-        DrawButtonFace(dc, thumb, false, false);
-    }
+    PaintVScrollBar(dc, LayoutVScrollBar(ScrollBarRect(hwnd), st.top, MaxTop(hwnd, st), 0),
+                    st.scrollPress);
 }
 
 void Paint(HWND hwnd) {

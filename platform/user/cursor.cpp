@@ -41,7 +41,3 @@ HCURSOR SetCursor(HCURSOR cursor) {
 int UserCurrentCursorId() {
     return U().cursorId;
 }
-
-void MessageBeep(UINT) {
-    Display()->Beep();
-}

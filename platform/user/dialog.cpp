@@ -269,15 +269,18 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const ResDialog& t, HWND owner
             WndRecalcFrame(w);
         }
     }
-    // Grow the window so that its client area has the template's size, and keep it on screen.
+    // The template's position and size are the client area's: the window goes around it, by
+    // the frame and the caption, and stays on screen.
     RECT wr, cr;
     GetWindowRect(dlg, &wr);
     GetClientRect(dlg, &cr);
+    POINT client{0, 0};
+    ClientToScreen(dlg, &client);
     int w = (wr.right - wr.left) + (cx - cr.right);
     int h = (wr.bottom - wr.top) + (cy - cr.bottom);
     int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-    int left = std::clamp(wr.left, 0, std::max(0, sw - w));
-    int top = std::clamp(wr.top, 0, std::max(0, sh - h));
+    int left = std::clamp(x - (client.x - wr.left), 0, std::max(0, sw - w));
+    int top = std::clamp(y - (client.y - wr.top), 0, std::max(0, sh - h));
     MoveWindow(dlg, left, top, w, h, FALSE);
 
     DialogState& st = g_dialogs[dlg];
@@ -298,6 +301,15 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const ResDialog& t, HWND owner
     return dlg;
 }
 
+namespace {
+// The windows whose modal loops run, innermost last.
+std::vector<HWND> g_modalLoops;
+} // namespace
+
+HWND DialogInnermostModal() {
+    return g_modalLoops.empty() ? HWND(0) : g_modalLoops.back();
+}
+
 int RunModalDialog(HWND dlg, HWND owner) {
     HWND top = owner;
     while (top && GetParent(top) && (GetWindowLong(top, GWL_STYLE) & WS_CHILD))
@@ -309,6 +321,7 @@ int RunModalDialog(HWND dlg, HWND owner) {
         ShowWindow(dlg, SW_SHOWNORMAL);
         UpdateWindow(dlg);
     }
+    g_modalLoops.push_back(dlg);
     MSG msg;
     bool quit = false;
     int quitCode = 0;
@@ -327,10 +340,18 @@ int RunModalDialog(HWND dlg, HWND owner) {
     st = StateOf(dlg);
     int result = st ? st->result : -1;
     if (st && !st->ended) result = IDCANCEL;
+    g_modalLoops.erase(std::remove(g_modalLoops.begin(), g_modalLoops.end(), dlg),
+                       g_modalLoops.end());
     // The owner comes back before the dialog goes, so that it takes the activation.
     if (ownerWasEnabled && IsWindow(top)) EnableWindow(top, TRUE);
     if (IsWindow(dlg)) DestroyWindow(dlg);
-    if (top && IsWindow(top)) SetActiveWindow(top);
+    // The keyboard goes to the window that now holds a modal loop, or else to the owner.
+    HWND next = g_modalLoops.empty() ? top : g_modalLoops.back();
+    if (next && IsWindow(next)) {
+        SetActiveWindow(next);
+        HWND focus = GetFocus();
+        if (IsWindowEnabled(next) && focus != next && !IsChild(next, focus)) SetFocus(next);
+    }
     if (quit) PostQuitMessage(quitCode);
     return result;
 }

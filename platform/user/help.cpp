@@ -13,6 +13,8 @@
 #include "kernel/kernel_internal.h"
 #include "user/ctl_common.h"
 #include "user/help_file.h"
+#include "user/input.h"
+#include "user/scrollbar.h"
 #include "user/wnd.h"
 #include "win16.h"
 
@@ -54,6 +56,9 @@ struct Viewer {
     int lineHeight = 16;
     int layoutWidth = -1;
     int pressedButton = -1;
+    int scrollPress = 0; // -1 or 1 while an arrow of the scroll bar is held down
+    int thumbGrab = -1;  // while the thumb is dragged: where it was taken, from its top
+    int wheelRest = 0;   // wheel turns short of a line, kept for the next turn
 } g_viewer;
 
 bool g_classRegistered = false;
@@ -71,43 +76,102 @@ int CharLength(const char* s) {
     return IsDBCSLeadByte((BYTE)s[0]) && s[1] ? 2 : 1;
 }
 
-// Lays a paragraph's pieces out in lines of at most `width` pixels. Latin text breaks at blanks,
-// Japanese text between any two characters.
-void LayoutParagraph(HDC dc, const HelpParagraph& para, int width, int* y, bool title) {
-    int x = kMargin;
+// Line breaking rules for Japanese text: characters that never begin a line (closing brackets,
+// the full stop and comma, small kana, the prolonged sound mark and other closing punctuation) and
+// characters that never end one (opening brackets). CP932 codes.
+bool NeverBeginsLine(unsigned code) {
+    static const char kClosing[] = "、。，．・：；？！ー）〕］｝〉》」』】’”ゝゞヽヾ々"
+                                   "ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ";
+    if (code == 0xA1 || code == 0xA3 || code == 0xA4 || code == 0xA5 || code == 0xB0 ||
+        (code >= 0xA7 && code <= 0xAF)) // half-width 。」、・ ァ..ッ ー
+        return true;
+    for (const char* p = kClosing; *p; p += 2)
+        if (code == ((unsigned)(BYTE)p[0] << 8 | (BYTE)p[1])) return true;
+    return false;
+}
+bool NeverEndsLine(unsigned code) {
+    static const char kOpening[] = "（〔［｛〈《「『【‘“";
+    if (code == 0xA2) return true; // half-width 「
+    for (const char* p = kOpening; *p; p += 2)
+        if (code == ((unsigned)(BYTE)p[0] << 8 | (BYTE)p[1])) return true;
+    return false;
+}
+
+// The smallest piece of a paragraph that a line break may not split: a word of single-byte
+// characters with its trailing blanks, or one double-byte character.
+struct Unit {
+    const HelpSpan* span;
+    size_t begin, end;
+    unsigned first, last; // CP932 codes of its first and last characters
+};
+
+std::vector<Unit> Units(const HelpParagraph& para) {
+    std::vector<Unit> units;
     for (const HelpSpan& span : para.spans) {
         const std::string& t = span.text;
         size_t i = 0;
         while (i < t.size()) {
-            // The next unit: a word of single-byte characters with its trailing blank, or one
-            // double-byte character.
             size_t j = i;
+            unsigned code = (BYTE)t[i];
             if (IsDBCSLeadByte((BYTE)t[i])) {
                 j = i + CharLength(t.c_str() + i);
+                if (j == i + 2) code = code << 8 | (BYTE)t[i + 1];
+                units.push_back(Unit{&span, i, j, code, code});
             } else {
                 while (j < t.size() && !IsDBCSLeadByte((BYTE)t[j]) && t[j] != ' ')
                     ++j;
+                unsigned last = j > i ? (BYTE)t[j - 1] : code;
                 while (j < t.size() && t[j] == ' ')
                     ++j;
                 if (j == i) j = i + 1;
+                units.push_back(Unit{&span, i, j, code, last});
             }
-            int w = TextWidth(dc, t.c_str() + i, (int)(j - i));
-            if (x + w > width - kMargin && x > kMargin) {
-                x = kMargin;
-                *y += g_viewer.lineHeight;
-            }
-            // Extend the previous run when it is the same kind on the same line.
-            if (!g_viewer.runs.empty() && g_viewer.runs.back().y == *y &&
-                g_viewer.runs.back().linkTopic == span.linkTopic &&
-                g_viewer.runs.back().x + g_viewer.runs.back().width == x) {
-                g_viewer.runs.back().text.append(t, i, j - i);
-                g_viewer.runs.back().width += w;
-            } else {
-                g_viewer.runs.push_back(Run{x, *y, w, t.substr(i, j - i), span.linkTopic, title});
-            }
-            x += w;
             i = j;
         }
+    }
+    return units;
+}
+
+void AddRun(const Unit& u, int x, int y, int w, bool title) {
+    Run* last = g_viewer.runs.empty() ? nullptr : &g_viewer.runs.back();
+    // Extend the previous run when it is the same kind on the same line.
+    if (last && last->y == y && last->linkTopic == u.span->linkTopic &&
+        last->x + last->width == x) {
+        last->text.append(u.span->text, u.begin, u.end - u.begin);
+        last->width += w;
+    } else {
+        g_viewer.runs.push_back(
+            Run{x, y, w, u.span->text.substr(u.begin, u.end - u.begin), u.span->linkTopic, title});
+    }
+}
+
+// Lays a paragraph out in lines of at most `width` pixels. Latin text breaks at blanks, Japanese
+// text between two characters unless the rules above keep them together.
+void LayoutParagraph(HDC dc, const HelpParagraph& para, int width, int* y, bool title) {
+    std::vector<Unit> units = Units(para);
+    std::vector<int> widths;
+    for (const Unit& u : units)
+        widths.push_back(TextWidth(dc, u.span->text.c_str() + u.begin, (int)(u.end - u.begin)));
+    int x = kMargin;
+    for (size_t i = 0; i < units.size();) {
+        // Units held together: an opening bracket with what follows it, a character with the
+        // closing ones after it.
+        size_t j = i + 1;
+        while (j < units.size() &&
+               (NeverEndsLine(units[j - 1].last) || NeverBeginsLine(units[j].first)))
+            ++j;
+        int w = 0;
+        for (size_t k = i; k < j; ++k)
+            w += widths[k];
+        if (x + w > width - kMargin && x > kMargin) {
+            x = kMargin;
+            *y += g_viewer.lineHeight;
+        }
+        for (size_t k = i; k < j; ++k) {
+            AddRun(units[k], x, *y, widths[k], title);
+            x += widths[k];
+        }
+        i = j;
     }
     *y += g_viewer.lineHeight;
 }
@@ -115,7 +179,7 @@ void LayoutParagraph(HDC dc, const HelpParagraph& para, int width, int* y, bool 
 void Layout(HWND hwnd) {
     RECT rc;
     GetClientRect(hwnd, &rc);
-    int width = rc.right;
+    int width = std::max(0, (int)rc.right - GetSystemMetrics(SM_CXVSCROLL));
     if (width == g_viewer.layoutWidth) return;
     g_viewer.layoutWidth = width;
     g_viewer.runs.clear();
@@ -144,9 +208,21 @@ int TextAreaHeight(HWND hwnd) {
     return std::max(0, rc.bottom - kButtonBarHeight);
 }
 
+int MaxScroll(HWND hwnd) {
+    return std::max(0, g_viewer.documentHeight - TextAreaHeight(hwnd));
+}
+
+// The scroll bar at the right of the text area.
+VScrollBar ScrollBarOf(HWND hwnd) {
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    RECT bar{std::max(0, (int)rc.right - GetSystemMetrics(SM_CXVSCROLL)), kButtonBarHeight,
+             rc.right, std::max((int)rc.bottom, kButtonBarHeight)};
+    return LayoutVScrollBar(bar, g_viewer.scroll, MaxScroll(hwnd), TextAreaHeight(hwnd));
+}
+
 void ScrollTo(HWND hwnd, int pos) {
-    int maxScroll = std::max(0, g_viewer.documentHeight - TextAreaHeight(hwnd));
-    pos = std::clamp(pos, 0, maxScroll);
+    pos = std::clamp(pos, 0, MaxScroll(hwnd));
     if (pos == g_viewer.scroll) return;
     g_viewer.scroll = pos;
     InvalidateRect(hwnd, nullptr, TRUE);
@@ -215,6 +291,7 @@ void Paint(HWND hwnd) {
             DeleteObject(pen);
         }
     }
+    PaintVScrollBar(dc, ScrollBarOf(hwnd), g_viewer.scrollPress);
     EndPaint(hwnd, &ps);
 }
 
@@ -244,8 +321,47 @@ void OnClick(HWND hwnd, int x, int y) {
         }
 }
 
+int Page(HWND hwnd) {
+    return std::max(g_viewer.lineHeight, TextAreaHeight(hwnd) - g_viewer.lineHeight);
+}
+
+// A press on the scroll bar: an arrow scrolls a line, the track a page towards the press, the
+// thumb is taken to be dragged. False when the press is elsewhere.
+bool OnScrollBarPress(HWND hwnd, int x, int y) {
+    VScrollBar sb = ScrollBarOf(hwnd);
+    POINT p{x, y};
+    if (!PtInRect(&sb.bar, p)) return false;
+    if (PtInRect(&sb.up, p)) {
+        g_viewer.scrollPress = -1;
+        ScrollTo(hwnd, g_viewer.scroll - g_viewer.lineHeight);
+    } else if (PtInRect(&sb.down, p)) {
+        g_viewer.scrollPress = 1;
+        ScrollTo(hwnd, g_viewer.scroll + g_viewer.lineHeight);
+    } else if (PtInRect(&sb.thumb, p)) {
+        g_viewer.thumbGrab = y - sb.thumb.top;
+    } else if (!IsRectEmpty(&sb.thumb)) {
+        ScrollTo(hwnd, g_viewer.scroll + (y < sb.thumb.top ? -Page(hwnd) : Page(hwnd)));
+    }
+    InvalidateRect(hwnd, &sb.bar, FALSE);
+    SetCapture(hwnd);
+    return true;
+}
+
+void OnThumbDrag(HWND hwnd, int y) {
+    VScrollBar sb = ScrollBarOf(hwnd);
+    ScrollTo(hwnd, VScrollBarPosAt(sb, MaxScroll(hwnd), y - g_viewer.thumbGrab));
+}
+
+// Three lines for each notch of the wheel, as desktops scroll text.
+void OnWheel(HWND hwnd, int delta) {
+    g_viewer.wheelRest += delta;
+    int notches = g_viewer.wheelRest / 120;
+    g_viewer.wheelRest -= notches * 120;
+    if (notches) ScrollTo(hwnd, g_viewer.scroll - notches * 3 * g_viewer.lineHeight);
+}
+
 void OnKey(HWND hwnd, int vk) {
-    int page = std::max(g_viewer.lineHeight, TextAreaHeight(hwnd) - g_viewer.lineHeight);
+    int page = Page(hwnd);
     switch (vk) {
     case VK_ESCAPE: DestroyWindow(hwnd); break;
     case VK_UP: ScrollTo(hwnd, g_viewer.scroll - g_viewer.lineHeight); break;
@@ -281,12 +397,22 @@ LRESULT ViewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             g_viewer.pressedButton = b;
             SetCapture(hwnd);
             InvalidateRect(hwnd, &g_buttons[b].rect, FALSE);
-        } else {
+        } else if (!OnScrollBarPress(hwnd, (int16_t)LOWORD(lParam), (int16_t)HIWORD(lParam))) {
             OnClick(hwnd, (int16_t)LOWORD(lParam), (int16_t)HIWORD(lParam));
         }
         return 0;
     }
+    case WM_MOUSEMOVE:
+        if (g_viewer.thumbGrab >= 0) OnThumbDrag(hwnd, (int16_t)HIWORD(lParam));
+        return 0;
+    case WM_MOUSEWHEEL: OnWheel(hwnd, (int16_t)wParam); return 0;
     case WM_LBUTTONUP:
+        if (g_viewer.scrollPress || g_viewer.thumbGrab >= 0) {
+            g_viewer.scrollPress = 0;
+            g_viewer.thumbGrab = -1;
+            ReleaseCapture();
+            InvalidateRect(hwnd, nullptr, FALSE);
+        }
         if (g_viewer.pressedButton >= 0) {
             int b = g_viewer.pressedButton;
             g_viewer.pressedButton = -1;
@@ -297,6 +423,8 @@ LRESULT ViewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_DESTROY:
+        g_viewer.scrollPress = 0;
+        g_viewer.thumbGrab = -1;
         g_viewer.hwnd = 0;
         g_viewer.owners.clear();
         g_viewer.history.clear();
@@ -384,4 +512,17 @@ HWND HelpViewerWindow() {
 }
 int HelpViewerTopic() {
     return g_viewer.hwnd ? g_viewer.topic : -1;
+}
+std::vector<std::string> HelpViewerLines() {
+    std::vector<std::string> lines;
+    int y = -1;
+    for (const Run& run : g_viewer.runs) {
+        if (lines.empty() || run.y != y) lines.emplace_back();
+        y = run.y;
+        lines.back() += run.text;
+    }
+    return lines;
+}
+int HelpViewerScroll() {
+    return g_viewer.scroll;
 }

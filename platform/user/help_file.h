@@ -36,3 +36,7 @@ int FindHelpContext(const HelpFile& file, long context);
 #include "win16/base.h"
 HWND HelpViewerWindow();
 int HelpViewerTopic();
+// The lines of the shown topic as laid out (each the text of its runs, CP932) and how far it is
+// scrolled, in pixels.
+std::vector<std::string> HelpViewerLines();
+int HelpViewerScroll();

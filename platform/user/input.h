@@ -1,6 +1,6 @@
-// What a display backend calls to hand input and desktop requests to USER. Coordinates are
-// screen pixels of the platform (already scaled back by the display). All calls are made on the
-// program's thread, from inside DisplayBackend::WaitEvents.
+// USER's input entry points: what the display's DisplayInput (user/display_input.cpp) and the test
+// harness call to hand input and desktop requests to USER. Coordinates are screen pixels of the
+// platform (already scaled back by the display). All calls are made on the program's thread.
 #pragma once
 
 #include "win16/base.h"
@@ -8,6 +8,11 @@
 // button: 0 left, 1 right, 2 middle. Double clicks are found by USER (time and distance).
 void UserInputMouseButton(int button, bool down, int screenX, int screenY);
 void UserInputMouseMove(int screenX, int screenY);
+// A turn of the mouse wheel: `delta` is 120 for each notch away from the user, -120 towards.
+// Posted as WM_MOUSEWHEEL (wParam the delta, lParam the screen point) to the enabled window under
+// the pointer; windows that do not answer it let it pass.
+void UserInputMouseWheel(int delta, int screenX, int screenY);
+#define WM_MOUSEWHEEL 0x020A
 // A key with its virtual-key code (VK_*, 'A'-'Z', '0'-'9'); modifiers arrive as their own keys
 // (VK_SHIFT, VK_CONTROL, VK_MENU). `cp932Char` is the typed character for WM_CHAR (1 or 2 bytes,
 // null when the key types none).
@@ -19,3 +24,7 @@ void UserInputActivate(HWND topLevel, bool active);
 void UserInputMoveRequest(HWND topLevel, int screenX, int screenY); // moved by a window manager
 void UserInputScreenChanged(); // the screen or work area changed size
 void UserInputEndSession();    // display gone or SIGTERM/SIGINT/SIGHUP
+
+// Hands USER's DisplayInput to the display (SetDisplayInput); called once where the platform
+// starts, before the first wait for input.
+void UserConnectDisplay();

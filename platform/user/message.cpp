@@ -9,12 +9,13 @@
 #include <cstring>
 
 #include "display/display.h"
-#include "gdi/font_internal.h"
 #include "kernel/clock.h"
+#include "user/dialog_internal.h"
 #include "user/input.h"
 #include "user/user_local.h"
 
 bool (*g_userIdleHook)() = nullptr;
+bool (*g_userBeforeLongSleep)() = nullptr;
 int (*g_userMessageBoxHook)(HWND, LPCSTR, LPCSTR, UINT) = nullptr;
 volatile std::sig_atomic_t g_userTerminateSignal = 0;
 
@@ -90,6 +91,38 @@ POINT UserCursorPos() {
 }
 
 // ---- Timers -----------------------------------------------------------------------------------
+//
+// A period of whole seconds (whole minutes) keeps to the wall clock's second (local minute)
+// boundaries, so a clock drawn in the tick is never a second or a minute behind. The first
+// expiry comes at the first boundary that leaves at most one unit less than the period (for a
+// period of one unit: the first boundary after the timer is set); every expiry re-aligns to the
+// wall clock as it reads then, so a clock set back or forward, a daylight-saving change or a
+// resume is caught at the next expiry. Other periods simply run from when they were set.
+
+static int64_t AlignUnit(int64_t period) {
+    if (period % 60000 == 0) return 60000;
+    if (period % 1000 == 0) return 1000;
+    return 0;
+}
+
+static int64_t FirstDeadline(int64_t period) {
+    int64_t unit = AlignUnit(period);
+    if (!unit) return Now() + period;
+    return platform_clock::NextWallBoundary(Now() + period - unit, unit);
+}
+
+// Re-armed from the deadline, not from when it ran; after a stall it fires once and keeps its
+// phase. Aligned, the period shortens by less than a unit to meet the boundary and never grows,
+// so the re-alignment neither doubles nor drops a tick.
+static void Rearm(TimerRec& t, int64_t now) {
+    int64_t next = t.deadline + t.elapse;
+    if (next <= now) next = t.deadline + t.elapse * ((now - t.deadline) / t.elapse + 1);
+    if (int64_t unit = AlignUnit(t.elapse)) {
+        next = platform_clock::NextWallBoundary(next - unit, unit);
+        if (next <= now) next = platform_clock::NextWallBoundary(now, unit);
+    }
+    t.deadline = next;
+}
 
 UINT SetTimer(HWND wnd, UINT id, UINT elapse, TIMERPROCPTR proc) {
     UserState& u = U();
@@ -99,7 +132,7 @@ UINT SetTimer(HWND wnd, UINT id, UINT elapse, TIMERPROCPTR proc) {
         if (wnd && t.hwnd == wnd && t.id == id) {
             t.elapse = (UINT)period;
             t.proc = proc;
-            t.deadline = Now() + period;
+            t.deadline = FirstDeadline(period);
             return id ? id : 1;
         }
     }
@@ -110,7 +143,7 @@ UINT SetTimer(HWND wnd, UINT id, UINT elapse, TIMERPROCPTR proc) {
                            [&](const TimerRec& t) { return !t.hwnd && t.id == id; }))
             ++id;
     }
-    u.timers.push_back(TimerRec{wnd, id, (UINT)period, proc, Now() + period});
+    u.timers.push_back(TimerRec{wnd, id, (UINT)period, proc, FirstDeadline(period)});
     return wnd ? (id ? id : 1) : id;
 }
 
@@ -157,13 +190,7 @@ static bool FetchTimer(MSG* msg, HWND filter, UINT first, UINT last, bool remove
     msg->lParam = (LPARAM)(intptr_t)best->proc;
     msg->time = GetTickCount();
     msg->pt = u.cursorPos;
-    if (remove) {
-        // Re-armed from the deadline; after a stall it fires once and keeps its phase.
-        int64_t next = best->deadline + best->elapse;
-        if (next <= now)
-            next = best->deadline + best->elapse * ((now - best->deadline) / best->elapse + 1);
-        best->deadline = next;
-    }
+    if (remove) Rearm(*best, now);
     return true;
 }
 
@@ -208,6 +235,16 @@ void UserInputMouseMove(int screenX, int screenY) {
     PushInput(e);
 }
 
+void UserInputMouseWheel(int delta, int screenX, int screenY) {
+    // Not to a window that a modal dialog or message box has disabled.
+    HWND target = WindowFromPoint(POINT{screenX, screenY});
+    Wnd* w = WndFromHandle(target);
+    Wnd* top = w ? WndTopLevel(w) : nullptr;
+    if (!top || !IsWindowEnabled(top->hwnd) || !IsWindowEnabled(target)) return;
+    PostMessage(target, WM_MOUSEWHEEL, (WPARAM)(int16_t)std::clamp(delta, -32768, 32767),
+                MAKELONG(screenX, screenY));
+}
+
 void UserInputKey(bool down, int virtualKey, const char* cp932Char) {
     SetKey(U().keyAsync, virtualKey, down);
     InputEvent e{InputEvent::Key};
@@ -222,7 +259,19 @@ void UserInputKey(bool down, int virtualKey, const char* cp932Char) {
 }
 
 void UserInputCloseRequest(HWND topLevel) {
-    if (WndFromHandle(topLevel)) PostMessage(topLevel, WM_SYSCOMMAND, SC_CLOSE, 0);
+    Wnd* w = WndFromHandle(topLevel);
+    if (!w) return;
+    // The question a close asks is open already (a modal window over the disabled owner) or on
+    // its way: the desktop's request brings that forward instead of asking again.
+    HWND modal = DialogInnermostModal();
+    if (!w->enabled() && modal) {
+        BringWindowToTop(modal);
+        return;
+    }
+    for (const MSG& m : U().posted)
+        if (m.hwnd == topLevel && m.message == WM_SYSCOMMAND && (m.wParam & 0xFFF0) == SC_CLOSE)
+            return;
+    PostMessage(topLevel, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 void UserInputMinimizeRequest(HWND topLevel) {
     if (WndFromHandle(topLevel)) PostMessage(topLevel, WM_SYSCOMMAND, SC_MINIMIZE, 0);
@@ -515,12 +564,13 @@ void UserWait() {
         return;
     }
     int timeout = deadline < 0 ? -1 : (int)std::clamp<int64_t>(deadline - now, 0, 0x7FFFFFFF);
-    // A long sleep: font pages read since the last one can go. New glyphs keep coming for a while
-    // (each digit's first second), so at most once a minute after the first time.
-    static int64_t lastTrim = -1;
-    if ((timeout < 0 || timeout >= 500) && (lastTrim < 0 || now - lastTrim >= 60000) &&
-        FontTrimFiles())
-        lastTrim = now;
+    // A long sleep: the work registered for it (caches that can be dropped) runs, at most once a
+    // minute after the first time it did something, because a program warming up keeps refilling
+    // them for a while.
+    static int64_t lastWork = -1;
+    if (g_userBeforeLongSleep && (timeout < 0 || timeout >= 500) &&
+        (lastWork < 0 || now - lastWork >= 60000) && g_userBeforeLongSleep())
+        lastWork = now;
     if (!Display()->WaitEvents(timeout)) UserEndSession();
 }
 

@@ -92,6 +92,7 @@ void WndEnsureSurface(Wnd* w);
 RECT WndSurfaceScreenRect(const Wnd* top);
 int WndSizeType(const Wnd* w);
 void UserActivateNext(HWND leaving);
+POINT UserDefaultPosition(const Wnd* self, SIZE size);
 // message.cpp
 void UserWait();
 bool UserFetch(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bool allowQuit);
@@ -100,6 +101,9 @@ void UserEndSession();
 // paint.cpp
 bool UserFindPaint(MSG* msg, HWND filter);
 void UserForgetWindowDCs(HWND top);
+// A DC on w's window coordinates for its frame (the whole icon cell while iconic); release with
+// UserReleaseTargetDC. 0 when w cannot be drawn now.
+HDC UserMakeFrameDC(Wnd* w);
 // nonclient.cpp
 int WndHitTest(Wnd* w, POINT screen);
 int UserMetric(int index);

@@ -293,7 +293,7 @@ HWND SetParent(HWND child, HWND newParent) {
     w->parent = newParent;
     p->children.insert(p->children.begin(), child);
     WndInvalidate(w, nullptr, true);
-    w->ncDirty = true;
+    WndInvalidateFrame(w);
     return old;
 }
 
@@ -394,16 +394,17 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y
     }
 
     // Place it: CW_USEDEFAULT in any of the four takes the system's choice for that value.
-    SIZE screen = Display()->ScreenSize();
     if (!child) {
+        RECT work = Display()->WorkArea();
+        if (width == CW_USEDEFAULT) width = RectW(work) * 3 / 4;
+        if (height == CW_USEDEFAULT) height = RectH(work) * 3 / 4;
         if (x == CW_USEDEFAULT || y == CW_USEDEFAULT) {
-            int step = UserMetric(SM_CYCAPTION) + UserMetric(SM_CYFRAME);
-            int k = U().cascade++ % 6;
-            if (x == CW_USEDEFAULT) x = k * step;
-            if (y == CW_USEDEFAULT) y = k * step;
+            POINT p = UserDefaultPosition(w, SIZE{width, height});
+            if (x == CW_USEDEFAULT) x = p.x;
+            if (y == CW_USEDEFAULT) y = p.y;
+            w->defaultPlaced = true;
+            w->defaultOrigin = POINT{x, y};
         }
-        if (width == CW_USEDEFAULT) width = screen.cx * 3 / 4;
-        if (height == CW_USEDEFAULT) height = screen.cy * 3 / 4;
     } else {
         if (x == CW_USEDEFAULT) x = 0;
         if (y == CW_USEDEFAULT) y = 0;

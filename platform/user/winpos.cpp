@@ -78,7 +78,36 @@ static DisplayWindowInfo DisplayInfo(const Wnd* w) {
                                                                                  : DWK_MAIN;
     info.screenRect = WndSurfaceScreenRect(w);
     info.titleCp932 = w->text.c_str();
+    RECT normal = w->iconic || w->zoomed ? w->restored : w->rect;
+    info.programPosition = !w->iconic && w->defaultPlaced && normal.left == w->defaultOrigin.x &&
+                           normal.top == w->defaultOrigin.y;
     return info;
+}
+
+// ---- Default placement ------------------------------------------------------------------------
+
+// The system's place for a new top-level window of `size`: the work area's top-left, moved down
+// and right by a caption and a frame for each window of the program already there (this
+// instance's and, on the same display, the others'), the first such place that is free.
+POINT UserDefaultPosition(const Wnd* self, SIZE size) {
+    RECT work = Display()->WorkArea();
+    std::vector<RECT> others;
+    Display()->OtherInstanceWindows(&others, nullptr);
+    for (HWND h : U().topLevels) {
+        const Wnd* o = WndFromHandle(h);
+        if (o && o != self && o->visible() && !o->iconic) others.push_back(o->rect);
+    }
+    int step = UserMetric(SM_CYCAPTION) + UserMetric(SM_CYFRAME);
+    // Places that keep the window inside the work area; at least the first.
+    int places = 1 + std::max(0, std::min(RectW(work) - size.cx, RectH(work) - size.cy) / step);
+    for (int k = 0; k < places; ++k) {
+        POINT p{work.left + k * step, work.top + k * step};
+        if (std::none_of(others.begin(), others.end(),
+                         [&](const RECT& r) { return r.left == p.x && r.top == p.y; }))
+            return p;
+    }
+    int k = U().cascade++ % places; // every place taken: go round them
+    return POINT{work.left + k * step, work.top + k * step};
 }
 
 void WndDisplayUpdate(Wnd* w) {
@@ -105,8 +134,10 @@ MINMAXINFO WndMinMax(Wnd* w) {
     int b = WndNcLayout(w).border;
     if (w->iconic) b = (w->style & WS_THICKFRAME) ? UserMetric(SM_CXFRAME) : b;
     MINMAXINFO mm{};
-    mm.ptMaxSize = POINT{s.cx + 2 * b, s.cy + 2 * b};
-    mm.ptMaxPosition = POINT{-b, -b};
+    // Maximised, the window fills the work area with its frame just outside it.
+    RECT work = Display()->WorkArea();
+    mm.ptMaxSize = POINT{RectW(work) + 2 * b, RectH(work) + 2 * b};
+    mm.ptMaxPosition = POINT{work.left - b, work.top - b};
     mm.ptMinTrackSize = POINT{UserMetric(SM_CXMINTRACK), UserMetric(SM_CYMINTRACK)};
     mm.ptMaxTrackSize = mm.ptMaxSize;
     WndSend(w->hwnd, WM_GETMINMAXINFO, 0, (LPARAM)&mm);
@@ -141,14 +172,14 @@ void WndSetRect(Wnd* w, RECT r, int sizeType, bool repaint, bool forceMessages) 
         bool surfaceSized = RectW(ns) != RectW(oldSurface) || RectH(ns) != RectH(oldSurface);
         WndEnsureSurface(w);
         if (surfaceSized || sizeChanged || forceMessages) {
-            w->ncDirty = true;
+            WndInvalidateFrame(w);
             WndInvalidate(w, nullptr, true);
         }
         if (ns.left != oldSurface.left || ns.top != oldSurface.top || surfaceSized)
             WndDisplayUpdate(w);
     } else if (repaint && (moved || sizeChanged || clientSized)) {
         if (Wnd* p = WndFromHandle(w->parent)) WndInvalidate(p, &old, true);
-        w->ncDirty = true;
+        WndInvalidateFrame(w);
         WndInvalidate(w, nullptr, true);
     }
 
@@ -166,12 +197,19 @@ void WndSetRect(Wnd* w, RECT r, int sizeType, bool repaint, bool forceMessages) 
 
 // ---- Icons ------------------------------------------------------------------------------------
 
+// The first free icon slot along the bottom of the work area, counting this instance's icons and
+// those of the other instances on the display.
 static void PlaceIcon(Wnd* w) {
     if (w->iconPlaced) return;
     RECT work = Display()->WorkArea();
+    std::vector<RECT> others;
+    Display()->OtherInstanceWindows(nullptr, &others);
     for (int slot = 0;; ++slot) {
         POINT p{work.left + slot * kIconCellW, work.bottom - kIconCellH};
-        bool taken = false;
+        RECT cell{p.x, p.y, p.x + kIconCellW, p.y + kIconCellH};
+        bool taken = std::any_of(others.begin(), others.end(), [&](const RECT& r) {
+            return !RectIsEmpty(RectIntersection(r, cell));
+        });
         for (HWND h : U().topLevels) {
             Wnd* o = WndFromHandle(h);
             if (o && o != w && o->iconic && o->iconPlaced && o->iconPos.x == p.x &&
@@ -214,7 +252,7 @@ void WndShowInternal(Wnd* w, bool show) {
     if (show) {
         w->style |= WS_VISIBLE;
         if (!w->parent) DisplayShow(w);
-        w->ncDirty = true;
+        WndInvalidateFrame(w);
         WndInvalidate(w, nullptr, true);
         if (w->sendSizeMove) WndSetRect(w, w->rect, WndSizeType(w), true, false);
         return;

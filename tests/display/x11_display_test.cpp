@@ -17,7 +17,7 @@
 namespace {
 
 // Records what the display hands to USER, one line per call.
-class RecordingSink : public DisplayInputSink {
+class RecordingSink : public DisplayInput {
   public:
     std::vector<std::string> calls;
     void MouseButton(int b, bool d, int x, int y) override {

@@ -16,7 +16,7 @@
 namespace {
 
 // Input is not looked at here; nothing reaches USER, which these tests do not start.
-class NullSink : public DisplayInputSink {
+class NullSink : public DisplayInput {
   public:
     void MouseButton(int, bool, int, int) override {}
     void MouseMove(int, int) override {}

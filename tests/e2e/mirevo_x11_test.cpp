@@ -59,7 +59,12 @@ class MirevoOnX11 : public ::testing::Test {
             setenv("DISPLAY", server_.Name().c_str(), 1);
             setenv("HOME", (dir_ + "/home").c_str(), 1);
             setenv("XDG_DATA_HOME", (dir_ + "/home/.local/share").c_str(), 1);
-            setenv("MIREVO_DRIVES", ("c=" + dir_ + "/c;z=/").c_str(), 1);
+            setenv("XDG_RUNTIME_DIR", (dir_ + "/home").c_str(), 1); // its own instance lock
+            if (drives_ == "unset")
+                unsetenv("MIREVO_DRIVES");
+            else
+                setenv("MIREVO_DRIVES",
+                       drives_.empty() ? ("c=" + dir_ + "/c;z=/").c_str() : drives_.c_str(), 1);
             unsetenv("MIREVO_SCALE");
             execl(MIREVO_BINARY_DIR "/mirevo", "mirevo", static_cast<char*>(nullptr));
             _exit(127);
@@ -105,10 +110,12 @@ class MirevoOnX11 : public ::testing::Test {
         }
         return out;
     }
-    // The shown windows titled "Mirevo" (the main window, its icon, its message boxes).
-    std::vector<Window> FindShown() {
+    // The shown windows titled "Mirevo" (the main window, its icon, its message boxes), or with a
+    // title that `pattern` matches.
+    std::vector<Window> FindShown(const char* pattern = "^Mirevo$") {
         std::vector<Window> ids;
-        std::string out = Output("xdotool search --onlyvisible --name '^Mirevo$' 2>/dev/null");
+        std::string out = Output(std::string("xdotool search --onlyvisible --name '") + pattern +
+                                 "' 2>/dev/null");
         for (size_t i = 0; i < out.size();) {
             size_t j = out.find('\n', i);
             if (j == std::string::npos) j = out.size();
@@ -233,6 +240,8 @@ class MirevoOnX11 : public ::testing::Test {
     XvfbServer server_;
     XlibDisplay* probe_ = nullptr;
     std::string dir_;
+    // MIREVO_DRIVES for the program: empty maps c: to dir_/c and z: to /; "unset" leaves it out.
+    std::string drives_;
     pid_t pid_ = -1;
 };
 
@@ -330,6 +339,42 @@ TEST_F(MirevoOnX11, RunsMinimisesRestoresAndClosesThroughTheQuestion) {
     ASSERT_TRUE(WaitFor([&] { return MessageBox() != 0; })) << "the close question again";
     Key("Return");
     EXPECT_EQ(WaitExit(10000), 0);
+}
+
+// Window titles as X shows them, in UTF-8 (this file's literals are CP932).
+const char kFontDialogTitle[] = "^\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xB3\xE3\x83\x88"
+                                "\xE8\xA8\xAD\xE5\xAE\x9A$"; // "フォント設定"
+const char kHelpViewerTitle[] = "^\xE3\x83\x98\xE3\x83\xAB\xE3\x83\x97"; // "ヘルプ"
+
+// A new user's first save: the suite profile is there from the first start, so the font dialog's
+// Save makes the own profile from it.
+TEST_F(MirevoOnX11, FirstStartSavesFromTheFontDialog) {
+    drives_ = "unset"; // the user's own c: under the fresh home
+    StartProgram();
+    ASSERT_TRUE(WaitFor([&] { return MainWindow() != 0; })) << "no window named Mirevo";
+    std::string suite = dir_ + "/home/.local/share/mirevo/c/windows/NuvWin.ini";
+    EXPECT_EQ(ReadFile(suite), ReadFile(MIREVO_BINARY_DIR "/NuvWin.ini"));
+    Key("ctrl+f");
+    ASSERT_TRUE(WaitFor([&] { return !FindShown(kFontDialogTitle).empty(); })) << "font dialog";
+    Key("alt+s Return");
+    ASSERT_TRUE(WaitFor([&] { return MessageBox() != 0; })) << "may I create the profile?";
+    Key("y");
+    std::string own = dir_ + "/c/Mirevo.ini";
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(own).find("FACENAME=") != std::string::npos; }))
+        << ReadFile(own);
+    EXPECT_NE(ReadFile(own).find("[Nuv Directory]"), std::string::npos);
+    EXPECT_TRUE(WaitFor([&] { return MessageBox() == 0; })) << "no complaint after Yes";
+}
+
+// Help is found next to the program although no drive of the map holds the program's folder.
+TEST_F(MirevoOnX11, HelpOpensWithADriveMapWithoutTheProgramFolder) {
+    ASSERT_EQ(mkdir((dir_ + "/d").c_str(), 0755), 0);
+    drives_ = "c=" + dir_ + "/c;d=" + dir_ + "/d";
+    StartProgram();
+    ASSERT_TRUE(WaitFor([&] { return MainWindow() != 0; })) << "no window named Mirevo";
+    Key("F1");
+    EXPECT_TRUE(WaitFor([&] { return !FindShown(kHelpViewerTitle).empty(); })) << "the help viewer";
+    EXPECT_EQ(MessageBox(), 0UL) << "no help-file-missing message";
 }
 
 } // namespace

@@ -80,6 +80,20 @@ HDC CreateCompatibleDC(HDC dc);
 BOOL DeleteDC(HDC dc);
 int SaveDC(HDC dc);
 BOOL RestoreDC(HDC dc, int saved);
+// Saves a DC's state (SaveDC) and restores it (RestoreDC) when the scope ends, on every path.
+class DcStateSaver {
+  public:
+    explicit DcStateSaver(HDC dc) : dc_(dc), level_(SaveDC(dc)) {}
+    ~DcStateSaver() {
+        if (level_) RestoreDC(dc_, level_);
+    }
+    DcStateSaver(const DcStateSaver&) = delete;
+    DcStateSaver& operator=(const DcStateSaver&) = delete;
+
+  private:
+    HDC dc_;
+    int level_;
+};
 
 #define TRANSPARENT 1
 #define OPAQUE 2
