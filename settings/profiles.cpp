@@ -93,9 +93,9 @@ static int16_t CopyProfileBytes(HFILE from, HFILE to) {
     BYTE block[COPY_BLOCK];
     for (;;) {
         UINT n = _lread(from, block, COPY_BLOCK);
-        if (n == (UINT)-1) return 10;
+        if (n == (UINT)-1) return MSG_SOURCE_UNREADABLE;
         if (n == 0) return 0;
-        if (_lwrite(to, block, n) != n) return 11;
+        if (_lwrite(to, block, n) != n) return MSG_CANNOT_CREATE;
         if (n < COPY_BLOCK) return 0;
     }
 }
@@ -124,12 +124,12 @@ static BOOL CarryOwnSettings(LPCSTR copy) {
 static int16_t CreateOwnProfile(LPCSTR sourceFile) {
     OFSTRUCT of;
     HFILE from = OpenFile(sourceFile, &of, OF_READ);
-    if (from == HFILE_ERROR) return 10;
+    if (from == HFILE_ERROR) return MSG_SOURCE_UNREADABLE;
     char copy[PATH_SIZE];
     HFILE to = DosCreateTempFile(AppState.ownProfile, copy, PATH_SIZE);
     if (to == HFILE_ERROR) {
         _lclose(from);
-        return 11;
+        return MSG_CANNOT_CREATE;
     }
     // Nothing reaches the own profile's name but a whole copy: a partial file holding the marker
     // section would pass for a complete settings file at the next start.
@@ -146,11 +146,12 @@ int16_t EnsureOwnProfile(HWND owner, LPCSTR sourceFile) {
     if (HasMarkerSection(AppState.ownProfile)) return 1;
     // The own profile found on the search path is the suite profile too: nothing to copy.
     if (IsSameFile(sourceFile, AppState.ownProfile)) return 1;
-    if (ShowMessageArg(owner, 9, (LONG)AppState.ownProfile, 1, MB_ICONQUESTION | MB_YESNO) != IDYES)
+    if (ShowMessageArg(owner, MSG_CREATE_PROFILE, (LONG)AppState.ownProfile, 1,
+                       MB_ICONQUESTION | MB_YESNO) != IDYES)
         return 0;
 
     SetWaitCursor(1);
-    int16_t failure = 11;
+    int16_t failure = MSG_CANNOT_CREATE;
     if (DosLockProfile(AppState.ownProfile)) {
         // Another instance may have made it while the question was open: then it is used as it
         // is, never replaced.
@@ -159,9 +160,10 @@ int16_t EnsureOwnProfile(HWND owner, LPCSTR sourceFile) {
     }
     SetWaitCursor(0);
     if (!failure) return 1;
-    if (failure == 10)
-        ShowMessageArgs(owner, 10, AppState.ownProfile, sourceFile, 1, MB_ICONEXCLAMATION);
+    if (failure == MSG_SOURCE_UNREADABLE)
+        ShowMessageArgs(owner, MSG_SOURCE_UNREADABLE, AppState.ownProfile, sourceFile, 1,
+                        MB_ICONEXCLAMATION);
     else
-        ShowMessageArg(owner, 11, (LONG)AppState.ownProfile, 1, MB_ICONEXCLAMATION);
+        ShowMessageArg(owner, MSG_CANNOT_CREATE, (LONG)AppState.ownProfile, 1, MB_ICONEXCLAMATION);
     return 0;
 }
