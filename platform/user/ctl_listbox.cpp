@@ -27,12 +27,9 @@ LONG Style(HWND hwnd) {
 }
 
 int ItemHeight(HWND hwnd) {
-    HDC dc = GetDC(hwnd);
-    HFONT font = ControlFont(hwnd);
-    HGDIOBJ old = font ? SelectObject(dc, font) : HGDIOBJ(0);
+    HDC dc = ControlTextDC(hwnd);
     TEXTMETRIC tm;
     GetTextMetrics(dc, &tm);
-    if (old) SelectObject(dc, old);
     ReleaseDC(hwnd, dc);
     return std::max(1, tm.tmHeight);
 }
@@ -137,13 +134,13 @@ void DrawArrow(HDC dc, const RECT& r, bool up, bool pressed) {
     DrawButtonFace(dc, r, pressed, false);
     int cx = (r.left + r.right) / 2 + (pressed ? 1 : 0);
     int cy = (r.top + r.bottom) / 2 + (pressed ? 1 : 0);
-    HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));
+    DcStateSaver saved(dc);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
     for (int i = 0; i < 4; ++i) {
         int y = up ? cy - 2 + i : cy + 1 - i;
         MoveTo(dc, cx - i, y);
         LineTo(dc, cx + i + 1, y);
     }
-    SelectObject(dc, old);
 }
 
 void PaintScrollBar(HWND hwnd, HDC dc, const ListState& st) {
@@ -158,10 +155,12 @@ void PaintScrollBar(HWND hwnd, HDC dc, const ListState& st) {
     HBRUSH trackBrush = CreateSolidBrush(GetSysColor(COLOR_SCROLLBAR));
     FillRect(dc, &track, trackBrush);
     DeleteObject(trackBrush);
-    HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));
-    MoveTo(dc, sb.left, sb.top);
-    LineTo(dc, sb.left, sb.bottom);
-    SelectObject(dc, old);
+    {
+        DcStateSaver saved(dc);
+        SelectObject(dc, GetStockObject(BLACK_PEN));
+        MoveTo(dc, sb.left, sb.top);
+        LineTo(dc, sb.left, sb.bottom);
+    }
     DrawArrow(dc, upR, true, st.scrollPress < 0);
     DrawArrow(dc, downR, false, st.scrollPress > 0);
     int range = MaxTop(hwnd, st);
@@ -178,7 +177,7 @@ void Paint(HWND hwnd) {
     HDC dc = BeginPaint(hwnd, &ps);
     ListState& st = g_lists.Get(hwnd);
     HFONT font = ControlFont(hwnd);
-    HGDIOBJ oldFont = font ? SelectObject(dc, font) : HGDIOBJ(0);
+    if (font) SelectObject(dc, font); // the paint DC goes at EndPaint with what it holds
     HBRUSH bg = ControlColors(hwnd, dc, CTLCOLOR_LISTBOX);
     COLORREF text = GetTextColor(dc);
     RECT area = ItemArea(hwnd, st);
@@ -199,7 +198,6 @@ void Paint(HWND hwnd) {
         if (i == st.selected && st.focused) DrawFocusRectangle(dc, ir);
     }
     if (HasScrollBar(hwnd, st)) PaintScrollBar(hwnd, dc, st);
-    if (oldFont) SelectObject(dc, oldFont);
     EndPaint(hwnd, &ps);
 }
 

@@ -29,12 +29,11 @@ RECT WndSurfaceScreenRect(const Wnd* top) {
 }
 
 void WndMeasureIconTitle(Wnd* w) {
-    HDC dc = GetDC(0);
-    HGDIOBJ font = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    HDC dc = GetDC(0); // goes with ReleaseDC, and the font with it
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
     RECT r{0, 0, kIconCellW, 0};
     DrawText(dc, w->text.c_str(), (int)w->text.size(), &r,
              DT_CALCRECT | DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
-    SelectObject(dc, font);
     ReleaseDC(0, dc);
     w->iconTitle = SIZE{RectW(r), RectH(r)};
 }
