@@ -74,6 +74,9 @@ int GetKeyState(int virtualKey) {
     uint8_t s = U().keySync[virtualKey & 0xFF];
     return (s & 0x80 ? (int)(int16_t)0x8000 : 0) | (s & 1);
 }
+int GetAsyncKeyState(int virtualKey) {
+    return U().keyAsync[virtualKey & 0xFF] & 0x80 ? (int)(int16_t)0x8000 : 0;
+}
 
 POINT UserCursorPos() {
     return U().cursorPos;
