@@ -250,10 +250,7 @@ void UserInputMoveRequest(HWND topLevel, int screenX, int screenY) {
     Wnd* w = WndFromHandle(topLevel);
     if (!w || w->parent) return;
     if (w->iconic) {
-        w->iconPos = POINT{screenX, screenY};
-        w->iconPlaced = true;
-        RECT r{screenX + kIconOffsetX, screenY, screenX + kIconOffsetX + 32, screenY + 32};
-        WndSetRect(w, r, SIZE_MINIMIZED, false, false);
+        WndMoveIconCell(w, POINT{screenX, screenY});
         return;
     }
     WndSetRect(w, OffsetR(w->rect, screenX - w->rect.left, screenY - w->rect.top), WndSizeType(w),

@@ -245,6 +245,14 @@ static RECT IconRect(const Wnd* w) {
     return WndIconCell(w).icon;
 }
 
+void WndMoveIconCell(Wnd* w, POINT cellTopLeft) {
+    RECT cell = WndIconCell(w).cell;
+    w->iconPos =
+        POINT{w->iconPos.x + cellTopLeft.x - cell.left, w->iconPos.y + cellTopLeft.y - cell.top};
+    w->iconPlaced = true;
+    WndSetRect(w, IconRect(w), SIZE_MINIMIZED, false, false);
+}
+
 void WndRetitleIcon(Wnd* w) {
     HWND hwnd = w->hwnd;
     SIZE old = w->iconTitle;
