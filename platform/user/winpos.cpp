@@ -44,6 +44,12 @@ IconCell WndIconCell(const Wnd* w) {
     POINT p = w->iconPos;
     IconCell c;
     c.cell = RECT{p.x - growX, p.y - growY, p.x + kIconCellW + growX, p.y + kIconCellH};
+    // A cell grown past an edge of the work area (the first slot's) moves back inside it.
+    RECT work = Display()->WorkArea();
+    if (c.cell.left < work.left && p.x >= work.left)
+        c.cell = OffsetR(c.cell, work.left - c.cell.left, 0);
+    else if (c.cell.right > work.right && p.x + kIconCellW <= work.right)
+        c.cell = OffsetR(c.cell, work.right - c.cell.right, 0);
     c.icon = RECT{p.x + kIconOffsetX, c.cell.top, p.x + kIconOffsetX + 32, c.cell.top + 32};
     c.title = RECT{c.cell.left - c.icon.left, kIconTitleTop, c.cell.right - c.icon.left,
                    c.cell.bottom - c.icon.top};

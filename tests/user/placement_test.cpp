@@ -150,6 +150,7 @@ TEST_F(PlacementTest, AnIconTitleWrapsAtWordBreaksAndItsAreaGrowsToShowItWhole) 
     ASSERT_TRUE(info);
     RECT cell = info->screenRect;
     EXPECT_EQ(cell.bottom, kWork.bottom) << "the title keeps the slot's bottom";
+    EXPECT_EQ(cell.left, kWork.left) << "the first slot's cell grows into the work area only";
     EXPECT_GE(cell.right - cell.left, word.cx) << "wide enough for the longest word";
     EXPECT_GE(cell.bottom - cell.top, 34 + 2 * word.cy) << "two lines";
     // Caption-text pixels on each line, and across the whole width of the date.
