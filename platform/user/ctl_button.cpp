@@ -27,9 +27,9 @@ bool IsRadio(int kind) {
 const int kBoxSize = 12;
 
 void DrawCheckMark(HDC dc, const RECT& box, int check, bool radio) {
-    HBRUSH white = (HBRUSH)GetStockObject(WHITE_BRUSH);
-    HGDIOBJ oldBrush = SelectObject(dc, white);
-    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+    DcStateSaver saved(dc);
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    SelectObject(dc, GetStockObject(BLACK_PEN));
     if (radio) {
         // A round button: an octagon outline, a filled dot when chosen
         int l = box.left, t = box.top, r = box.right, b = box.bottom;
@@ -54,8 +54,6 @@ void DrawCheckMark(HDC dc, const RECT& box, int check, bool radio) {
             FillRect(dc, &in, gray);
         }
     }
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
 }
 
 void Paint(HWND hwnd) {
@@ -66,7 +64,7 @@ void Paint(HWND hwnd) {
     GetClientRect(hwnd, &rc);
     int kind = Kind(hwnd);
     HFONT font = ControlFont(hwnd);
-    HGDIOBJ oldFont = font ? SelectObject(dc, font) : HGDIOBJ(0);
+    if (font) SelectObject(dc, font); // the paint DC goes at EndPaint with what it holds
     std::string text = WindowTextOf(hwnd);
     bool enabled = IsWindowEnabled(hwnd);
     if (IsPush(kind)) {
@@ -93,11 +91,9 @@ void Paint(HWND hwnd) {
         TEXTMETRIC tm;
         GetTextMetrics(dc, &tm);
         int mid = tm.tmHeight / 2;
-        HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
-        HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+        SelectObject(dc, GetStockObject(BLACK_PEN));
+        SelectObject(dc, GetStockObject(NULL_BRUSH));
         Rectangle(dc, rc.left, rc.top + mid, rc.right, rc.bottom);
-        SelectObject(dc, oldPen);
-        SelectObject(dc, oldBrush);
         if (!text.empty()) {
             RECT tr{rc.left + 8, rc.top, rc.right - 8, rc.top + tm.tmHeight};
             RECT calc = tr;
@@ -119,11 +115,9 @@ void Paint(HWND hwnd) {
         DrawCheckMark(dc, box, st.check, IsRadio(kind));
         if (st.pushed) {
             // Pressed while tracking: a thicker box outline
-            HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
-            HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+            SelectObject(dc, GetStockObject(BLACK_PEN));
+            SelectObject(dc, GetStockObject(NULL_BRUSH));
             Rectangle(dc, box.left + 1, box.top + 1, box.right - 1, box.bottom - 1);
-            SelectObject(dc, oldPen);
-            SelectObject(dc, oldBrush);
         }
         RECT tr = leftText ? RECT{0, rc.top, rc.right - kBoxSize - 4, rc.bottom}
                            : RECT{kBoxSize + 4, rc.top, rc.right, rc.bottom};
@@ -140,7 +134,6 @@ void Paint(HWND hwnd) {
             DrawFocusRectangle(dc, f);
         }
     }
-    if (oldFont) SelectObject(dc, oldFont);
     EndPaint(hwnd, &ps);
 }
 

@@ -27,6 +27,12 @@ HFONT ControlFont(HWND control) {
     auto it = g_fonts.find(control);
     return it == g_fonts.end() ? HFONT(0) : it->second;
 }
+
+HDC ControlTextDC(HWND control) {
+    HDC dc = GetDC(control);
+    if (HFONT font = ControlFont(control)) SelectObject(dc, font);
+    return dc;
+}
 bool ControlCommonMessage(HWND control, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     *result = 0;
     switch (msg) {
@@ -75,54 +81,56 @@ void DrawButtonFace(HDC dc, const RECT& r, bool pressed, bool isDefault) {
     DeleteObject(face);
     HPEN shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
     HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
-    HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));
-    // Outer outline with rounded corners
-    MoveTo(dc, r.left + 1, r.top);
-    LineTo(dc, r.right - 1, r.top);
-    MoveTo(dc, r.left + 1, r.bottom - 1);
-    LineTo(dc, r.right - 1, r.bottom - 1);
-    MoveTo(dc, r.left, r.top + 1);
-    LineTo(dc, r.left, r.bottom - 1);
-    MoveTo(dc, r.right - 1, r.top + 1);
-    LineTo(dc, r.right - 1, r.bottom - 1);
-    int t = 1;
-    if (isDefault) {
-        // Default button: a second black line inside the outline
-        RECT d{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
-        MoveTo(dc, d.left, d.top);
-        LineTo(dc, d.right, d.top);
-        MoveTo(dc, d.left, d.bottom - 1);
-        LineTo(dc, d.right, d.bottom - 1);
-        MoveTo(dc, d.left, d.top);
-        LineTo(dc, d.left, d.bottom);
-        MoveTo(dc, d.right - 1, d.top);
-        LineTo(dc, d.right - 1, d.bottom);
-        t = 2;
-    }
-    RECT b{r.left + t, r.top + t, r.right - t, r.bottom - t};
-    if (pressed) {
-        // Pressed: a shadow line along the top and left only
-        SelectObject(dc, shadow);
-        MoveTo(dc, b.left, b.bottom - 1);
-        LineTo(dc, b.left, b.top);
-        LineTo(dc, b.right, b.top);
-    } else {
-        // Top highlight (two lines)
-        SelectObject(dc, light);
-        for (int i = 0; i < 2; ++i) {
-            MoveTo(dc, b.left + i, b.bottom - 2 - i);
-            LineTo(dc, b.left + i, b.top + i);
-            LineTo(dc, b.right - 1 - i, b.top + i);
+    {
+        DcStateSaver saved(dc); // the pens are deleted only once they are out of the DC
+        SelectObject(dc, GetStockObject(BLACK_PEN));
+        // Outer outline with rounded corners
+        MoveTo(dc, r.left + 1, r.top);
+        LineTo(dc, r.right - 1, r.top);
+        MoveTo(dc, r.left + 1, r.bottom - 1);
+        LineTo(dc, r.right - 1, r.bottom - 1);
+        MoveTo(dc, r.left, r.top + 1);
+        LineTo(dc, r.left, r.bottom - 1);
+        MoveTo(dc, r.right - 1, r.top + 1);
+        LineTo(dc, r.right - 1, r.bottom - 1);
+        int t = 1;
+        if (isDefault) {
+            // Default button: a second black line inside the outline
+            RECT d{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+            MoveTo(dc, d.left, d.top);
+            LineTo(dc, d.right, d.top);
+            MoveTo(dc, d.left, d.bottom - 1);
+            LineTo(dc, d.right, d.bottom - 1);
+            MoveTo(dc, d.left, d.top);
+            LineTo(dc, d.left, d.bottom);
+            MoveTo(dc, d.right - 1, d.top);
+            LineTo(dc, d.right - 1, d.bottom);
+            t = 2;
         }
-        // Bottom shadow (two lines)
-        SelectObject(dc, shadow);
-        for (int i = 0; i < 2; ++i) {
-            MoveTo(dc, b.left + i, b.bottom - 1 - i);
-            LineTo(dc, b.right - 1 - i, b.bottom - 1 - i);
-            LineTo(dc, b.right - 1 - i, b.top + i - 1);
+        RECT b{r.left + t, r.top + t, r.right - t, r.bottom - t};
+        if (pressed) {
+            // Pressed: a shadow line along the top and left only
+            SelectObject(dc, shadow);
+            MoveTo(dc, b.left, b.bottom - 1);
+            LineTo(dc, b.left, b.top);
+            LineTo(dc, b.right, b.top);
+        } else {
+            // Top highlight (two lines)
+            SelectObject(dc, light);
+            for (int i = 0; i < 2; ++i) {
+                MoveTo(dc, b.left + i, b.bottom - 2 - i);
+                LineTo(dc, b.left + i, b.top + i);
+                LineTo(dc, b.right - 1 - i, b.top + i);
+            }
+            // Bottom shadow (two lines)
+            SelectObject(dc, shadow);
+            for (int i = 0; i < 2; ++i) {
+                MoveTo(dc, b.left + i, b.bottom - 1 - i);
+                LineTo(dc, b.right - 1 - i, b.bottom - 1 - i);
+                LineTo(dc, b.right - 1 - i, b.top + i - 1);
+            }
         }
     }
-    SelectObject(dc, old);
     DeleteObject(shadow);
     DeleteObject(light);
 }

@@ -35,6 +35,9 @@ void NotifyParent(HWND control, WORD code);
 HBRUSH ControlColors(HWND control, HDC dc, int type);
 // The font set with WM_SETFONT, or 0 for the system font.
 HFONT ControlFont(HWND control);
+// A DC of the control with its font selected, for measuring; it goes with ReleaseDC, the font
+// with it.
+HDC ControlTextDC(HWND control);
 // What every control answers alike: WM_ENABLE repaints, WM_SETFONT/WM_GETFONT, and the font
 // forgotten at WM_NCDESTROY. True when the message is answered (*result holds the answer).
 bool ControlCommonMessage(HWND control, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);

@@ -40,17 +40,6 @@ int NextBoundary(const std::string& t, int pos) {
     return (int)(AnsiNext(t.c_str() + pos) - t.c_str());
 }
 
-HDC TextDC(HWND hwnd, HGDIOBJ* oldFont) {
-    HDC dc = GetDC(hwnd);
-    HFONT font = ControlFont(hwnd);
-    *oldFont = font ? SelectObject(dc, font) : HGDIOBJ(0);
-    return dc;
-}
-void ReleaseTextDC(HWND hwnd, HDC dc, HGDIOBJ oldFont) {
-    if (oldFont) SelectObject(dc, oldFont);
-    ReleaseDC(hwnd, dc);
-}
-
 int Width(HDC dc, const std::string& t, int from, int to) {
     return to > from ? LOWORD(GetTextExtent(dc, t.c_str() + from, to - from)) : 0;
 }
@@ -60,12 +49,11 @@ void ScrollToCaret(HWND hwnd, EditState& st, const std::string& t) {
     RECT rc;
     GetClientRect(hwnd, &rc);
     int avail = std::max(1, rc.right - 2 * kPad);
-    HGDIOBJ of;
-    HDC dc = TextDC(hwnd, &of);
+    HDC dc = ControlTextDC(hwnd);
     if (st.caret < st.firstVisible) st.firstVisible = st.caret;
     while (st.firstVisible < st.caret && Width(dc, t, st.firstVisible, st.caret) > avail)
         st.firstVisible = NextBoundary(t, st.firstVisible);
-    ReleaseTextDC(hwnd, dc, of);
+    ReleaseDC(hwnd, dc);
 }
 
 void Changed(HWND hwnd, EditState& st, const std::string& t, bool notify) {
@@ -106,8 +94,7 @@ void ReplaceSelection(HWND hwnd, EditState& st, const std::string& in) {
 
 int OffsetAt(HWND hwnd, EditState& st, int x) {
     std::string t = WindowTextOf(hwnd);
-    HGDIOBJ of;
-    HDC dc = TextDC(hwnd, &of);
+    HDC dc = ControlTextDC(hwnd);
     int pos = st.firstVisible, px = kPad;
     while (pos < (int)t.size()) {
         int next = NextBoundary(t, pos);
@@ -116,7 +103,7 @@ int OffsetAt(HWND hwnd, EditState& st, int x) {
         px += w;
         pos = next;
     }
-    ReleaseTextDC(hwnd, dc, of);
+    ReleaseDC(hwnd, dc);
     return pos;
 }
 
@@ -125,7 +112,7 @@ void Paint(HWND hwnd) {
     HDC dc = BeginPaint(hwnd, &ps);
     EditState& st = g_edits.Get(hwnd);
     HFONT font = ControlFont(hwnd);
-    HGDIOBJ oldFont = font ? SelectObject(dc, font) : HGDIOBJ(0);
+    if (font) SelectObject(dc, font);
     RECT rc;
     GetClientRect(hwnd, &rc);
     HBRUSH bg = ControlColors(hwnd, dc, CTLCOLOR_EDIT);
@@ -153,12 +140,10 @@ void Paint(HWND hwnd) {
     }
     if (st.focused && !showSel && st.caret >= st.firstVisible) {
         int cx = kPad + Width(dc, t, st.firstVisible, st.caret);
-        HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+        SelectObject(dc, GetStockObject(BLACK_PEN));
         MoveTo(dc, cx, y);
         LineTo(dc, cx, y + tm.tmHeight);
-        SelectObject(dc, oldPen);
     }
-    if (oldFont) SelectObject(dc, oldFont);
     EndPaint(hwnd, &ps);
 }
 

@@ -28,12 +28,9 @@ LONG Style(HWND hwnd) {
 }
 
 int ItemHeight(HWND hwnd) {
-    HDC dc = GetDC(hwnd);
-    HFONT font = ControlFont(hwnd);
-    HGDIOBJ old = font ? SelectObject(dc, font) : HGDIOBJ(0);
+    HDC dc = ControlTextDC(hwnd);
     TEXTMETRIC tm;
     GetTextMetrics(dc, &tm);
-    if (old) SelectObject(dc, old);
     ReleaseDC(hwnd, dc);
     return std::max(1, tm.tmHeight);
 }
@@ -144,7 +141,7 @@ void Paint(HWND hwnd) {
     HDC dc = BeginPaint(hwnd, &ps);
     ListState& st = g_lists.Get(hwnd);
     HFONT font = ControlFont(hwnd);
-    HGDIOBJ oldFont = font ? SelectObject(dc, font) : HGDIOBJ(0);
+    if (font) SelectObject(dc, font); // the paint DC goes at EndPaint with what it holds
     HBRUSH bg = ControlColors(hwnd, dc, CTLCOLOR_LISTBOX);
     COLORREF text = GetTextColor(dc);
     RECT area = ItemArea(hwnd, st);
@@ -165,7 +162,6 @@ void Paint(HWND hwnd) {
         if (i == st.selected && st.focused) DrawFocusRectangle(dc, ir);
     }
     if (HasScrollBar(hwnd, st)) PaintScrollBar(hwnd, dc, st);
-    if (oldFont) SelectObject(dc, oldFont);
     EndPaint(hwnd, &ps);
 }
 

@@ -32,7 +32,7 @@ void Paint(HWND hwnd) {
     int kind = Kind(hwnd);
     LONG style = GetWindowLong(hwnd, GWL_STYLE);
     HFONT font = ControlFont(hwnd);
-    HGDIOBJ oldFont = font ? SelectObject(dc, font) : HGDIOBJ(0);
+    if (font) SelectObject(dc, font); // the paint DC goes at EndPaint with what it holds
     HBRUSH bg = ControlColors(hwnd, dc, CTLCOLOR_STATIC);
     switch (kind) {
     case SS_ICON: {
@@ -69,7 +69,6 @@ void Paint(HWND hwnd) {
         DrawText(dc, text.c_str(), -1, &rc, format);
     }
     }
-    if (oldFont) SelectObject(dc, oldFont);
     EndPaint(hwnd, &ps);
 }
 

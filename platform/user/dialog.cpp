@@ -220,11 +220,10 @@ void RegisterPlatformControlClasses() {
 }
 
 POINT DialogBaseUnits(HFONT font) {
-    HDC dc = GetDC(0);
-    HGDIOBJ old = SelectObject(dc, font ? HGDIOBJ(font) : GetStockObject(SYSTEM_FONT));
+    HDC dc = GetDC(0); // goes with ReleaseDC, and the font with it
+    SelectObject(dc, font ? HGDIOBJ(font) : GetStockObject(SYSTEM_FONT));
     TEXTMETRIC tm;
     GetTextMetrics(dc, &tm);
-    SelectObject(dc, old);
     ReleaseDC(0, dc);
     return POINT{tm.tmAveCharWidth > 0 ? tm.tmAveCharWidth : 8, tm.tmHeight > 0 ? tm.tmHeight : 16};
 }

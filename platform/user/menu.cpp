@@ -179,14 +179,16 @@ PopupLayout LayoutPopup(HMENU menu) {
 
 void DrawCheck(HDC dc, int x, int y, COLORREF c) {
     HPEN pen = CreatePen(PS_SOLID, 1, c);
-    HGDIOBJ old = SelectObject(dc, pen);
-    // A check mark two pixels thick
-    for (int d = 0; d < 2; ++d) {
-        MoveTo(dc, x, y + 3 + d);
-        LineTo(dc, x + 3, y + 6 + d);
-        LineTo(dc, x + 9, y + d);
+    {
+        DcStateSaver saved(dc);
+        SelectObject(dc, pen);
+        // A check mark two pixels thick
+        for (int d = 0; d < 2; ++d) {
+            MoveTo(dc, x, y + 3 + d);
+            LineTo(dc, x + 3, y + 6 + d);
+            LineTo(dc, x + 9, y + d);
+        }
     }
-    SelectObject(dc, old);
     DeleteObject(pen);
 }
 
@@ -198,11 +200,10 @@ void PaintPopup(HWND hwnd, HMENU menu, int selected) {
     RECT rc;
     GetClientRect(hwnd, &rc);
     Fill(dc, rc, GetSysColor(COLOR_MENU));
-    // Outline
-    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    // Outline; the black pen draws the separators too (the paint DC goes with what it holds)
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
     Rectangle(dc, 0, 0, rc.right, rc.bottom);
-    SelectObject(dc, oldBrush);
     Menu* m = MenuOf(menu);
     for (size_t i = 0; m && i < m->items.size(); ++i) {
         const MenuItem& it = m->items[i];
@@ -233,16 +234,17 @@ void PaintPopup(HWND hwnd, HMENU menu, int selected) {
             // A small arrow for a cascading item
             int ax = r.right - 8, ay = (r.top + r.bottom) / 2;
             HPEN pen = CreatePen(PS_SOLID, 1, fg);
-            HGDIOBJ o = SelectObject(dc, pen);
-            for (int k = 0; k < 4; ++k) {
-                MoveTo(dc, ax + k, ay - 3 + k);
-                LineTo(dc, ax + k, ay + 4 - k);
+            {
+                DcStateSaver saved(dc);
+                SelectObject(dc, pen);
+                for (int k = 0; k < 4; ++k) {
+                    MoveTo(dc, ax + k, ay - 3 + k);
+                    LineTo(dc, ax + k, ay + 4 - k);
+                }
             }
-            SelectObject(dc, o);
             DeleteObject(pen);
         }
     }
-    SelectObject(dc, oldPen);
     EndPaint(hwnd, &ps);
 }
 
@@ -673,12 +675,12 @@ void MenuHookPaintBar(HWND wnd, HMENU menu, HDC dc, const RECT& bar) {
     Fill(dc, bar, GetSysColor(COLOR_MENU));
     Menu* m = MenuOf(menu);
     if (!m) return;
-    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    DcStateSaver saved(dc);
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
     std::vector<RECT> items = BarLayout(menu, bar.left, bar.top, RectW(bar));
     int hi = TrackerBarHighlight(wnd);
     for (size_t i = 0; i < items.size(); ++i)
         PaintBarItem(dc, m->items[i], items[i], (int)i == hi);
-    SelectObject(dc, oldFont);
 }
 
 void MenuHookBarMouse(HWND wnd, POINT screenPoint) {

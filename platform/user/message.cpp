@@ -74,6 +74,9 @@ int GetKeyState(int virtualKey) {
     uint8_t s = U().keySync[virtualKey & 0xFF];
     return (s & 0x80 ? (int)(int16_t)0x8000 : 0) | (s & 1);
 }
+int GetAsyncKeyState(int virtualKey) {
+    return U().keyAsync[virtualKey & 0xFF] & 0x80 ? (int)(int16_t)0x8000 : 0;
+}
 
 POINT UserCursorPos() {
     return U().cursorPos;
@@ -332,10 +335,7 @@ void UserInputMoveRequest(HWND topLevel, int screenX, int screenY) {
     Wnd* w = WndFromHandle(topLevel);
     if (!w || w->parent) return;
     if (w->iconic) {
-        w->iconPos = POINT{screenX, screenY};
-        w->iconPlaced = true;
-        RECT r{screenX + kIconOffsetX, screenY, screenX + kIconOffsetX + 32, screenY + 32};
-        WndSetRect(w, r, SIZE_MINIMIZED, false, false);
+        WndMoveIconCell(w, POINT{screenX, screenY});
         return;
     }
     WndSetRect(w, OffsetR(w->rect, screenX - w->rect.left, screenY - w->rect.top), WndSizeType(w),

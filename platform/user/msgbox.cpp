@@ -125,8 +125,8 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
 
     // Measure the text in the system font.
     std::vector<std::string> lines = SplitLines(text);
-    HDC dc = GetDC(0);
-    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    HDC dc = GetDC(0); // goes with ReleaseDC, and the font with it
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
     TEXTMETRIC tm;
     GetTextMetrics(dc, &tm);
     // Two pixels between lines: the system font's kanji fill their whole cell.
@@ -135,7 +135,6 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
     for (const std::string& l : lines)
         textW = std::max(textW, (int)LOWORD(GetTextExtent(dc, l.c_str(), (int)l.size())));
     int captionW = LOWORD(GetTextExtent(dc, caption, lstrlen(caption)));
-    SelectObject(dc, oldFont);
     ReleaseDC(0, dc);
 
     LPCSTR iconName = IconFor(style);

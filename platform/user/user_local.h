@@ -129,6 +129,8 @@ struct IconCell {
 IconCell WndIconCell(const Wnd* w);
 // Measures w's text as its icon title (the system font, wrapped within a slot's width).
 void WndMeasureIconTitle(Wnd* w);
+// The desktop moved w's icon cell (its top-left now at cellTopLeft, screen coordinates).
+void WndMoveIconCell(Wnd* w, POINT cellTopLeft);
 // w's text changed while iconic: the title is measured again and the cell follows it.
 void WndRetitleIcon(Wnd* w);
 constexpr int kDoubleClickMs = 500;

@@ -30,12 +30,11 @@ RECT WndSurfaceScreenRect(const Wnd* top) {
 }
 
 void WndMeasureIconTitle(Wnd* w) {
-    HDC dc = GetDC(0);
-    HGDIOBJ font = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    HDC dc = GetDC(0); // goes with ReleaseDC, and the font with it
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
     RECT r{0, 0, kIconCellW, 0};
     DrawText(dc, w->text.c_str(), (int)w->text.size(), &r,
              DT_CALCRECT | DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
-    SelectObject(dc, font);
     ReleaseDC(0, dc);
     w->iconTitle = SIZE{RectW(r), RectH(r)};
 }
@@ -46,6 +45,12 @@ IconCell WndIconCell(const Wnd* w) {
     POINT p = w->iconPos;
     IconCell c;
     c.cell = RECT{p.x - growX, p.y - growY, p.x + kIconCellW + growX, p.y + kIconCellH};
+    // A cell grown past an edge of the work area (the first slot's) moves back inside it.
+    RECT work = Display()->WorkArea();
+    if (c.cell.left < work.left && p.x >= work.left)
+        c.cell = OffsetR(c.cell, work.left - c.cell.left, 0);
+    else if (c.cell.right > work.right && p.x + kIconCellW <= work.right)
+        c.cell = OffsetR(c.cell, work.right - c.cell.right, 0);
     c.icon = RECT{p.x + kIconOffsetX, c.cell.top, p.x + kIconOffsetX + 32, c.cell.top + 32};
     c.title = RECT{c.cell.left - c.icon.left, kIconTitleTop, c.cell.right - c.icon.left,
                    c.cell.bottom - c.icon.top};
@@ -267,6 +272,14 @@ static void PlaceIcon(Wnd* w) {
 
 static RECT IconRect(const Wnd* w) {
     return WndIconCell(w).icon;
+}
+
+void WndMoveIconCell(Wnd* w, POINT cellTopLeft) {
+    RECT cell = WndIconCell(w).cell;
+    w->iconPos =
+        POINT{w->iconPos.x + cellTopLeft.x - cell.left, w->iconPos.y + cellTopLeft.y - cell.top};
+    w->iconPlaced = true;
+    WndSetRect(w, IconRect(w), SIZE_MINIMIZED, false, false);
 }
 
 void WndRetitleIcon(Wnd* w) {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,6 +116,31 @@ struct TestScreen {
                 }
         return 0;
     }
+    bool HasProperty(Window w, const char* name) {
+        Atom type;
+        int format;
+        unsigned long n, after;
+        unsigned char* data = nullptr;
+        bool has =
+            XGetWindowProperty(dpy, w, XInternAtom(dpy, name, False), 0, 16, False, AnyPropertyType,
+                               &type, &format, &n, &after, &data) == Success &&
+            data && n > 0;
+        if (data) XFree(data);
+        return has;
+    }
+    Window IconOf(pid_t pid, XRectangle* r, int ms = 5000) {
+        for (long end = XvfbNowMs() + ms; XvfbNowMs() < end; usleep(50000))
+            for (auto& [w, g] : WindowsOf(pid))
+                if (g.height <= 80 && g.height >= 32) {
+                    *r = g;
+                    return w;
+                }
+        return 0;
+    }
+    // A click with the pointer (XTEST), as a user's.
+    void Click(int x, int y) {
+        server.Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    }
     // The desktop's close, as a window manager sends it.
     void AskToClose(Window w) {
         XEvent e{};
@@ -200,6 +226,37 @@ TEST_F(PlacementOnX11, EachDisplayHasItsOwnFirstInstanceAndALaterOneStaysLater) 
     b.Snapshot("placement-instances-display-b.png");
     EXPECT_TRUE(asked) << "the first instance on its display asks before closing";
     EXPECT_EQ(onB.WaitExit(300), -1);
+}
+
+TEST_F(PlacementOnX11, TwoInstancesCascadeAndTheirIconsTakeTwoSlots) {
+    TestScreen s;
+    if (!s.Start()) GTEST_SKIP() << "Xvfb could not be started";
+    Clock& first = StartClock(s);
+    XRectangle r1{}, r2{};
+    Window w1 = s.MainWindowOf(first.Pid(), &r1);
+    ASSERT_TRUE(w1);
+    if (!s.HasProperty(w1, "WM_WINDOW_ROLE"))
+        GTEST_SKIP() << "this display does not tell the windows of other instances apart";
+    Clock& second = StartClock(s);
+    Window w2 = s.MainWindowOf(second.Pid(), &r2);
+    ASSERT_TRUE(w2);
+    usleep(300000);
+    s.Snapshot("placement-two-instances.png");
+    EXPECT_EQ(r1.x, 0);
+    EXPECT_EQ(r1.y, 0);
+    const int step = 20 + 4; // caption and frame
+    EXPECT_EQ(r2.x, r1.x + step) << "the second cascades from the first";
+    EXPECT_EQ(r2.y, r1.y + step);
+    // Each minimised with its minimise button, the top one first.
+    s.Click(r2.x + r2.width - 32, r2.y + 13);
+    XRectangle i2{}, i1{};
+    ASSERT_TRUE(s.IconOf(second.Pid(), &i2));
+    s.Click(r1.x + r1.width - 32, r1.y + 13);
+    ASSERT_TRUE(s.IconOf(first.Pid(), &i1));
+    usleep(300000);
+    s.Snapshot("placement-two-icons.png");
+    EXPECT_EQ(i2.y, i1.y) << "both along the bottom";
+    EXPECT_GE(std::abs(i1.x - i2.x), 72) << "two slots, not one";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Where the system puts windows and icons: inside the desktop's work area, cascaded from the
 // windows of the program already on the display (other instances too), icons in free slots.
 #include "display/headless/headless_display.h"
+#include "user/input.h"
 #include "user/user_fixture.h"
 
 namespace {
@@ -149,6 +150,7 @@ TEST_F(PlacementTest, AnIconTitleWrapsAtWordBreaksAndItsAreaGrowsToShowItWhole) 
     ASSERT_TRUE(info);
     RECT cell = info->screenRect;
     EXPECT_EQ(cell.bottom, kWork.bottom) << "the title keeps the slot's bottom";
+    EXPECT_EQ(cell.left, kWork.left) << "the first slot's cell grows into the work area only";
     EXPECT_GE(cell.right - cell.left, word.cx) << "wide enough for the longest word";
     EXPECT_GE(cell.bottom - cell.top, 34 + 2 * word.cy) << "two lines";
     // Caption-text pixels on each line, and across the whole width of the date.
@@ -169,6 +171,12 @@ TEST_F(PlacementTest, AnIconTitleWrapsAtWordBreaksAndItsAreaGrowsToShowItWhole) 
                   inked(line1, line2, slotRight - 4, cell.right),
               0)
         << "the date reaches past the slot's edges";
+    // Moved by the desktop (the cell's new top-left), the cell lands where it was put.
+    // (The display moved it already: it is not told again.)
+    int iconInCell = WindowRect(w).left - cell.left;
+    UserInputMoveRequest(w, 300, 200);
+    EXPECT_EQ(WindowRect(w).left, 300 + iconInCell);
+    EXPECT_EQ(WindowRect(w).top, 200) << "the icon at the top of its cell";
     // A short title stays one line in the slot.
     SetWindowText(w, "Sun");
     harness::Pump();

@@ -461,6 +461,7 @@ LRESULT SendMessage(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 LONG GetMessageTime(void);
 int GetKeyState(int virtualKey);
+int GetAsyncKeyState(int virtualKey);
 
 // ---- Timers -----------------------------------------------------------------------------------
 UINT SetTimer(HWND wnd, UINT id, UINT elapse, TIMERPROCPTR proc); // 0 when no timer is free
