@@ -540,7 +540,9 @@ void UserWait() {
         }
         return;
     }
-    int timeout = deadline < 0 ? -1 : (int)std::clamp<int64_t>(deadline - now, 0, 0x7FFFFFFF);
+    int timeout = deadline < 0 ? -1
+                               : (int)std::clamp<int64_t>(
+                                     platform_clock::PollTimeoutMs(deadline - now), 0, 0x7FFFFFFF);
     // A long sleep: font pages read since the last one can go. New glyphs keep coming for a while
     // (each digit's first second), so at most once a minute after the first time.
     static int64_t lastTrim = -1;
