@@ -16,21 +16,31 @@
 // platform (already scaled back by the display), and the few facts about windows that a backend
 // needs to show them. All calls are made on the program's thread, from inside
 // DisplayBackend::WaitEvents. The base does nothing: it stands in until USER hands its own over.
+enum DisplayModifier { DM_SHIFT = 1, DM_CONTROL = 2, DM_ALT = 4 };
+
 class DisplayInput {
   public:
     virtual ~DisplayInput() = default;
+    // Every mouse and key event carries the modifiers held just before it (DisplayModifier bits,
+    // read from the event itself, never counted from presses and releases, which a desktop's
+    // shortcuts swallow), or -1 where they are not known.
     // button: 0 left, 1 right, 2 middle. Double clicks are found by USER (time and distance).
-    virtual void MouseButton(int button, bool down, int screenX, int screenY) {}
-    virtual void MouseMove(int screenX, int screenY) {}
+    virtual void MouseButton(int button, bool down, int screenX, int screenY, int modifiers) {}
+    virtual void MouseMove(int screenX, int screenY, int modifiers) {}
     // A key with its virtual-key code (VK_*, 'A'-'Z', '0'-'9'); modifiers arrive as their own keys
-    // (VK_SHIFT, VK_CONTROL, VK_MENU). `cp932Char` is the typed character for WM_CHAR (1 or 2
+    // (VK_SHIFT, VK_CONTROL, VK_MENU) too. `cp932Char` is the typed character for WM_CHAR (1 or 2
     // bytes, null when the key types none).
-    virtual void Key(bool down, int virtualKey, const char* cp932Char) {}
+    virtual void Key(bool down, int virtualKey, const char* cp932Char, int modifiers) {}
+    // The modifiers held now, read again when the keyboard comes back to the program.
+    virtual void Modifiers(int modifiers) {}
     virtual void CloseRequest(HWND topLevel) {}    // the desktop's close: as the close item
     virtual void MinimizeRequest(HWND topLevel) {} // the desktop's iconify: SC_MINIMIZE
     virtual void RestoreRequest(HWND topLevel) {}  // a minimised window's icon was opened
     virtual void Activate(HWND topLevel, bool active) {}
     virtual void MoveRequest(HWND topLevel, int screenX, int screenY) {} // moved by the desktop
+    // Resized (and perhaps moved) by the desktop: taken as a drag of the frame would be.
+    virtual void SizeRequest(HWND topLevel, RECT screenRect) {}
+    virtual void MaximizeRequest(HWND topLevel, bool maximized) {} // the desktop's (un)maximise
     virtual void ScreenChanged() {} // the screen or work area changed size
     virtual void EndSession() {}    // display gone or SIGTERM/SIGINT/SIGHUP
 
@@ -53,7 +63,14 @@ struct DisplayWindowInfo {
     int kind;        // DisplayWindowKind
     RECT screenRect; // where the platform put it, in screen pixels (before any display scaling)
     const char* titleCp932;
-    bool programPosition; // the platform chose the position (a default one), not the user
+    // Shown or restored taking the keyboard. False for what the program shows on its own (the
+    // hourly popup, SW_SHOWNOACTIVATE, SW_SHOWMINNOACTIVE): above the others, the keyboard left
+    // where it is, until the user clicks the window.
+    bool activate;
+    bool programPosition; // the place is the platform's default, not one the program asked for
+    RECT iconPicture;     // DWK_ICON: where the icon's picture lies in the window's pixels
+    // A sizable DWK_MAIN: the smallest and largest window WM_GETMINMAXINFO allows (0: no limit).
+    SIZE minTrack, maxTrack;
 };
 
 class DisplayBackend {

@@ -383,10 +383,6 @@ void EndDialog(HWND dialog, int result) {
     PostMessage(dialog, WM_NULL, 0, 0);
 }
 
-LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DialogWndProc(dialog, message, wParam, lParam);
-}
-
 BOOL IsDialogMessage(HWND dlg, MSG* msg) {
     if (!dlg || !msg || !IsWindow(dlg)) return FALSE;
     if (msg->hwnd != dlg && !IsChild(dlg, msg->hwnd)) return FALSE;
@@ -464,48 +460,6 @@ int GetDlgItemText(HWND dialog, int id, LPSTR buffer, int size) {
     return GetWindowText(w, buffer, size);
 }
 
-void SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned) {
-    char buf[16];
-    if (isSigned)
-        wsprintfn(buf, sizeof buf, "%d", (int)(int16_t)value);
-    else
-        wsprintfn(buf, sizeof buf, "%u", (unsigned)value);
-    SetDlgItemText(dialog, id, buf);
-}
-
-UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned) {
-    char buf[32];
-    GetDlgItemText(dialog, id, buf, sizeof buf);
-    const char* p = buf;
-    while (*p == ' ')
-        ++p;
-    bool neg = false;
-    if (isSigned && *p == '-') {
-        neg = true;
-        ++p;
-    }
-    long v = 0;
-    bool any = false;
-    while (*p >= '0' && *p <= '9') {
-        v = v * 10 + (*p++ - '0');
-        any = true;
-        if (v > 65535) {
-            any = false;
-            break;
-        }
-    }
-    while (*p == ' ')
-        ++p;
-    bool ok = any && *p == 0 && (!isSigned || v <= (neg ? 32768 : 32767));
-    if (translated) *translated = ok;
-    if (!ok) return 0;
-    return (UINT)(neg ? -v : v);
-}
-
-void CheckDlgButton(HWND dialog, int id, UINT check) {
-    SendDlgItemMessage(dialog, id, BM_SETCHECK, check, 0);
-}
-
 UINT IsDlgButtonChecked(HWND dialog, int id) {
     return (UINT)SendDlgItemMessage(dialog, id, BM_GETCHECK, 0, 0);
 }
@@ -546,20 +500,6 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
         if ((style & WS_VISIBLE) && !(style & WS_DISABLED)) return kids[i];
     }
     return control;
-}
-
-void MapDialogRect(HWND dialog, RECT* rect) {
-    DialogState* st = StateOf(dialog);
-    POINT base = DialogBaseUnits(st ? st->font : HFONT(0));
-    rect->left = Scale(rect->left, base.x, 4);
-    rect->right = Scale(rect->right, base.x, 4);
-    rect->top = Scale(rect->top, base.y, 8);
-    rect->bottom = Scale(rect->bottom, base.y, 8);
-}
-
-LONG GetDialogBaseUnits(void) {
-    POINT base = DialogBaseUnits(0);
-    return MAKELONG(base.x, base.y);
 }
 
 LONG DialogGetLong(HWND dialog, int index, bool* isDialog) {

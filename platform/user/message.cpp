@@ -66,13 +66,6 @@ void PostQuitMessage(int exitCode) {
     U().quitCode = exitCode;
 }
 
-BOOL InSendMessage(void) {
-    return FALSE;
-}
-
-DWORD GetMessagePos(void) {
-    return MAKELONG((int16_t)U().msgPos.x, (int16_t)U().msgPos.y);
-}
 LONG GetMessageTime(void) {
     return (LONG)U().msgTime;
 }
@@ -80,10 +73,6 @@ LONG GetMessageTime(void) {
 int GetKeyState(int virtualKey) {
     uint8_t s = U().keySync[virtualKey & 0xFF];
     return (s & 0x80 ? (int)(int16_t)0x8000 : 0) | (s & 1);
-}
-
-int GetAsyncKeyState(int virtualKey) {
-    return U().keyAsync[virtualKey & 0xFF] & 0x80 ? (int)(int16_t)0x8000 : 0;
 }
 
 POINT UserCursorPos() {
@@ -206,6 +195,35 @@ static void SetKey(uint8_t* table, int vk, bool down) {
     }
 }
 
+// VK_SHIFT, VK_CONTROL and VK_MENU as the display says they are held: a desktop shortcut can
+// swallow a press or a release, so the count of them alone would leave a key held for ever.
+static void FollowModifiers(uint8_t* table, int mods) {
+    if (mods < 0) return;
+    static const struct {
+        int bit, vk;
+    } keys[] = {{DM_SHIFT, VK_SHIFT}, {DM_CONTROL, VK_CONTROL}, {DM_ALT, VK_MENU}};
+    for (const auto& k : keys) {
+        bool held = (mods & k.bit) != 0;
+        if (held == ((table[k.vk] & 0x80) != 0)) continue;
+        SetKey(table, k.vk, held);
+        if (k.vk == VK_MENU && table == U().keySync) U().altAlone = false;
+    }
+}
+
+// When the user last pressed a key or a button on the program, or asked a window of it something
+// through the desktop (close, minimise, restore); the program's start counts as such a moment.
+static int64_t g_lastUserInputMs = -1;
+constexpr int64_t kUserInputRecentMs = 2000;
+
+static void NoteUserInput() {
+    g_lastUserInputMs = Now();
+}
+
+bool UserInputIsRecent() {
+    if (g_lastUserInputMs < 0) NoteUserInput();
+    return Now() - g_lastUserInputMs <= kUserInputRecentMs;
+}
+
 static void PushInput(const InputEvent& e) {
     UserState& u = U();
     if (u.input.size() >= 4096) return; // input that nobody takes is dropped, not hoarded
@@ -216,11 +234,14 @@ static void PushInput(const InputEvent& e) {
     u.input.push_back(e);
 }
 
-void UserInputMouseButton(int button, bool down, int screenX, int screenY) {
+void UserInputMouseButton(int button, bool down, int screenX, int screenY, int modifiers) {
     if (button < 0 || button > 2) return;
     static const int vks[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
+    FollowModifiers(U().keyAsync, modifiers);
     SetKey(U().keyAsync, vks[button], down);
+    if (down) NoteUserInput();
     InputEvent e{InputEvent::Button};
+    e.mods = modifiers;
     e.button = button;
     e.down = down;
     e.pt = POINT{screenX, screenY};
@@ -228,16 +249,21 @@ void UserInputMouseButton(int button, bool down, int screenX, int screenY) {
     PushInput(e);
 }
 
-void UserInputMouseMove(int screenX, int screenY) {
+void UserInputMouseMove(int screenX, int screenY, int modifiers) {
+    FollowModifiers(U().keyAsync, modifiers);
     InputEvent e{InputEvent::Move};
+    e.mods = modifiers;
     e.pt = POINT{screenX, screenY};
     e.time = GetTickCount();
     PushInput(e);
 }
 
+static HWND HitTop(POINT pt, int* hit, bool send);
+
 void UserInputMouseWheel(int delta, int screenX, int screenY) {
     // Not to a window that a modal dialog or message box has disabled.
-    HWND target = WindowFromPoint(POINT{screenX, screenY});
+    int hit = 0;
+    HWND target = HitTop(POINT{screenX, screenY}, &hit, false);
     Wnd* w = WndFromHandle(target);
     Wnd* top = w ? WndTopLevel(w) : nullptr;
     if (!top || !IsWindowEnabled(top->hwnd) || !IsWindowEnabled(target)) return;
@@ -245,9 +271,12 @@ void UserInputMouseWheel(int delta, int screenX, int screenY) {
                 MAKELONG(screenX, screenY));
 }
 
-void UserInputKey(bool down, int virtualKey, const char* cp932Char) {
+void UserInputKey(bool down, int virtualKey, const char* cp932Char, int modifiers) {
+    FollowModifiers(U().keyAsync, modifiers);
     SetKey(U().keyAsync, virtualKey, down);
+    if (down) NoteUserInput();
     InputEvent e{InputEvent::Key};
+    e.mods = modifiers;
     e.down = down;
     e.vk = virtualKey & 0xFF;
     if (cp932Char) {
@@ -258,7 +287,14 @@ void UserInputKey(bool down, int virtualKey, const char* cp932Char) {
     PushInput(e);
 }
 
+void UserInputModifiers(int modifiers) {
+    FollowModifiers(U().keyAsync, modifiers);
+    // Queued input carries its own state, which the tables take when it is read.
+    if (U().input.empty()) FollowModifiers(U().keySync, modifiers);
+}
+
 void UserInputCloseRequest(HWND topLevel) {
+    NoteUserInput();
     Wnd* w = WndFromHandle(topLevel);
     if (!w) return;
     // The question a close asks is open already (a modal window over the disabled owner) or on
@@ -274,9 +310,11 @@ void UserInputCloseRequest(HWND topLevel) {
     PostMessage(topLevel, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 void UserInputMinimizeRequest(HWND topLevel) {
+    NoteUserInput();
     if (WndFromHandle(topLevel)) PostMessage(topLevel, WM_SYSCOMMAND, SC_MINIMIZE, 0);
 }
 void UserInputRestoreRequest(HWND topLevel) {
+    NoteUserInput();
     if (WndFromHandle(topLevel)) PostMessage(topLevel, WM_SYSCOMMAND, SC_RESTORE, 0);
 }
 
@@ -303,6 +341,30 @@ void UserInputMoveRequest(HWND topLevel, int screenX, int screenY) {
     WndSetRect(w, OffsetR(w->rect, screenX - w->rect.left, screenY - w->rect.top), WndSizeType(w),
                false, false);
     if ((w = WndFromHandle(topLevel)) && !w->zoomed) w->restored = w->rect;
+}
+
+void UserInputSizeRequest(HWND topLevel, RECT r) {
+    Wnd* w = WndFromHandle(topLevel);
+    if (!w || w->parent || w->iconic) return;
+    NoteUserInput();
+    // As a drag of the frame would: inside WM_GETMINMAXINFO's limits, then WM_MOVE and WM_SIZE.
+    if (WndUsesMinMax(w)) {
+        MINMAXINFO mm = WndMinMax(w);
+        if (!(w = WndFromHandle(topLevel))) return;
+        int maxW = std::max(mm.ptMinTrackSize.x, mm.ptMaxTrackSize.x);
+        int maxH = std::max(mm.ptMinTrackSize.y, mm.ptMaxTrackSize.y);
+        r.right = r.left + std::clamp((int)(r.right - r.left), (int)mm.ptMinTrackSize.x, maxW);
+        r.bottom = r.top + std::clamp((int)(r.bottom - r.top), (int)mm.ptMinTrackSize.y, maxH);
+    }
+    WndSetRect(w, r, WndSizeType(w), true, false);
+    if ((w = WndFromHandle(topLevel)) && !w->zoomed) w->restored = w->rect;
+}
+
+void UserInputMaximizeRequest(HWND topLevel, bool maximized) {
+    Wnd* w = WndFromHandle(topLevel);
+    if (!w || w->parent || w->iconic || w->zoomed == maximized) return;
+    NoteUserInput();
+    PostMessage(topLevel, WM_SYSCOMMAND, maximized ? SC_MAXIMIZE : SC_RESTORE, 0);
 }
 
 void UserInputScreenChanged() {
@@ -366,11 +428,6 @@ static HWND HitTop(POINT pt, int* hit, bool send) {
     return 0;
 }
 
-HWND WindowFromPoint(POINT screenPoint) {
-    int hit = 0;
-    return HitTop(screenPoint, &hit, false);
-}
-
 static WPARAM MouseKeys() {
     const uint8_t* k = U().keySync;
     WPARAM w = 0;
@@ -385,6 +442,7 @@ static WPARAM MouseKeys() {
 static bool ConvertMouse(const InputEvent& e, MSG* out) {
     UserState& u = U();
     static const int vks[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
+    FollowModifiers(u.keySync, e.mods);
     if (e.kind == InputEvent::Button) SetKey(u.keySync, vks[e.button], e.down);
     u.cursorPos = e.pt;
     int hit = HTCLIENT;
@@ -474,6 +532,7 @@ static bool ConvertMouse(const InputEvent& e, MSG* out) {
 
 static bool ConvertKey(const InputEvent& e, MSG* out) {
     UserState& u = U();
+    FollowModifiers(u.keySync, e.mods);
     bool wasDown = (u.keySync[e.vk] & 0x80) != 0;
     SetKey(u.keySync, e.vk, e.down);
     if (e.down) u.altAlone = e.vk == VK_MENU ? (!wasDown || u.altAlone) : false;
@@ -630,12 +689,6 @@ BOOL PeekMessage(MSG* msg, HWND wnd, UINT first, UINT last, UINT remove) {
     return TRUE;
 }
 
-BOOL WaitMessage(void) {
-    MSG m;
-    if (!UserFetch(&m, 0, 0, 0, false, true)) UserWait();
-    return TRUE;
-}
-
 bool UserModalStep() {
     MSG m;
     if (!GetMessage(&m, 0, 0, 0)) {
@@ -706,6 +759,7 @@ void UserRunTracker(std::function<bool(const InputEvent&)> tracker) {
         if (!u.input.empty()) {
             InputEvent e = u.input.front();
             u.input.pop_front();
+            FollowModifiers(u.keySync, e.mods);
             if (e.kind == InputEvent::Key) {
                 SetKey(u.keySync, e.vk, e.down);
                 if (e.down && e.vk == VK_ESCAPE) {

@@ -229,38 +229,45 @@ void CaptionButton(HDC dc, RECT r, int kind, bool pressed) {
     }
 }
 
-// `text` centred in `area` in the system font, clipped to it; withBox puts a box of `box` behind
-// it (an active icon's title).
-void CentredText(HDC dc, const RECT& area, const std::string& text, COLORREF color, COLORREF box,
-                 bool withBox) {
+// `text` centred in `area` in the system font, clipped to it; a long one shows its beginning.
+void CentredText(HDC dc, const RECT& area, const std::string& text, COLORREF color) {
     DcStateSaver saved(dc);
     IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
     SelectObject(dc, GetStockObject(SYSTEM_FONT));
     DWORD ext = GetTextExtent(dc, text.c_str(), (int)text.size());
     int tw = LOWORD(ext), th = HIWORD(ext);
     int x = area.left + (RectW(area) - tw) / 2;
-    if (x < area.left && !withBox) x = area.left + 2; // a long title shows its beginning
+    if (x < area.left) x = area.left + 2;
     int y = area.top + (RectH(area) - th) / 2;
-    if (withBox)
-        Fill(dc,
-             RECT{std::max(area.left, x - 2), area.top, std::min(area.right, x + tw + 2),
-                  area.bottom},
-             box);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, color);
     TextOut(dc, x, y, text.c_str(), (int)text.size());
 }
 
-// The icon cell: desktop around the icon, the title under it. The icon itself is painted by
-// WM_PAINT or the class icon afterwards.
+// The icon cell: desktop around the icon, the title under it, wrapped, on a box of the active
+// caption's colour while active. The icon itself is painted by WM_PAINT or the class icon
+// afterwards.
 void PaintIconCell(Wnd* w, HDC dc) {
-    COLORREF desk = GetSysColor(COLOR_BACKGROUND);
-    Fill(dc, RECT{-kIconOffsetX, 0, kIconCellW - kIconOffsetX, 32}, desk);
-    Fill(dc, RECT{-kIconOffsetX, 32, kIconCellW - kIconOffsetX, kIconCellH}, desk);
-    bool active = w->ncActive;
-    RECT title{-kIconOffsetX, 34, kIconCellW - kIconOffsetX, kIconCellH};
-    CentredText(dc, title, w->text, GetSysColor(COLOR_CAPTIONTEXT),
-                GetSysColor(COLOR_ACTIVECAPTION), active);
+    IconCell c = WndIconCell(w);
+    RECT cell = OffsetR(c.cell, -c.icon.left, -c.icon.top);
+    Fill(dc, cell, GetSysColor(COLOR_BACKGROUND));
+    RECT area = c.title;
+    DcStateSaver saved(dc);
+    IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    int tw = w->iconTitle.cx, th = w->iconTitle.cy;
+    int x = area.left + (RectW(area) - tw) / 2;
+    int y = area.top + (RectH(area) - th) / 2;
+    if (w->ncActive)
+        Fill(dc,
+             RECT{std::max(area.left, x - 2), area.top, std::min(area.right, x + tw + 2),
+                  area.bottom},
+             GetSysColor(COLOR_ACTIVECAPTION));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_CAPTIONTEXT));
+    RECT text{area.left, y, area.right, y + th};
+    DrawText(dc, w->text.c_str(), (int)w->text.size(), &text,
+             DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
 }
 
 // The frame lines: a thick or dialog frame of SM_CXFRAME, or a one-pixel border.
@@ -331,7 +338,7 @@ void PaintCaption(Wnd* w, HDC dc, const NcLayout& l) {
     RECT text = PaintCaptionButtons(w, dc, l);
     if (!w->text.empty() && RectW(text) > 0)
         CentredText(dc, text, w->text,
-                    GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT), 0, false);
+                    GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
 }
 
 // The menu bar (drawn by the menu code) and the line under it.
@@ -425,6 +432,8 @@ static void TrackMove(HWND hwnd, POINT start, bool byKeyboard, bool* dragged) {
             w->iconPos = POINT{origIcon.x + dx, origIcon.y + dy};
             w->iconPlaced = true;
             WndSetRect(w, OffsetR(orig, dx, dy), SIZE_MINIMIZED, false, false);
+            // The cell moved with iconPos already: the display must follow it.
+            if ((w = WndFromHandle(hwnd))) WndDisplayUpdate(w);
         } else {
             WndSetRect(w, OffsetR(orig, dx, dy), WndSizeType(w), false, false);
             if ((w = WndFromHandle(hwnd))) w->restored = w->rect;
@@ -686,7 +695,7 @@ static LRESULT DefSetText(Wnd* w, LPARAM lParam) {
     w->text = t ? t : "";
     if (!w->parent) WndDisplayUpdate(w);
     if (w->iconic)
-        WndInvalidateFrame(w); // the title under the icon
+        WndRetitleIcon(w); // the title under the icon, which may take more or fewer lines
     else if ((w->style & WS_CAPTION) == WS_CAPTION)
         WndPaintFrameNow(w);
     return TRUE;
@@ -787,27 +796,3 @@ void SetScrollRange(HWND wnd, int bar, int minPos, int maxPos, BOOL) {
     if (minPos == maxPos) w->style &= ~(bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL);
 }
 
-int SetScrollPos(HWND wnd, int bar, int pos, BOOL) {
-    ScrollInfo* s = Bar(wnd, bar);
-    if (!s) return 0;
-    int old = s->pos;
-    s->pos = std::clamp(pos, std::min(s->minPos, s->maxPos), std::max(s->minPos, s->maxPos));
-    return old;
-}
-
-int GetScrollPos(HWND wnd, int bar) {
-    ScrollInfo* s = Bar(wnd, bar);
-    return s ? s->pos : 0;
-}
-
-void ShowScrollBar(HWND wnd, int bar, BOOL show) {
-    Wnd* w = WndFromHandle(wnd);
-    if (!w) return;
-    DWORD bits = bar == SB_VERT   ? WS_VSCROLL
-                 : bar == SB_HORZ ? WS_HSCROLL
-                                  : WS_VSCROLL | WS_HSCROLL;
-    if (show)
-        w->style |= bits;
-    else
-        w->style &= ~bits;
-}

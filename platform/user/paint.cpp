@@ -61,14 +61,6 @@ void ValidateRect(HWND wnd, const RECT* rect) {
     if (w->update.Empty()) w->eraseNeeded = false;
 }
 
-BOOL GetUpdateRect(HWND wnd, RECT* rect, BOOL erase) {
-    Wnd* w = WndFromHandle(wnd);
-    RECT b{0, 0, 0, 0};
-    if (w && !w->update.Empty()) b = w->update.Bounds();
-    if (rect) *rect = b;
-    return !RectIsEmpty(b);
-}
-
 // ---- Device contexts --------------------------------------------------------------------------
 
 static Region VisibleRegion(Wnd* w, bool client) {
@@ -192,12 +184,6 @@ HDC GetDC(HWND wnd) {
     Wnd* w = WndFromHandle(wnd);
     if (!w) return 0;
     return MakeDC(w, true, nullptr);
-}
-
-HDC GetWindowDC(HWND wnd) {
-    Wnd* w = WndFromHandle(wnd);
-    if (!w) return MakeDC(nullptr, true, nullptr);
-    return MakeDC(w, false, nullptr);
 }
 
 int ReleaseDC(HWND wnd, HDC dc) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "display/display.h"
+#include "user/input.h"
 #include "user/user_local.h"
 
 // ---- Geometry helpers -------------------------------------------------------------------------
@@ -25,11 +26,30 @@ POINT WndClientScreenOrigin(const Wnd* w) {
 }
 
 RECT WndSurfaceScreenRect(const Wnd* top) {
-    if (top->iconic) {
-        return RECT{top->iconPos.x, top->iconPos.y, top->iconPos.x + kIconCellW,
-                    top->iconPos.y + kIconCellH};
-    }
-    return top->rect;
+    return top->iconic ? WndIconCell(top).cell : top->rect;
+}
+
+void WndMeasureIconTitle(Wnd* w) {
+    HDC dc = GetDC(0);
+    HGDIOBJ font = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    RECT r{0, 0, kIconCellW, 0};
+    DrawText(dc, w->text.c_str(), (int)w->text.size(), &r,
+             DT_CALCRECT | DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, font);
+    ReleaseDC(0, dc);
+    w->iconTitle = SIZE{RectW(r), RectH(r)};
+}
+
+IconCell WndIconCell(const Wnd* w) {
+    int growX = std::max(0, (int)w->iconTitle.cx - kIconCellW + 1) / 2;
+    int growY = std::max(0, kIconTitleTop + (int)w->iconTitle.cy + 2 - kIconCellH);
+    POINT p = w->iconPos;
+    IconCell c;
+    c.cell = RECT{p.x - growX, p.y - growY, p.x + kIconCellW + growX, p.y + kIconCellH};
+    c.icon = RECT{p.x + kIconOffsetX, c.cell.top, p.x + kIconOffsetX + 32, c.cell.top + 32};
+    c.title = RECT{c.cell.left - c.icon.left, kIconTitleTop, c.cell.right - c.icon.left,
+                   c.cell.bottom - c.icon.top};
+    return c;
 }
 
 POINT WndWindowToSurface(const Wnd* w) {
@@ -67,6 +87,20 @@ void WndEnsureSurface(Wnd* w) {
     }
 }
 
+// Whether the show or state change in progress may take the keyboard on the desktop: only one the
+// user asked for a moment ago (or the program's start) does. What the program shows on its own,
+// such as the hourly popup's restore, is shown above the others and leaves the keyboard where it
+// is; the user's click on it activates it as usual.
+static bool g_showActivates = true;
+
+struct ShowActivation {
+    bool saved;
+    explicit ShowActivation(bool activate) : saved(g_showActivates) {
+        g_showActivates = activate && UserInputIsRecent();
+    }
+    ~ShowActivation() { g_showActivates = saved; }
+};
+
 // What the display is told of a top-level window: its kind, place and title.
 static DisplayWindowInfo DisplayInfo(const Wnd* w) {
     DisplayWindowInfo info{};
@@ -81,6 +115,12 @@ static DisplayWindowInfo DisplayInfo(const Wnd* w) {
     RECT normal = w->iconic || w->zoomed ? w->restored : w->rect;
     info.programPosition = !w->iconic && w->defaultPlaced && normal.left == w->defaultOrigin.x &&
                            normal.top == w->defaultOrigin.y;
+    info.activate = g_showActivates;
+    if (w->iconic) info.iconPicture = RECT{kIconOffsetX, 0, kIconOffsetX + 32, 32};
+    if (info.kind == DWK_MAIN && (w->style & WS_THICKFRAME)) {
+        info.minTrack = SIZE{w->minMax.ptMinTrackSize.x, w->minMax.ptMinTrackSize.y};
+        info.maxTrack = SIZE{w->minMax.ptMaxTrackSize.x, w->minMax.ptMaxTrackSize.y};
+    }
     return info;
 }
 
@@ -130,7 +170,7 @@ bool WndUsesMinMax(const Wnd* w) {
 }
 
 MINMAXINFO WndMinMax(Wnd* w) {
-    SIZE s = Display()->ScreenSize();
+    HWND hwnd = w->hwnd;
     int b = WndNcLayout(w).border;
     if (w->iconic) b = (w->style & WS_THICKFRAME) ? UserMetric(SM_CXFRAME) : b;
     MINMAXINFO mm{};
@@ -141,6 +181,7 @@ MINMAXINFO WndMinMax(Wnd* w) {
     mm.ptMinTrackSize = POINT{UserMetric(SM_CXMINTRACK), UserMetric(SM_CYMINTRACK)};
     mm.ptMaxTrackSize = mm.ptMaxSize;
     WndSend(w->hwnd, WM_GETMINMAXINFO, 0, (LPARAM)&mm);
+    if ((w = WndFromHandle(hwnd))) w->minMax = mm;
     return mm;
 }
 
@@ -225,8 +266,22 @@ static void PlaceIcon(Wnd* w) {
 }
 
 static RECT IconRect(const Wnd* w) {
-    return RECT{w->iconPos.x + kIconOffsetX, w->iconPos.y, w->iconPos.x + kIconOffsetX + 32,
-                w->iconPos.y + 32};
+    return WndIconCell(w).icon;
+}
+
+void WndRetitleIcon(Wnd* w) {
+    HWND hwnd = w->hwnd;
+    SIZE old = w->iconTitle;
+    WndMeasureIconTitle(w);
+    if (old.cx != w->iconTitle.cx || old.cy != w->iconTitle.cy) {
+        // The cell takes its new size (the surface and the display follow it).
+        WndSetRect(w, IconRect(w), SIZE_MINIMIZED, true, false);
+        if (!(w = WndFromHandle(hwnd))) return;
+        WndEnsureSurface(w);
+        WndDisplayUpdate(w);
+        WndInvalidate(w, nullptr, true);
+    }
+    WndInvalidateFrame(w);
 }
 
 void ArrangeIconicWindows(HWND) {
@@ -309,6 +364,7 @@ static void Minimize(Wnd* w, bool activate, bool activateNext) {
     if (!(w = WndFromHandle(hwnd))) return;
     w->zoomed = false;
     w->iconic = true;
+    WndMeasureIconTitle(w);
     w->style = (w->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
     PlaceIcon(w);
     bool wasShown = w->visible();
@@ -421,6 +477,9 @@ BOOL ShowWindow(HWND wnd, int command) {
     if (!w) return FALSE;
     BOOL wasVisible = w->visible();
     bool child = w->parent != 0;
+    ShowActivation activation(!child && (command == SW_SHOWNORMAL || command == SW_RESTORE ||
+                                         command == SW_SHOWMINIMIZED ||
+                                         command == SW_SHOWMAXIMIZED || command == SW_SHOW));
     switch (command) {
     case SW_HIDE:
         if (!wasVisible) return FALSE;
@@ -448,6 +507,7 @@ BOOL ShowWindow(HWND wnd, int command) {
 BOOL OpenIcon(HWND wnd) {
     Wnd* w = WndFromHandle(wnd);
     if (!w || !w->iconic) return FALSE;
+    ShowActivation activation(true);
     Restore(w, true);
     return TRUE;
 }
@@ -455,6 +515,7 @@ BOOL OpenIcon(HWND wnd) {
 void CloseWindow(HWND wnd) {
     Wnd* w = WndFromHandle(wnd);
     if (!w || w->iconic || w->parent) return;
+    ShowActivation activation(false);
     Minimize(w, false, false);
 }
 

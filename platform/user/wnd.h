@@ -102,8 +102,10 @@ struct Wnd {
     bool restoreToZoomed = false; // minimised from maximised: a restore maximises again
     bool iconPlaced = false;      // iconPos is set (slot taken, or moved by the user)
     POINT iconPos{};              // top-left of the icon cell on the screen
+    SIZE iconTitle{};             // the icon title's text, wrapped (WndMeasureIconTitle)
     bool defaultPlaced = false;   // created at the system's default position, defaultOrigin
     POINT defaultOrigin{};
+    MINMAXINFO minMax{};          // top-levels: the last WM_GETMINMAXINFO answer (for the desktop)
 
     // State.
     bool visible() const { return (style & WS_VISIBLE) != 0; }

@@ -64,13 +64,16 @@ std::set<std::string> FolderNames(const std::string& dir) {
     return names;
 }
 
-// Runs `work` in a child process with 512 MiB of address space; true when it returns true
+// Runs `work` in a child process with 512 MiB of address space (unlimited under the address
+// sanitizer); true when it returns true
 // within `seconds` (a call blocked for ever, or a read without end, makes it false).
 bool FinishesWithin(int seconds, const std::function<bool()>& work) {
     pid_t child = fork();
     if (child == 0) {
+#if !defined(__SANITIZE_ADDRESS__) // the sanitizer's shadow memory needs the address space
         struct rlimit limit = {512u << 20, 512u << 20};
         setrlimit(RLIMIT_AS, &limit);
+#endif
         alarm(seconds);
         bool done = false;
         try {

@@ -109,3 +109,70 @@ TEST_F(PlacementTest, ANewIconTakesTheFirstSlotNoInstanceHolds) {
     EXPECT_EQ(ra.top, kWork.bottom - 52);
     EXPECT_EQ(rb.left, kWork.left + 2 * 72 + offset) << "this instance's own icon counts too";
 }
+
+TEST_F(PlacementTest, StartedMinimisedWithoutActivationTheIconShowsAndTheRestoreIsTheCreatedPlace) {
+    HWND other = MakeMain(300, 100, 200, 150);
+    ShowWindow(other, SW_SHOWNORMAL);
+    HWND w = MakeDefault();
+    log.clear();
+    ShowWindow(w, SW_SHOWMINNOACTIVE); // the first show, as a program started minimised does
+    EXPECT_TRUE(IsIconic(w));
+    EXPECT_TRUE(IsWindowVisible(w));
+    EXPECT_EQ(GetActiveWindow(), other) << "the icon does not take the activation";
+    EXPECT_EQ(GetFocus(), other);
+    const DisplayWindowInfo* info = harness::Screen()->Info(w);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->kind, DWK_ICON);
+    EXPECT_TRUE(harness::Screen()->IsShown(w));
+    EXPECT_EQ(info->screenRect.bottom, kWork.bottom) << "in the first slot of the work area";
+    harness::Pump();
+    OpenIcon(w);
+    RECT r = WindowRect(w);
+    EXPECT_EQ(r.left, kWork.left);
+    EXPECT_EQ(r.top, kWork.top);
+    EXPECT_EQ(r.right - r.left, 300);
+    EXPECT_EQ(GetActiveWindow(), w);
+    EXPECT_TRUE(ProgramPosition(w));
+}
+
+TEST_F(PlacementTest, AnIconTitleWrapsAtWordBreaksAndItsAreaGrowsToShowItWhole) {
+    HWND w = MakeMain(40, 50, 200, 150);
+    SetWindowText(w, "2024.01.07 Sun");
+    ShowWindow(w, SW_SHOWMINNOACTIVE);
+    harness::Pump();
+    HDC dc = GetDC(0);
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    SIZE word{LOWORD(GetTextExtent(dc, "2024.01.07", 10)), HIWORD(GetTextExtent(dc, "Sun", 3))};
+    ReleaseDC(0, dc);
+    ASSERT_GT(word.cx, 72) << "the date alone is wider than a slot";
+    const DisplayWindowInfo* info = harness::Screen()->Info(w);
+    ASSERT_TRUE(info);
+    RECT cell = info->screenRect;
+    EXPECT_EQ(cell.bottom, kWork.bottom) << "the title keeps the slot's bottom";
+    EXPECT_GE(cell.right - cell.left, word.cx) << "wide enough for the longest word";
+    EXPECT_GE(cell.bottom - cell.top, 34 + 2 * word.cy) << "two lines";
+    // Caption-text pixels on each line, and across the whole width of the date.
+    RECT icon = WindowRect(w);
+    const COLORREF text = GetSysColor(COLOR_CAPTIONTEXT);
+    auto inked = [&](int top, int bottom, int left, int right) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                n += harness::WindowPixelNc(w, x - icon.left, y - icon.top) == text;
+        return n;
+    };
+    int line1 = cell.bottom - 2 * word.cy - 1, line2 = cell.bottom - word.cy - 1;
+    EXPECT_GT(inked(line1, line2, cell.left, cell.right), 0);
+    EXPECT_GT(inked(line2, cell.bottom, cell.left, cell.right), 0);
+    int slotLeft = kWork.left, slotRight = kWork.left + 72;
+    EXPECT_GT(inked(line1, line2, cell.left, slotLeft + 4) +
+                  inked(line1, line2, slotRight - 4, cell.right),
+              0)
+        << "the date reaches past the slot's edges";
+    // A short title stays one line in the slot.
+    SetWindowText(w, "Sun");
+    harness::Pump();
+    info = harness::Screen()->Info(w);
+    EXPECT_EQ(info->screenRect.right - info->screenRect.left, 72);
+    EXPECT_EQ(info->screenRect.bottom - info->screenRect.top, 52);
+}

@@ -23,6 +23,8 @@
 
 #include "display/x11/x11_internal.h"
 
+#include <X11/keysym.h>
+
 #include <fcntl.h>
 #include <iconv.h>
 #include <poll.h>
@@ -40,6 +42,8 @@ namespace x11 {
 
 const char* const kClassName = "mirevo";
 const char* const kClassClass = "Mirevo";
+const char* const kRoleMain = "main";
+const char* const kRoleIcon = "icon";
 
 bool ErrorTrap::catching = false;
 int ErrorTrap::caught = 0;
@@ -208,6 +212,16 @@ bool X11Display::Init(std::string* error) {
     aTypeNormal_ = atom("_NET_WM_WINDOW_TYPE_NORMAL");
     aTypeDialog_ = atom("_NET_WM_WINDOW_TYPE_DIALOG");
     aTypeMenu_ = atom("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU");
+    aNetWmUserTime_ = atom("_NET_WM_USER_TIME");
+    aNetActiveWindow_ = atom("_NET_ACTIVE_WINDOW");
+    aNetWmState_ = atom("_NET_WM_STATE");
+    aMaxHorz_ = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+    aMaxVert_ = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+    aWindowRole_ = atom("WM_WINDOW_ROLE");
+    aNetCurrentDesktop_ = atom("_NET_CURRENT_DESKTOP");
+    aNetClientList_ = atom("_NET_CLIENT_LIST");
+    int shapeEvent, shapeError;
+    haveShape_ = XShapeQueryExtension(dpy_, &shapeEvent, &shapeError);
 
     int major, minor;
     Bool pixmaps;
@@ -217,9 +231,27 @@ bool X11Display::Init(std::string* error) {
     }
     // Auto-repeat as presses only, as the platform's keyboard repeats.
     XkbSetDetectableAutoRepeat(dpy_, True, nullptr);
+    FindAltMask();
     XSelectInput(dpy_, root_, PropertyChangeMask | StructureNotifyMask);
     UpdateScreenInfo();
     return true;
+}
+
+// Which modifier bit the Alt keys set (Mod1 nearly everywhere, but the keymap says).
+void X11Display::FindAltMask() {
+    XModifierKeymap* map = XGetModifierMapping(dpy_);
+    if (!map) return;
+    KeyCode altL = XKeysymToKeycode(dpy_, XK_Alt_L), altR = XKeysymToKeycode(dpy_, XK_Alt_R);
+    for (int mod = Mod1MapIndex; mod <= Mod5MapIndex; ++mod)
+        for (int k = 0; k < map->max_keypermod; ++k) {
+            KeyCode c = map->modifiermap[mod * map->max_keypermod + k];
+            if (c && (c == altL || c == altR)) {
+                altMask_ = 1u << mod;
+                XFreeModifiermap(map);
+                return;
+            }
+        }
+    XFreeModifiermap(map);
 }
 
 // ---- Screen and desktop -------------------------------------------------------------------------
@@ -232,10 +264,19 @@ void X11Display::UpdateScreenInfo() {
     int format;
     unsigned long n, after;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(dpy_, root_, aNetWorkArea_, 0, 4, False, XA_CARDINAL, &type, &format, &n,
-                           &after, &data) == Success &&
+    // _NET_WORKAREA holds one rectangle per desktop: the current desktop's is the one in use.
+    long desktop = 0;
+    if (XGetWindowProperty(dpy_, root_, aNetCurrentDesktop_, 0, 1, False, XA_CARDINAL, &type,
+                           &format, &n, &after, &data) == Success &&
+        data && format == 32 && n == 1)
+        desktop = std::max(0L, *reinterpret_cast<long*>(data));
+    if (data) XFree(data);
+    data = nullptr;
+    if (XGetWindowProperty(dpy_, root_, aNetWorkArea_, 0, 4 * 64, False, XA_CARDINAL, &type,
+                           &format, &n, &after, &data) == Success &&
         data && format == 32 && n >= 4) {
-        long* v = reinterpret_cast<long*>(data);
+        if (static_cast<unsigned long>(desktop) * 4 + 4 > n) desktop = 0;
+        long* v = reinterpret_cast<long*>(data) + desktop * 4;
         RECT wa{static_cast<int>(v[0]) / scale_, static_cast<int>(v[1]) / scale_,
                 static_cast<int>(v[0] + v[2]) / scale_, static_cast<int>(v[1] + v[3]) / scale_};
         if (!RectIsEmpty(wa))
@@ -247,11 +288,26 @@ void X11Display::UpdateScreenInfo() {
     haveWm_ = false;
     wmSupported_.clear();
     data = nullptr;
+    Window check = 0;
     if (XGetWindowProperty(dpy_, root_, aNetSupportingCheck_, 0, 1, False, XA_WINDOW, &type,
                            &format, &n, &after, &data) == Success &&
-        data && n == 1)
-        haveWm_ = true;
+        data && format == 32 && n == 1)
+        check = *reinterpret_cast<Window*>(data);
     if (data) XFree(data);
+    data = nullptr;
+    // Valid only while the manager's window exists and names itself (a stale one is left behind
+    // by a manager that died).
+    if (check) {
+        ErrorTrap::catching = true;
+        ErrorTrap::caught = 0;
+        if (XGetWindowProperty(dpy_, check, aNetSupportingCheck_, 0, 1, False, XA_WINDOW, &type,
+                               &format, &n, &after, &data) == Success &&
+            data && format == 32 && n == 1 && *reinterpret_cast<Window*>(data) == check)
+            haveWm_ = true;
+        XSync(dpy_, False);
+        ErrorTrap::catching = false;
+        if (data) XFree(data);
+    }
     if (!haveWm_) {
         // An ICCCM manager without the extended hints still redirects the root's substructure.
         XWindowAttributes ra;

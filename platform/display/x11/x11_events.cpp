@@ -37,7 +37,7 @@ void X11Display::OnShmCompletion(XEvent& ev) {
 // ---- The root: work area, window manager, screen size -------------------------------------------
 
 void X11Display::OnRootProperty(XEvent& ev) {
-    if (ev.xproperty.atom == aNetWorkArea_) {
+    if (ev.xproperty.atom == aNetWorkArea_ || ev.xproperty.atom == aNetCurrentDesktop_) {
         UpdateScreenInfo();
         Sink()->ScreenChanged();
     } else if (ev.xproperty.atom == aNetSupportingCheck_) {
@@ -59,6 +59,12 @@ void X11Display::OnRootConfigure(XEvent&) {
 
 // ---- Input --------------------------------------------------------------------------------------
 
+// The platform's modifiers of an event's state (held just before the event).
+int X11Display::ModifiersOf(unsigned state) const {
+    return (state & ShiftMask ? DM_SHIFT : 0) | (state & ControlMask ? DM_CONTROL : 0) |
+           (state & altMask_ ? DM_ALT : 0);
+}
+
 // The platform's screen point of a pointer event: from the window's own coordinates where the
 // window is ours (its place is the platform's), else from the root's.
 POINT X11Display::PointerPoint(Window window, int x, int y, int xRoot, int yRoot) {
@@ -70,9 +76,18 @@ void X11Display::OnButton(XEvent& ev) {
     int b = ev.xbutton.button;
     int button = b == Button1 ? 0 : b == Button3 ? 1 : b == Button2 ? 2 : -1;
     if (button < 0) return; // wheels: the platform has none
+    XWin* w = FindX(ev.xbutton.window);
+    if (ev.type == ButtonPress) {
+        NoteUserTime(w, ev.xbutton.time);
+        // Without a manager a click hands the keyboard to the window clicked.
+        if (w && !haveWm_ && w->xKind != DWK_POPUP && focused_ != w->window && w->viewable) {
+            XSetInputFocus(dpy_, w->window, RevertToPointerRoot, ev.xbutton.time);
+            focused_ = w->window;
+        }
+    }
     POINT p = PointerPoint(ev.xbutton.window, ev.xbutton.x, ev.xbutton.y, ev.xbutton.x_root,
                            ev.xbutton.y_root);
-    Sink()->MouseButton(button, ev.type == ButtonPress, p.x, p.y);
+    Sink()->MouseButton(button, ev.type == ButtonPress, p.x, p.y, ModifiersOf(ev.xbutton.state));
 }
 
 void X11Display::OnMotion(XEvent& ev) {
@@ -85,11 +100,12 @@ void X11Display::OnMotion(XEvent& ev) {
     }
     POINT p = PointerPoint(ev.xmotion.window, ev.xmotion.x, ev.xmotion.y, ev.xmotion.x_root,
                            ev.xmotion.y_root);
-    Sink()->MouseMove(p.x, p.y);
+    Sink()->MouseMove(p.x, p.y, ModifiersOf(ev.xmotion.state));
 }
 
 void X11Display::OnKey(XEvent& event) {
     XKeyEvent& ev = event.xkey;
+    if (ev.type == KeyPress) NoteUserTime(FindX(ev.window), ev.time);
     char text[32];
     KeySym ks = 0;
     int n = XLookupString(&ev, text, sizeof text, &ks, nullptr);
@@ -110,7 +126,7 @@ void X11Display::OnKey(XEvent& event) {
         }
         if (vk == VK_DELETE) typed = false; // Delete types nothing on the platform
     }
-    Sink()->Key(ev.type == KeyPress, vk, typed ? ch : nullptr);
+    Sink()->Key(ev.type == KeyPress, vk, typed ? ch : nullptr, ModifiersOf(ev.state));
 }
 
 void X11Display::OnFocus(XEvent& ev) {
@@ -124,12 +140,31 @@ void X11Display::OnFocus(XEvent& ev) {
     else if (focused_ == w->window)
         focused_ = 0;
     Sink()->Activate(w->hwnd, ev.type == FocusIn);
+    if (ev.type == FocusIn) {
+        // The keys held while the keyboard was elsewhere (an Alt+Tab's Alt) are not ours to count.
+        Window root, child;
+        int rx, ry, wx, wy;
+        unsigned mask = 0;
+        if (XQueryPointer(dpy_, root_, &root, &child, &rx, &ry, &wx, &wy, &mask))
+            Sink()->Modifiers(ModifiersOf(mask));
+    }
 }
 
 // ---- Structure and properties -------------------------------------------------------------------
 
 void X11Display::OnMap(XEvent& ev) {
-    if (XWin* w = FindX(ev.xany.window)) w->viewable = true;
+    XWin* w = FindX(ev.xany.window);
+    if (!w) return;
+    w->viewable = true;
+    if (w->quietMap) {
+        // Shown without taking the keyboard; from now on a click gives it as usual.
+        w->quietMap = false;
+        XWMHints hints{};
+        hints.flags = InputHint | StateHint;
+        hints.input = True;
+        hints.initial_state = NormalState;
+        XSetWMHints(dpy_, w->window, &hints);
+    }
 }
 
 void X11Display::OnUnmap(XEvent& ev) {
@@ -149,6 +184,7 @@ void X11Display::OnProperty(XEvent& ev) {
     if (ev.xany.window == root_) return OnRootProperty(ev);
     XWin* w = FindX(ev.xany.window);
     if (w && ev.xproperty.atom == aWmState_) HandleWmState(*w);
+    if (w && ev.xproperty.atom == aNetWmState_) HandleNetWmState(*w);
 }
 
 } // namespace x11

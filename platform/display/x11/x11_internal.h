@@ -19,8 +19,14 @@ namespace x11 {
 // One place, so that it can come from the program's module definition.
 extern const char* const kClassName;  // the instance part: "mirevo"
 extern const char* const kClassClass; // the class part: "Mirevo"
+// WM_WINDOW_ROLE of main windows and of icon windows, which other instances look for.
+extern const char* const kRoleMain;
+extern const char* const kRoleIcon;
 
 int FloorDiv(int a, int b);
+inline bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
 std::string Cp932ToUtf8(const char* text); // a byte that is no CP932 becomes U+FFFD
 long NowMs();
 
@@ -33,13 +39,22 @@ struct ErrorTrap {
 // One platform window shown on the X screen, and the pixels that repaint it.
 struct XWin {
     HWND hwnd;
-    DisplayWindowInfo info{};
+    DisplayWindowInfo info{}; // as USER last said (titleCp932 not kept: see title)
     std::string title;
     Window window = 0;
+    int xKind = DWK_MAIN;  // the kind the X window was made for (XKindFor)
+    RECT placed{};         // where the X window was last put, in platform pixels
     bool mapped = false;   // we asked for it to be shown
     bool viewable = false; // the server says it is mapped
-    bool wmIconic = false; // the desktop iconified it on its own
     Window parent = 0;     // the root, or a window manager's frame
+    // The window manager's WM_STATE as last read, and the one we asked for and wait to see
+    // (0: none), so that the manager's answer to our own request is not taken for the user's.
+    long wmState = 0, askedState = 0;
+    bool throughWm = false;   // minimised through the window manager: info.kind is DWK_ICON
+    bool quietMap = false;    // mapped without the keyboard: input is asked for again at MapNotify
+    bool wmMaximized = false; // the manager's _NET_WM_STATE says maximised
+    std::vector<unsigned long> liveIcon; // _NET_WM_ICON painted while minimised through the manager
+    std::vector<RECT> shapedAs;          // without a manager: the icon window's shape
     // Scaled pixels, window-sized, in the server's format.
     XImage* image = nullptr;
     XShmSegmentInfo shm{};
@@ -47,9 +62,9 @@ struct XWin {
     int shmPending = 0;
     int srcW = 0, srcH = 0; // the platform surface size the image holds
     std::vector<RECT> exposed;
-    // Positions we asked for ourselves, so that their ConfigureNotify is not taken for the
-    // desktop's.
-    std::vector<std::pair<int, int>> ownMoves;
+    // Rectangles we asked for ourselves (X pixels, root coordinates), so that their
+    // ConfigureNotify is not taken for the desktop's.
+    std::vector<RECT> ownMoves;
 };
 
 class X11Display final : public X11DisplayBackend {
@@ -101,6 +116,18 @@ class X11Display final : public X11DisplayBackend {
     void SetIconProperty(XWin& w);
     void PlaceWindow(XWin& w);
     void FocusSomething(Window except);
+    int XKindFor(const DisplayWindowInfo& info) const;
+    void Remember(XWin& w, const DisplayWindowInfo& info);
+    void MapWindow(XWin& w, bool activate);
+    // Icons (x11_icons.cpp).
+    void UpdateLiveIcon(XWin& w, const Surface& s);
+    void ShapeIcon(XWin& w, const Surface& s);
+    // The window manager (x11_wm.cpp).
+    void IconifyThroughWm(XWin& w);
+    void RestoreThroughWm(XWin& w);
+    void ActivateThroughWm(XWin& w);
+    void HandleNetWmState(XWin& w);
+    void NoteUserTime(XWin* w, Time t);
     // Pixels (x11_present.cpp).
     bool EnsureImage(XWin& w, int srcW, int srcH);
     void FreeImage(XWin& w);
@@ -121,6 +148,8 @@ class X11Display final : public X11DisplayBackend {
     void OnRootConfigure(XEvent& ev);
     void OnExpose(XEvent& ev);
     POINT PointerPoint(Window window, int x, int y, int xRoot, int yRoot);
+    int ModifiersOf(unsigned state) const;
+    void FindAltMask();
     void OnButton(XEvent& ev);
     void OnMotion(XEvent& ev);
     void OnKey(XEvent& ev);
@@ -131,6 +160,11 @@ class X11Display final : public X11DisplayBackend {
     void OnReparent(XEvent& ev);
     void OnConfigure(XEvent& ev);
     void OnProperty(XEvent& ev);
+
+  public:
+    void OtherInstanceWindows(std::vector<RECT>* windows, std::vector<RECT>* icons) override;
+
+  private:
     void HandleConfigure(XWin& w, XConfigureEvent& ev);
     void HandleWmState(XWin& w);
     void AnswerPing(XEvent& ev);
@@ -156,7 +190,8 @@ class X11Display final : public X11DisplayBackend {
     Visual* visual_ = nullptr;
     int depth_ = 0;
     Colormap colormap_ = 0;
-    bool directPixels_ = false; // 32-bit 0x00RRGGBB in host order: copied as they are
+    unsigned altMask_ = Mod1Mask; // the modifier bit that Alt sets
+    bool directPixels_ = false;   // 32-bit 0x00RRGGBB in host order: copied as they are
     int shmEventBase_ = -1;
     bool shmAvailable_ = false;
     bool dead_ = false;
@@ -171,8 +206,10 @@ class X11Display final : public X11DisplayBackend {
     std::map<uint16_t, std::unique_ptr<XWin>> wins_;
     std::map<int, Cursor> cursors_;
     int cursorId_ = 32512;
-    Window focused_ = 0;  // the X window that has the keyboard focus, as far as we know
-    Window grabbing_ = 0; // the drop-down that holds the pointer grab
+    Window focused_ = 0;     // the X window that has the keyboard focus, as far as we know
+    Window grabbing_ = 0;    // the drop-down that holds the pointer grab
+    Time lastUserTime_ = 0;  // the server time of the user's last press on one of our windows
+    bool haveShape_ = false; // the X Shape extension
     struct Icon {
         std::vector<unsigned long> data; // _NET_WM_ICON: width, height, ARGB
     };
@@ -180,7 +217,9 @@ class X11Display final : public X11DisplayBackend {
 
     Atom aProtocols_, aDeleteWindow_, aPing_, aNetWmName_, aUtf8_, aNetWmPid_, aNetWmIcon_,
         aMotifHints_, aWmState_, aNetWorkArea_, aNetSupported_, aNetSupportingCheck_,
-        aNetMoveResize_, aWindowType_, aTypeNormal_, aTypeDialog_, aTypeMenu_, aNetIconName_;
+        aNetMoveResize_, aWindowType_, aTypeNormal_, aTypeDialog_, aTypeMenu_, aNetIconName_,
+        aNetWmUserTime_, aNetActiveWindow_, aNetWmState_, aMaxHorz_, aMaxVert_, aWindowRole_,
+        aNetCurrentDesktop_, aNetClientList_;
 };
 
 } // namespace x11

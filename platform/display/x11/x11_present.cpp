@@ -211,6 +211,10 @@ void X11Display::Present(HWND hwnd, const Surface& pixels, const Region& dirty) 
     if (dead_) return;
     XWin& w = Get(hwnd);
     if (pixels.width <= 0 || pixels.height <= 0) return;
+    if (w.throughWm) { // minimised through the manager: the picture goes to the taskbar
+        UpdateLiveIcon(w, pixels);
+        return;
+    }
     RECT all{0, 0, pixels.width, pixels.height};
     // At most 32 rectangles, or their bounds: kept on the stack, since this runs every second.
     constexpr size_t kMaxRects = 32;
@@ -240,6 +244,7 @@ void X11Display::Present(HWND hwnd, const Surface& pixels, const Region& dirty) 
     if (w.useShm) WaitShmIdle(w);
     for (size_t i = 0; i < count; ++i)
         CopyRect(w, pixels, rects[i]);
+    if (w.window && w.xKind == DWK_ICON) ShapeIcon(w, pixels);
     if (w.window && w.viewable) {
         for (size_t i = 0; i < count; ++i)
             PutRect(w, rects[i]);

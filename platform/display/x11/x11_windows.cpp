@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace x11 {
 
@@ -35,14 +36,20 @@ XWin& X11Display::Get(HWND hwnd) {
 
 void X11Display::CreateXWindow(XWin& w) {
     const RECT& r = w.info.screenRect;
+    w.xKind = XKindFor(w.info);
+    w.placed = r;
+    w.askedState = w.wmState = 0;
+    w.throughWm = w.quietMap = w.wmMaximized = false;
+    w.liveIcon.clear();
+    w.shapedAs.clear();
     int width = std::max(1, (r.right - r.left) * scale_);
     int height = std::max(1, (r.bottom - r.top) * scale_);
     XSetWindowAttributes a{};
     a.background_pixmap = None; // no flash of a background: the kept pixels repaint it
     a.border_pixel = 0;
     a.colormap = colormap_;
-    a.override_redirect = w.info.kind == DWK_POPUP;
-    a.save_under = w.info.kind == DWK_POPUP;
+    a.override_redirect = w.xKind == DWK_POPUP;
+    a.save_under = w.xKind == DWK_POPUP;
     a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                    KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask |
                    PropertyChangeMask;
@@ -108,11 +115,15 @@ void X11Display::SetProperties(XWin& w) {
     long motif[5] = {2 /* decorations */, 0, 0, 0, 0};
     XChangeProperty(dpy_, w.window, aMotifHints_, aMotifHints_, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(motif), 5);
-    Atom type = w.info.kind == DWK_DIALOG  ? aTypeDialog_
-                : w.info.kind == DWK_POPUP ? aTypeMenu_
-                                           : aTypeNormal_;
+    Atom type = w.xKind == DWK_DIALOG  ? aTypeDialog_
+                : w.xKind == DWK_POPUP ? aTypeMenu_
+                                       : aTypeNormal_;
     XChangeProperty(dpy_, w.window, aWindowType_, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&type), 1);
+    // The role tells other instances which of our windows are main windows and which icons.
+    const char* role = w.xKind == DWK_ICON ? kRoleIcon : w.xKind == DWK_MAIN ? kRoleMain : "";
+    XChangeProperty(dpy_, w.window, aWindowRole_, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(role), static_cast<int>(strlen(role)));
     if (w.info.kind == DWK_DIALOG && w.info.owner) {
         XWin* o = Find(w.info.owner);
         if (o && o->window) XSetTransientForHint(dpy_, w.window, o->window);
@@ -123,15 +134,25 @@ void X11Display::SetProperties(XWin& w) {
 }
 
 void X11Display::PlaceWindow(XWin& w) {
-    // The platform decides where windows go: say so, so that a window manager keeps the place.
+    // The place: the program's own (a saved position, one it asked for) is the user's choice,
+    // which a window manager keeps; the platform's default only a suggestion it may better.
     const RECT& r = w.info.screenRect;
     XSizeHints sh{};
-    sh.flags = USPosition | PPosition | USSize | PSize | PWinGravity;
+    sh.flags = (w.info.programPosition ? PPosition : USPosition | PPosition) | USSize | PSize |
+               PWinGravity | PMinSize | PMaxSize;
     sh.x = r.left * scale_;
     sh.y = r.top * scale_;
     sh.width = std::max(1, (r.right - r.left) * scale_);
     sh.height = std::max(1, (r.bottom - r.top) * scale_);
     sh.win_gravity = StaticGravity;
+    // The sizes allowed: WM_GETMINMAXINFO's limits for a sizable window, else its size alone.
+    const SIZE& mn = w.info.minTrack;
+    const SIZE& mx = w.info.maxTrack;
+    bool sizable = w.xKind == DWK_MAIN && mx.cx > 0 && mx.cy > 0;
+    sh.min_width = sizable ? std::max(1, (int)mn.cx * scale_) : sh.width;
+    sh.min_height = sizable ? std::max(1, (int)mn.cy * scale_) : sh.height;
+    sh.max_width = sizable ? std::max(sh.min_width, (int)mx.cx * scale_) : sh.width;
+    sh.max_height = sizable ? std::max(sh.min_height, (int)mx.cy * scale_) : sh.height;
     XSetWMNormalHints(dpy_, w.window, &sh);
 }
 
@@ -155,71 +176,75 @@ void X11Display::SetTitle(XWin& w) {
     }
 }
 
-void X11Display::SetIconProperty(XWin& w) {
-    auto it = icons_.find(w.hwnd);
-    if (it == icons_.end()) it = icons_.find(0);
-    if (it == icons_.end()) return;
-    const auto& d = it->second.data;
-    XChangeProperty(dpy_, w.window, aNetWmIcon_, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(d.data()), static_cast<int>(d.size()));
+// The kind of X window a platform window needs: where a window manager runs, a minimised window
+// keeps its own X window, iconified through the manager (its taskbar shows the icon).
+int X11Display::XKindFor(const DisplayWindowInfo& info) const {
+    return haveWm_ && info.kind == DWK_ICON ? DWK_MAIN : info.kind;
 }
 
-void X11Display::SetWindowIcon(HWND hwnd, const Surface& icon, const Surface* mask) {
-    if (icon.width <= 0 || icon.height <= 0) return;
-    Icon ic;
-    ic.data.reserve(2 + static_cast<size_t>(icon.width) * icon.height);
-    ic.data.push_back(static_cast<unsigned long>(icon.width));
-    ic.data.push_back(static_cast<unsigned long>(icon.height));
-    for (int y = 0; y < icon.height; ++y)
-        for (int x = 0; x < icon.width; ++x) {
-            bool clear = mask && mask->At(x, y) != 0;
-            ic.data.push_back(clear ? 0UL : (0xFF000000UL | (icon.At(x, y) & 0xFFFFFFUL)));
-        }
-    icons_[hwnd] = std::move(ic);
-    if (dead_) return;
-    for (auto& [h, w] : wins_)
-        if (w->window && (hwnd == 0 || h == hwnd)) SetIconProperty(*w);
-    Flush();
+void X11Display::Remember(XWin& w, const DisplayWindowInfo& info) {
+    w.info = info;
+    w.info.titleCp932 = nullptr;
+    w.title = info.titleCp932 ? info.titleCp932 : "";
 }
 
 void X11Display::WindowShow(const DisplayWindowInfo& info) {
     if (dead_) return;
     XWin& w = Get(info.hwnd);
-    if (w.window && w.info.kind != info.kind) DestroyXWindow(w); // new kind, new X window
-    if (!w.window) {
-        w.info = info;
-        w.title = info.titleCp932 ? info.titleCp932 : "";
-        w.info.titleCp932 = nullptr;
-        CreateXWindow(w);
-    } else {
+    if (w.window && w.xKind != XKindFor(info)) DestroyXWindow(w); // new kind, new X window
+    if (w.window) {
         WindowUpdate(info); // shown again, perhaps elsewhere or retitled
+    } else {
+        Remember(w, info);
+        CreateXWindow(w);
     }
-    w.wmIconic = false;
+    w.info.activate = info.activate;
+    if (haveWm_ && info.kind == DWK_ICON)
+        IconifyThroughWm(w);
+    else
+        MapWindow(w, info.activate);
+    Flush();
+}
+
+// Maps the window raised. Without `activate` it leaves the keyboard where it is: no focus of our
+// own, and for a window manager no input wanted and a user time of 0 until the window is mapped
+// (OnMap asks for input again, so that a click gives it the keyboard as usual).
+void X11Display::MapWindow(XWin& w, bool activate) {
+    bool quiet = !activate && w.xKind != DWK_POPUP;
     XWMHints hints{};
     hints.flags = InputHint | StateHint;
-    hints.input = True;
+    hints.input = !(quiet && haveWm_);
     hints.initial_state = NormalState;
     XSetWMHints(dpy_, w.window, &hints);
+    if (haveWm_ && w.xKind != DWK_POPUP && (quiet || lastUserTime_)) {
+        long time = quiet ? 0 : static_cast<long>(lastUserTime_);
+        XChangeProperty(dpy_, w.window, aNetWmUserTime_, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&time), 1);
+    }
+    w.quietMap = quiet && haveWm_;
+    bool fromIcon = w.wmState == IconicState || w.askedState == IconicState;
+    if (haveWm_ && w.xKind != DWK_POPUP) w.askedState = NormalState;
     XMapRaised(dpy_, w.window);
     w.mapped = true;
-    if (info.kind == DWK_POPUP) {
+    if (w.xKind == DWK_POPUP) {
         // A drop-down sees every click, also outside the program, so that one closes it.
         if (XGrabPointer(dpy_, w.window, True,
                          ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
                          GrabModeAsync, None, None, CurrentTime) == GrabSuccess)
             grabbing_ = w.window;
-    } else if (!haveWm_) {
+    } else if (!haveWm_ && activate) {
         // Nobody else hands out the keyboard: the window shown last gets it.
         XSetInputFocus(dpy_, w.window, RevertToPointerRoot, CurrentTime);
         focused_ = w.window;
+    } else if (haveWm_ && activate && fromIcon) {
+        ActivateThroughWm(w);
     }
-    Flush();
 }
 
 void X11Display::WindowUpdate(const DisplayWindowInfo& info) {
     if (dead_) return;
     XWin& w = Get(info.hwnd);
-    if (w.window && w.info.kind != info.kind) {
+    if (w.window && w.xKind != XKindFor(info)) {
         bool wasMapped = w.mapped;
         DestroyXWindow(w);
         if (wasMapped) {
@@ -227,31 +252,34 @@ void X11Display::WindowUpdate(const DisplayWindowInfo& info) {
             return;
         }
     }
-    RECT old = w.info.screenRect;
+    bool wasIcon = w.info.kind == DWK_ICON;
     HWND oldOwner = w.info.owner;
-    w.info = info;
     std::string title = info.titleCp932 ? info.titleCp932 : "";
-    w.info.titleCp932 = nullptr;
-    if (!w.window) {
-        w.title = title;
-        return;
-    }
+    bool retitled = title != w.title;
+    Remember(w, info);
+    if (!w.window) return;
+    // Minimised through the window manager, the X window keeps the restored place and size.
     const RECT& r = info.screenRect;
-    if (old.left != r.left || old.top != r.top || old.right != r.right || old.bottom != r.bottom) {
+    if (!w.throughWm && !(haveWm_ && info.kind == DWK_ICON) && !SameRect(r, w.placed)) {
+        w.placed = r;
         PlaceWindow(w);
         XMoveResizeWindow(dpy_, w.window, r.left * scale_, r.top * scale_,
                           std::max(1, (r.right - r.left) * scale_),
                           std::max(1, (r.bottom - r.top) * scale_));
-        w.ownMoves.push_back({r.left * scale_, r.top * scale_});
+        w.ownMoves.push_back(
+            RECT{r.left * scale_, r.top * scale_, r.right * scale_, r.bottom * scale_});
         if (w.ownMoves.size() > 8) w.ownMoves.erase(w.ownMoves.begin());
     }
-    if (title != w.title) {
-        w.title = title;
-        SetTitle(w);
-    }
+    if (retitled) SetTitle(w);
     if (info.owner != oldOwner && info.kind == DWK_DIALOG) {
         XWin* o = info.owner ? Find(info.owner) : nullptr;
         if (o && o->window) XSetTransientForHint(dpy_, w.window, o->window);
+    }
+    if (haveWm_ && w.mapped && wasIcon != (info.kind == DWK_ICON)) {
+        if (info.kind == DWK_ICON)
+            IconifyThroughWm(w);
+        else
+            RestoreThroughWm(w);
     }
     Flush();
 }
@@ -261,7 +289,8 @@ void X11Display::FocusSomething(Window except) {
     // The keyboard goes back to a shown window of the program: a dialog's owner first.
     XWin* best = nullptr;
     for (auto& [h, w] : wins_)
-        if (w->window && w->window != except && w->mapped && w->info.kind != DWK_POPUP)
+        if (w->window && w->window != except && w->mapped && w->xKind != DWK_POPUP &&
+            w->info.kind != DWK_ICON)
             best = w.get();
     if (best) {
         XSetInputFocus(dpy_, best->window, RevertToPointerRoot, CurrentTime);
@@ -278,10 +307,13 @@ void X11Display::WindowHide(HWND hwnd) {
         XUngrabPointer(dpy_, CurrentTime);
         grabbing_ = 0;
     }
-    if (w->info.kind == DWK_POPUP)
+    if (w->xKind == DWK_POPUP) {
         XUnmapWindow(dpy_, w->window);
-    else
+    } else {
         XWithdrawWindow(dpy_, w->window, screen_);
+        w->askedState = 0; // withdrawn: no state of the manager's to wait for
+        w->wmState = 0;
+    }
     if (focused_ == w->window) {
         // Prefer the owner, as the platform gives the activation back to it.
         XWin* o = w->info.owner ? Find(w->info.owner) : nullptr;
