@@ -121,6 +121,14 @@ void ExpectEverySignalEndsTheStartCleanly(const ScratchUser& user, const Program
 
 TEST_F(Entry, ATerminationSignalAtAnyPointOfStartUpEndsTheProgramCleanly) {
     ExpectEverySignalEndsTheStartCleanly(user_, {{"--headless"}});
+    // A start folder whose profile is a named pipe that nobody writes: the start must not wait
+    // for it, and the signal ends the program as a session's end.
+    std::string pipeDir = user_.Dir() + "/pipe";
+    ASSERT_EQ(mkdir(pipeDir.c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo((pipeDir + "/Mirevo.ini").c_str(), 0644), 0);
+    ProgramRun fromPipeDir{{"--headless"}};
+    fromPipeDir.cwd = pipeDir;
+    ExpectEverySignalEndsTheStartCleanly(user_, fromPipeDir);
     XvfbServer server;
     if (!server.Start()) GTEST_SKIP() << "Xvfb could not be started";
     ProgramRun onX{};

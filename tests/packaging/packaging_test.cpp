@@ -33,8 +33,9 @@ bool HasSymbolTable(const std::string& path) {
     return false;
 }
 
-// The installed program started headless from its installed place: it runs, ends at a session's
-// end with status 0 and leaves a picture of the clock.
+// The installed program started headless from its installed place: it runs, finds its data files
+// (the first start copies the installed sample suite profile into c:\windows), ends at a
+// session's end with status 0 and leaves a picture of the clock.
 void ExpectStartsHeadless(const std::string& binary, const ScratchUser& user) {
     std::string shot = user.Dir() + "/installed.png";
     RunningProgram p(binary, user, {{"--headless", "--snapshot", shot}});
@@ -46,6 +47,8 @@ void ExpectStartsHeadless(const std::string& binary, const ScratchUser& user) {
     Picture pic = ReadPng(shot);
     ASSERT_EQ(pic.width, 640);
     EXPECT_NE(pic.At(240, 200), pic.At(630, 470)) << "no clock window in the picture";
+    EXPECT_EQ(ReadWholeFile(user.WindowsDir() + "/NuvWin.ini"),
+              ReadWholeFile(kSource + "/resources/NuvWin.ini"));
 }
 
 // The files below a prefix (or a package's root), as installed under /usr or /usr/local.
