@@ -1,11 +1,13 @@
 # The two commands of the README, and the others around them.
-#   make run    install what is missing, build, start the clock
-#   make test   install what is missing, build, run every test
+#   make run      install what is missing, build, start the clock
+#   make test     install what is missing, build, run every test
+#   make install  a release build without the tests, installed stripped into PREFIX
+#   make deb      the same build as a Debian package
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench test-sanitize fuzz install clean
+.PHONY: all deps configure build run test bench test-sanitize fuzz release install deb clean
 
 all: build
 
@@ -49,8 +51,20 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 	./tests/fuzz/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-install: build
-	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
+# Installing and packaging build the program alone, optimised, in a folder of their own.
+PREFIX ?= /usr/local
+RELEASE_BUILD = $(BUILD)-release
+release: deps
+	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DMIREVO_TESTS=OFF -DMIREVO_BENCH=OFF \
+		$(CMAKE_FLAGS) > $(RELEASE_BUILD).configure.log 2>&1 || { cat $(RELEASE_BUILD).configure.log; exit 1; }
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+
+install: release
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD) --prefix "$(PREFIX)" --strip
+
+deb: release
+	cd $(RELEASE_BUILD) && cpack -G DEB
+	@ls $(RELEASE_BUILD)/mirevo_*.deb
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-fuzz $(RELEASE_BUILD) $(BUILD)*.configure.log

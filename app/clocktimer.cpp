@@ -6,9 +6,9 @@
 #include "app/clocktimer.h"
 
 #include "app/timetext.h"
+#include "resources/resource_ids.h"
 #include "settings/messages.h"
 
-#define MSG_NO_TIMER 5
 #define POPUP_OPEN_UPDATES 3 // face updates that keep a popped-up window open
 
 void StopClockTimer(HWND mainWindow) {

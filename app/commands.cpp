@@ -3,34 +3,19 @@
 #include "app/commands.h"
 
 #include "app/mainwnd.h"
+#include "app/program.h"
 #include "app/smarticons.h"
 #include "app/timetext.h"
 #include "dialogs/aboutdlg.h"
 #include "dialogs/viewdlg.h"
 #include "fonts/clockfonts.h"
 #include "fonts/fontdlg.h"
+#include "resources/resource_ids.h"
+#include "settings/catalogue.h"
 #include "settings/messages.h"
 
-#define MSG_CANNOT_WRITE 12
 #define VIEW_DIALOG_BAND 22
-#define PROGRAM_VERSION "7.23"
 #define COPYRIGHT_LINE "Copyright (C) 1995 NUV Soft" // fits the About box's line
-
-enum Command {
-    CMD_EXIT = 199,
-    CMD_DEFAULT_VIEW = 301,
-    CMD_SMART_ICONS = 302,
-    CMD_TIME_ONLY = 303,
-    CMD_ICON_CAPTION = 304,
-    CMD_ICON_HIDE = 305,
-    CMD_AUTO_POPUP = 306,
-    CMD_VIEW_DIALOG = 701,
-    CMD_FONT = 702,
-    CMD_ICON_FONT = 703,
-    CMD_HELP_CONTENTS = 901,
-    CMD_HELP_HISTORY = 903,
-    CMD_ABOUT = 999,
-};
 
 // The window's menu, or its system menu when it has none.
 static HMENU CommandMenu(HWND window) {
@@ -58,19 +43,9 @@ static int ShowDialog(HWND window, LPCSTR name, DLGPROCPTR procedure) {
 
 // A failed write keeps the new value for this run and says so.
 static void ToggleViewSwitch(HWND window, UINT command, BOOL* flag, LPCSTR key) {
-    LPCSTR value;
-    if (*flag) {
-        CheckMenuCommand(window, command, MF_UNCHECKED);
-        *flag = 0;
-        value = "no";
-    } else {
-        CheckMenuCommand(window, command, MF_CHECKED);
-        *flag = 1;
-        value = "yes";
-    }
-    if (!WritePrivateProfileString("Nuv DefView", key, value, AppState.ownProfile))
-        ShowMessageArg(window, MSG_CANNOT_WRITE, (LONG)(intptr_t)AppState.ownProfile, 1,
-                       MB_ICONEXCLAMATION);
+    *flag = !*flag;
+    CheckMenuCommand(window, command, *flag ? MF_CHECKED : MF_UNCHECKED);
+    WriteSwitchSetting(window, SECTION_DEFVIEW, key, *flag, FALSE);
 }
 
 static void Repaint(HWND window) {
@@ -111,15 +86,16 @@ int16_t OnCommandMain(HWND mainWindow, WPARAM command) {
     case CMD_DEFAULT_VIEW: ApplyDefaultView(mainWindow); return 1;
     case CMD_SMART_ICONS: ToggleSmartIcons(mainWindow); return 1;
     case CMD_TIME_ONLY:
-        ToggleViewSwitch(mainWindow, CMD_TIME_ONLY, &AppState.timeOnly, "TimeOnry");
+        ToggleViewSwitch(mainWindow, CMD_TIME_ONLY, &AppState.timeOnly, KEY_TIME_ONLY);
         BuildFaceText(); // the repaint shows the new mode at once, not a second later
         Repaint(AppState.hScreenWnd);
         return 1;
     case CMD_ICON_CAPTION:
-        ToggleViewSwitch(mainWindow, CMD_ICON_CAPTION, &AppState.captionWhenIconic, "IconCap");
+        ToggleViewSwitch(mainWindow, CMD_ICON_CAPTION, &AppState.captionWhenIconic,
+                         KEY_ICON_CAPTION);
         return 1;
     case CMD_ICON_HIDE:
-        ToggleViewSwitch(mainWindow, CMD_ICON_HIDE, &AppState.hideWhenIconic, "IconHide");
+        ToggleViewSwitch(mainWindow, CMD_ICON_HIDE, &AppState.hideWhenIconic, KEY_ICON_HIDE);
         return 1;
     case CMD_AUTO_POPUP:
         AppState.autoPopup = !AppState.autoPopup;
@@ -133,7 +109,7 @@ int16_t OnCommandMain(HWND mainWindow, WPARAM command) {
     case CMD_FONT: ChooseFont(mainWindow, CMD_FONT); return 1;
     case CMD_ICON_FONT: ChooseFont(mainWindow, CMD_ICON_FONT); return 1;
     case CMD_HELP_CONTENTS: ShowHelp(mainWindow, nullptr); return 1;
-    case CMD_HELP_HISTORY: ShowHelp(mainWindow, "バージョン履歴"); return 1;
+    case CMD_HELP_HISTORY: ShowHelp(mainWindow, HELP_KEY_HISTORY); return 1;
     case CMD_ABOUT:
         SetAboutTexts(PROGRAM_VERSION, COPYRIGHT_LINE);
         ShowDialog(mainWindow, "DLG_ABOUT", ABOUTPROC);

@@ -6,6 +6,8 @@
 // a line leaves out its end point.
 #include "app/face.h"
 
+#include <string.h>
+
 #include "app/mainwnd.h"
 
 COLORREF ClockTextColor(void) {
@@ -20,24 +22,203 @@ static HGDIOBJ StockObject(int object) {
 
 // Centred with room for the double strike's extra pixel; arithmetic shifts, so a text wider
 // than the window starts left of it and is cut equally on both sides.
+static void FaceTextOrigin(const RECT& client, DWORD extent, int* x, int* y) {
+    int width = (int16_t)LOWORD(extent);
+    int height = (int16_t)HIWORD(extent);
+    *x = (client.right - (width + 1)) >> 1;
+    *y = (client.bottom - height) >> 1;
+}
+
+// The three passes over bytes [from, to) of the face text whose whole starts at (x, y); `pen` is
+// where byte `from` starts, relative to x.
+static void StrikeFaceText(HDC dc, int x, int y, int pen, int from, int to) {
+    LPCSTR text = AppState.faceText + from;
+    int length = to - from;
+    // Highlight, opaque: this pass also wipes the previous text under it.
+    SetBkColor(dc, FACE_BACKGROUND);
+    SetTextColor(dc, FACE_HIGHLIGHT);
+    TextOut(dc, x + pen + 2, y + 1, text, length);
+    // The text, struck twice one pixel apart.
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, ClockTextColor());
+    TextOut(dc, x + pen, y, text, length);
+    TextOut(dc, x + pen + 1, y, text, length);
+}
+
 void DrawFaceText(HDC dc) {
     RECT client;
     GetClientRect(AppState.hScreenWnd, &client);
     int length = lstrlen(AppState.faceText);
-    DWORD extent = GetTextExtent(dc, AppState.faceText, length);
-    int width = (int16_t)LOWORD(extent);
-    int height = (int16_t)HIWORD(extent);
-    int x = (client.right - (width + 1)) >> 1;
-    int y = (client.bottom - height) >> 1;
-    // Highlight, opaque: this pass also wipes the previous text under it.
-    SetBkColor(dc, FACE_BACKGROUND);
-    SetTextColor(dc, FACE_HIGHLIGHT);
-    TextOut(dc, x + 2, y + 1, AppState.faceText, length);
-    // The text, struck twice one pixel apart.
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, ClockTextColor());
-    TextOut(dc, x, y, AppState.faceText, length);
-    TextOut(dc, x + 1, y, AppState.faceText, length);
+    int x, y;
+    FaceTextOrigin(client, GetTextExtent(dc, AppState.faceText, length), &x, &y);
+    StrikeFaceText(dc, x, y, 0, 0, length);
+}
+
+// ---- The face text drawn again where it changed ----------------------------------------------
+
+#define FACE_TEXT_BYTES 30
+
+// What the face window shows since the last full drawing of the face text by the tick: the text,
+// where each of its characters starts and where its ink lies. A tick whose text differs only in
+// characters of the same total width draws only around them: the pixels outside the old and
+// new ink of those characters (the three passes reach two pixels right of it) are the same in
+// the full drawing, so the picture is the same.
+static struct {
+    BOOL valid;
+    HWND window;
+    RECT client;
+    LOGFONT font;
+    COLORREF color;
+    int x, y, length;
+    char text[FACE_TEXT_BYTES];
+    int pen[FACE_TEXT_BYTES +
+            1];               // where byte i starts, relative to x (inside a character: its start)
+    ABC ink[FACE_TEXT_BYTES]; // of the character starting at byte i
+    BYTE bytes[FACE_TEXT_BYTES]; // of the character starting at byte i (1 or 2)
+} shownFace;
+
+void ForgetFaceText(void) {
+    shownFace.valid = FALSE;
+}
+
+static void CharInk(HDC dc, LPCSTR text, int i, int bytes, ABC* ink) {
+    UINT code = (BYTE)text[i];
+    if (bytes == 2) code = (code << 8) | (BYTE)text[i + 1];
+    GetCharABCWidths(dc, code, code, ink);
+}
+
+static int CharBytes(LPCSTR text, int i, int length) {
+    return IsDBCSLeadByte((BYTE)text[i]) && i + 1 < length ? 2 : 1;
+}
+
+// Pens and ink of bytes [from, to) of the face text, `pen` being where byte `from` starts.
+static void MeasureFaceChars(HDC dc, int from, int to, int pen) {
+    for (int i = from; i < to;) {
+        int bytes = CharBytes(AppState.faceText, i, to);
+        ABC& ink = shownFace.ink[i];
+        CharInk(dc, AppState.faceText, i, bytes, &ink);
+        shownFace.bytes[i] = (BYTE)bytes;
+        shownFace.pen[i] = pen;
+        if (bytes == 2) shownFace.pen[i + 1] = pen;
+        pen += ink.abcA + (int)ink.abcB + ink.abcC;
+        i += bytes;
+    }
+    shownFace.pen[to] = pen;
+}
+
+static BOOL SameFaceSetting(const RECT& client, int length) {
+    return shownFace.valid && shownFace.window == AppState.hScreenWnd &&
+           shownFace.length == length && shownFace.color == ClockTextColor() &&
+           EqualRect(&shownFace.client, &client) &&
+           memcmp(&shownFace.font, &AppState.faceFont, sizeof(LOGFONT)) == 0;
+}
+
+// The columns, relative to x, a character's ink covers in the three passes; empty when it has none.
+static void InkColumns(const ABC& ink, int pen, int* left, int* right) {
+    if (ink.abcB == 0) {
+        *left = *right = 0;
+        return;
+    }
+    *left = pen + ink.abcA;
+    *right = pen + ink.abcA + (int)ink.abcB + 2;
+}
+
+static void AddColumns(int left, int right, int* spanLeft, int* spanRight) {
+    if (left >= right) return;
+    if (*spanLeft >= *spanRight) {
+        *spanLeft = left;
+        *spanRight = right;
+        return;
+    }
+    if (left < *spanLeft) *spanLeft = left;
+    if (right > *spanRight) *spanRight = right;
+}
+
+// True when the changed characters were drawn (or nothing changed); false when the whole text
+// must be drawn. The bytes before `from` and from `to` on are the same as shown.
+static BOOL DrawChangedChars(HDC dc, int from, int to) {
+    const int length = shownFace.length;
+    for (int i = from; i < to; ++i)
+        if (IsDBCSLeadByte((BYTE)AppState.faceText[i]) || IsDBCSLeadByte((BYTE)shownFace.text[i]))
+            return FALSE; // a double-byte character changed: rare (a new day), drawn whole
+    // The old ink, then the new pens and ink of the changed characters (single bytes: the
+    // characters before and after keep their places in the text).
+    int left = 0, right = 0;
+    for (int i = from; i < to; ++i) {
+        int l, r;
+        InkColumns(shownFace.ink[i], shownFace.pen[i], &l, &r);
+        AddColumns(l, r, &left, &right);
+    }
+    int oldEnd = shownFace.pen[to];
+    ABC oldInk[FACE_TEXT_BYTES];
+    int oldPen[FACE_TEXT_BYTES + 1];
+    memcpy(oldInk, shownFace.ink, sizeof oldInk);
+    memcpy(oldPen, shownFace.pen, sizeof oldPen);
+    MeasureFaceChars(dc, from, to, shownFace.pen[from]);
+    if (shownFace.pen[to] != oldEnd) { // the rest moved
+        memcpy(shownFace.ink, oldInk, sizeof oldInk);
+        memcpy(shownFace.pen, oldPen, sizeof oldPen);
+        return FALSE;
+    }
+    for (int i = from; i < to; ++i) {
+        int l, r;
+        InkColumns(shownFace.ink[i], shownFace.pen[i], &l, &r);
+        AddColumns(l, r, &left, &right);
+    }
+    memcpy(shownFace.text, AppState.faceText, length);
+    if (left >= right) return TRUE; // spaces for spaces
+    // Every character whose ink or background (the highlight pass, two pixels right) reaches
+    // the changed columns is drawn again, clipped to them.
+    int first = length, last = 0;
+    for (int i = 0; i < length; i += shownFace.bytes[i]) {
+        int next = i + shownFace.bytes[i];
+        int l, r;
+        InkColumns(shownFace.ink[i], shownFace.pen[i], &l, &r);
+        BOOL inked = l < r && l < right && r > left;
+        BOOL filled = shownFace.pen[i] + 2 < right && shownFace.pen[next] + 2 > left;
+        if (!inked && !filled) continue;
+        if (i < first) first = i;
+        if (next > last) last = next;
+    }
+    if (first >= last) return TRUE;
+    int x = shownFace.x, y = shownFace.y;
+    int saved = SaveDC(dc);
+    IntersectClipRect(dc, x + left, 0, x + right, shownFace.client.bottom);
+    StrikeFaceText(dc, x, y, shownFace.pen[first], first, last);
+    RestoreDC(dc, saved);
+    return TRUE;
+}
+
+void DrawFaceTextChanges(HDC dc) {
+    RECT client;
+    GetClientRect(AppState.hScreenWnd, &client);
+    int length = lstrlen(AppState.faceText);
+    if (SameFaceSetting(client, length)) {
+        int from = 0, to = length;
+        while (from < length && AppState.faceText[from] == shownFace.text[from])
+            ++from;
+        if (from == length) return; // the same text: the same picture
+        while (AppState.faceText[to - 1] == shownFace.text[to - 1])
+            --to;
+        // From the start of the character holding the first changed byte.
+        int start = 0;
+        for (int i = 0; i <= from; i += shownFace.bytes[i])
+            start = i;
+        if (DrawChangedChars(dc, start, to)) return;
+    }
+    DrawFaceText(dc);
+    int x, y;
+    FaceTextOrigin(client, GetTextExtent(dc, AppState.faceText, length), &x, &y);
+    shownFace.valid = length < FACE_TEXT_BYTES;
+    shownFace.window = AppState.hScreenWnd;
+    shownFace.client = client;
+    shownFace.font = AppState.faceFont;
+    shownFace.color = ClockTextColor();
+    shownFace.x = x;
+    shownFace.y = y;
+    shownFace.length = length;
+    memcpy(shownFace.text, AppState.faceText, length);
+    MeasureFaceChars(dc, 0, length, 0);
 }
 
 static void PaintFaceWindow(HWND window) {
@@ -47,6 +228,7 @@ static void PaintFaceWindow(HWND window) {
     HGDIOBJ oldFont = font ? SelectObject(dc, font) : HGDIOBJ();
     SetBkColor(dc, FACE_BACKGROUND);
     DrawFaceText(dc);
+    ForgetFaceText(); // the tick after a paint draws the whole text again
     if (font) SelectObject(dc, oldFont);
     EndPaint(window, &paint);
     if (font) DeleteObject(font);

@@ -9,6 +9,10 @@
 
 LRESULT SCREENPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void DrawFaceText(HDC dc);
+// The tick's drawing of the face text: only the characters that changed since the last one, when
+// that gives the same picture, else the whole text.
+void DrawFaceTextChanges(HDC dc);
+void ForgetFaceText(void); // the face window was painted: the next tick draws the whole text
 void PaintMainWindow(HWND window, int16_t band);
 void PaintFaceFrame(HWND window, HDC dc, int16_t band);
 void DrawIconText(HDC dc, int16_t width, int16_t height);

@@ -11,23 +11,17 @@
 #include "app/smarticons.h"
 #include "app/startup.h"
 #include "app/timetext.h"
+#include "app/program.h"
 #include "fonts/clockfonts.h"
+#include "resources/resource_ids.h"
+#include "settings/catalogue.h"
 #include "settings/directories.h"
 #include "settings/messages.h"
-#include "settings/profiles.h"
 #include "settings/strutil.h"
 
-#define MSG_TIMER_STOPPED 27
-#define MSG_ABANDON_ME 31
 #define MAX_FONT_SIZE 500
 #define FATAL_NO_TIMER 9999
 #define FATAL_NO_FACE 9996
-#define CMD_DEFAULT_VIEW 301
-#define CMD_TIME_ONLY 303
-#define CMD_ICON_CAPTION 304
-#define CMD_ICON_HIDE 305
-#define CMD_AUTO_POPUP 306
-#define CMD_VIEW_DIALOG 701
 
 int16_t FrameWidth(void) {
     return AppState.frameSize != 0 ? AppState.frameSize : AppState.systemLineHeight;
@@ -35,40 +29,27 @@ int16_t FrameWidth(void) {
 
 // ---- Creation ---------------------------------------------------------------------------------
 
-// A present, non-empty profile value; the buffer holds it.
-static BOOL ReadSetting(LPCSTR section, LPCSTR key, LPCSTR profile, LPSTR value) {
-    GetPrivateProfileString(section, key, "", value, PATH_SIZE, profile);
-    return value[0] != 0;
-}
-
+// Each component keeps its initial value when not set.
 static void ReadTextColor(void) {
-    char value[PATH_SIZE];
-    if (ReadSetting("NUV TEXT COLOR", "R", AppState.suiteProfile, value))
-        AppState.textColorR = (int16_t)ParseDecimal(value);
-    if (ReadSetting("NUV TEXT COLOR", "G", AppState.suiteProfile, value))
-        AppState.textColorG = (int16_t)ParseDecimal(value);
-    if (ReadSetting("NUV TEXT COLOR", "B", AppState.suiteProfile, value))
-        AppState.textColorB = (int16_t)ParseDecimal(value);
+    LPCSTR suite = AppState.suiteProfile;
+    AppState.textColorR =
+        ReadDecimalSetting(SECTION_TEXT_COLOR, KEY_TEXT_RED, AppState.textColorR, suite);
+    AppState.textColorG =
+        ReadDecimalSetting(SECTION_TEXT_COLOR, KEY_TEXT_GREEN, AppState.textColorG, suite);
+    AppState.textColorB =
+        ReadDecimalSetting(SECTION_TEXT_COLOR, KEY_TEXT_BLUE, AppState.textColorB, suite);
 }
 
-static void ReadPopupPeriod(void) {
-    char value[PATH_SIZE];
-    if (ReadSetting("NUV MIREVO", "MN", AppState.suiteProfile, value))
-        AppState.popupMinute = (int16_t)ParseDecimal(value);
-    if (AppState.popupMinute != 30) AppState.popupMinute = 60;
-}
-
+// The view switches live in the own profile; one read as on gets its menu check mark.
 static void ReadViewSwitch(HWND window, LPCSTR key, BOOL* flag, UINT command) {
-    char value[PATH_SIZE];
-    GetPrivateProfileString("Nuv DefView", key, "", value, PATH_SIZE, AppState.ownProfile);
-    if (lstrcmpi(value, "yes") != 0) return;
+    if (!ReadSwitchSetting(SECTION_DEFVIEW, key, SWITCH_ON, AppState.ownProfile)) return;
     *flag = 1;
     CheckMenuCommand(window, command, MF_CHECKED);
 }
 
 void OnCreateMain(HWND window) {
     ReadSuiteDirectories(AppState.suiteProfile);
-    LoadClockFonts(window, AppState.suiteProfile, MAX_FONT_SIZE, "Nuv Font");
+    LoadClockFonts(window, AppState.suiteProfile, MAX_FONT_SIZE, SECTION_FONT);
     ScaleMinimumTrackSize();
     if (!StartClockTimer(window, OPEN_PERIOD_MS)) {
         ShutdownApplication(window, FATAL_NO_TIMER);
@@ -86,10 +67,10 @@ void OnCreateMain(HWND window) {
     UpdateFaceText(window);
     UpdateIconTexts(window);
     ReadTextColor();
-    ReadPopupPeriod();
-    ReadViewSwitch(window, "TimeOnry", &AppState.timeOnly, CMD_TIME_ONLY);
-    ReadViewSwitch(window, "IconHide", &AppState.hideWhenIconic, CMD_ICON_HIDE);
-    ReadViewSwitch(window, "IconCap", &AppState.captionWhenIconic, CMD_ICON_CAPTION);
+    AppState.popupMinute = ReadPopupMinute(AppState.suiteProfile);
+    ReadViewSwitch(window, KEY_TIME_ONLY, &AppState.timeOnly, CMD_TIME_ONLY);
+    ReadViewSwitch(window, KEY_ICON_HIDE, &AppState.hideWhenIconic, CMD_ICON_HIDE);
+    ReadViewSwitch(window, KEY_ICON_CAPTION, &AppState.captionWhenIconic, CMD_ICON_CAPTION);
     CheckMenuCommand(window, CMD_AUTO_POPUP, MF_CHECKED);
 }
 
@@ -129,7 +110,8 @@ void OnSizeMain(HWND window, int16_t width, int16_t height) {
     if (AppState.fatalErrorPosted) return; // the clock was never set up: nothing to restart
     BOOL iconic = IsIconic(window);
     EnableViewCommands(window, !(iconic || IsZoomed(window)));
-    LoadString(AppState.hInstance, iconic ? 2 : 3, AppState.captionText, PATH_SIZE);
+    LoadString(AppState.hInstance, iconic ? IDS_TITLE : IDS_OPEN_TITLE, AppState.captionText,
+               PATH_SIZE);
     SetWindowText(window, AppState.captionText);
     TrackWindowSize(width, height);
     LayOutFaceWindow(width, height);

@@ -3,11 +3,9 @@
 
 #include "app/appstate.h"
 
-#define MODULE_NAME "Mirevo"
 #define SCREEN_CLASS_SUFFIX "_Screen"
 #define SMART_ICON_BAND 22 // height of the smart icon bar's band
 #define FACE_WINDOW_ID 1
-#define NOT_SET ((int16_t)-32768)
 
 LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void OnCreateMain(HWND window);

@@ -3,6 +3,7 @@
 #include "app/smarticons.h"
 
 #include "app/commands.h"
+#include "resources/resource_ids.h"
 
 #define BUTTON_STYLE 15
 #define BUTTON_WIDTH 24
@@ -18,9 +19,10 @@ struct SmartIcon {
 };
 
 static const SmartIcon smartIconTable[SMART_ICON_COUNT] = {
-    {"SI_EXIT_UP", 199, 1}, {"SI_DEFVIEW_UP", 301, 2}, {"SI_SMART_UP", 302, 2},
-    {"SI_VIEW_UP", 701, 3}, {"SI_FONT_UP", 702, 3},    {"SI_ICONFONT_UP", 703, 3},
-    {"SI_Help_UP", 901, 4}, {"SI_ABOUT_UP", 999, 4},
+    {"SI_EXIT_UP", CMD_EXIT, 1},          {"SI_DEFVIEW_UP", CMD_DEFAULT_VIEW, 2},
+    {"SI_SMART_UP", CMD_SMART_ICONS, 2},  {"SI_VIEW_UP", CMD_VIEW_DIALOG, 3},
+    {"SI_FONT_UP", CMD_FONT, 3},          {"SI_ICONFONT_UP", CMD_ICON_FONT, 3},
+    {"SI_Help_UP", CMD_HELP_CONTENTS, 4}, {"SI_ABOUT_UP", CMD_ABOUT, 4},
 };
 
 int16_t CreateSmartIcons(HWND mainWindow) {
@@ -36,7 +38,7 @@ int16_t CreateSmartIcons(HWND mainWindow) {
         AppState.smartIconButtons[i] = button;
         if (button == 0) return 1; // the buttons made so far stay
     }
-    CheckMenuCommand(mainWindow, 302, MF_CHECKED);
+    CheckMenuCommand(mainWindow, CMD_SMART_ICONS, MF_CHECKED);
     AppState.smartIconsShown = 1;
     return 0;
 }

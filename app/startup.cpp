@@ -7,18 +7,16 @@
 #include "app/clocktimer.h"
 #include "app/face.h"
 #include "app/mainwnd.h"
+#include "app/program.h"
 #include "controls/controlkit.h"
 #include "fonts/clockfonts.h"
+#include "resources/resource_ids.h"
 #include "settings/catalogue.h"
 #include "settings/directories.h"
 #include "settings/messages.h"
 #include "settings/profiles.h"
 #include "settings/strutil.h"
 
-#define MSG_CANNOT_MOVE 4
-#define MSG_CALLBACK_FAILED 14
-#define MSG_NOT_ENHANCED 28
-#define MSG_ABNORMAL_END 30
 #define FIRST_FATAL_QUIT_CODE 9000
 
 int16_t RegisterWindowClass(UINT style, WNDPROCPTR windowProc, int classExtra, int windowExtra,
@@ -58,7 +56,7 @@ int16_t InitInstance(HINSTANCE instance, HINSTANCE previousInstance, LPSTR comma
     CopyText(AppState.commandLine, commandLine, COMMAND_LINE_SIZE);
     AppState.confirmOnClose = 1;
     // Before any message box: every box takes its caption from here.
-    LoadString(instance, 2, AppState.captionText, PATH_SIZE);
+    LoadString(instance, IDS_TITLE, AppState.captionText, PATH_SIZE);
     if (!(GetWinFlags() & WF_ENHANCED)) {
         ShowMessage(0, MSG_NOT_ENHANCED, 1, MB_ICONHAND);
         return 1;

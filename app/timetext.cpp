@@ -27,9 +27,45 @@ void ReadClockTime(ClockTime* time) {
     time->hundredths = dos.hundredths;
 }
 
-// One piece: a number through the one-number formatter, copied or appended.
+// A format of the clock's own shape, text around one "%0<width>d" of a number from 0 to 32767 (the
+// formatter's numbers are 16-bit), written straight into piece as the formatter would write it;
+// false for any other.
+static BOOL FormatPadded(LPCSTR format, int value, char* piece, int size) {
+    if (value < 0 || value > 32767) return FALSE;
+    int n = 0;
+    while (format[0] != '%') {
+        if (format[0] == '\0' || n >= size - 1) return FALSE;
+        piece[n++] = *format++;
+    }
+    if (format[1] != '0' || format[2] < '1' || format[2] > '9' || format[3] != 'd') return FALSE;
+    int width = format[2] - '0';
+    format += 4;
+    char digits[12];
+    int count = 0;
+    do {
+        digits[count++] = (char)('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (count < width)
+        digits[count++] = '0';
+    while (count > 0) {
+        if (n >= size - 1) return FALSE;
+        piece[n++] = digits[--count];
+    }
+    for (; format[0] != '\0'; ++format) {
+        if (format[0] == '%' || n >= size - 1) return FALSE;
+        piece[n++] = format[0];
+    }
+    piece[n] = '\0';
+    return TRUE;
+}
+
+// One piece: a number through the one-number formatter, copied or appended. The tick's formats
+// are written directly, which costs a tenth of the formatter's way.
 static void PutNumber(LPSTR out, int size, LPCSTR format, int value, BOOL first) {
-    LPCSTR piece = FormatText1(format, value);
+    char direct[FACE_TEXT_SIZE];
+    LPCSTR piece =
+        FormatPadded(format, value, direct, sizeof direct) ? direct : FormatText1(format, value);
     if (first)
         CopyText(out, piece, size);
     else
@@ -90,7 +126,7 @@ void UpdateFaceText(HWND mainWindow) {
         return;
     }
     HGDIOBJ oldFont = font ? SelectObject(dc, font) : HGDIOBJ();
-    DrawFaceText(dc);
+    DrawFaceTextChanges(dc);
     if (font) SelectObject(dc, oldFont);
     ReleaseDC(AppState.hScreenWnd, dc);
     if (font) DeleteObject(font);

@@ -9,12 +9,13 @@
 #include "app/clocktimer.h"
 #include "app/face.h"
 #include "app/mainwnd.h"
+#include "app/program.h"
 #include "app/startup.h"
 #include "controls/controlkit.h"
 #include "dialogs/aboutdlg.h"
 #include "dialogs/viewdlg.h"
 #include "fonts/fontdlg.h"
-#include "platform/kernel/resource.h"
+#include "settings/catalogue.h"
 #include "settings/strutil.h"
 
 // The state of a fresh start: every field zero or empty but these.
@@ -32,8 +33,6 @@ static AppStateRecord InitialAppState(void) {
 
 AppStateRecord AppState = InitialAppState();
 const char dayNames[7][4] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-
-extern const ResourceModule g_programResources;
 
 // Every procedure the platform may call by name: window classes are recorded by the name of
 // their procedure, so that a later instance finds its own copy here.
@@ -54,7 +53,7 @@ static const EXPORTENTRY exportTable[] = {
 
 const MODULEDEFINITION g_moduleDefinition = {MODULE_NAME, exportTable,
                                              (int)(sizeof exportTable / sizeof exportTable[0]),
-                                             &g_programResources};
+                                             &g_programResources, PROGRAM_VERSION};
 
 void ResetAppState(void) {
     AppState = InitialAppState();

@@ -4,7 +4,7 @@
 
 #include "app/startup.h"
 #include "controls/kitstate.h"
-#include "settings/profiles.h"
+#include "settings/catalogue.h"
 #include "settings/strutil.h"
 
 ControlKitRecord KitState;
@@ -54,11 +54,8 @@ int16_t InitControlKit(HINSTANCE instance, HINSTANCE previousInstance) {
     AppState.bevelOldProc = nullptr;
     for (HICON& icon : KitState.iconTable)
         icon = 0;
-    AppState.frameSize = 0;
-
-    char value[PATH_SIZE];
-    GetPrivateProfileString("NUV FRAME", "size", "", value, PATH_SIZE, AppState.suiteProfile);
-    if (value[0] != '\0') AppState.frameSize = (int16_t)ParseDecimal(value);
+    AppState.frameSize =
+        ReadDecimalSetting(SECTION_FRAME, KEY_FRAME_SIZE, 0, AppState.suiteProfile);
     return 0;
 }
 

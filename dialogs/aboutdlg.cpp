@@ -5,12 +5,9 @@
 
 #include "controls/controlkit.h"
 #include "dialogs/dlgcommon.h"
+#include "resources/resource_ids.h"
 #include "settings/messages.h"
 
-#define ID_VERSION 999
-#define ID_COPYRIGHT 998
-#define ID_HELP 9998
-#define ID_LOGO 9999
 #define ABOUT_EXIT_CODE 9999
 
 struct AboutStateRecord {
@@ -38,16 +35,16 @@ void SetAboutTexts(LPCSTR version, LPCSTR copyright) {
 }
 
 static void InitAboutDialog(HWND dialog) {
-    LoadString(AppState.hInstance, 2, AppState.scratchText, MESSAGE_SIZE);
+    LoadString(AppState.hInstance, IDS_TITLE, AppState.scratchText, MESSAGE_SIZE);
     lstrcat(AppState.scratchText, " version ");
     lstrcat(AppState.scratchText, AboutState.aboutVersion);
-    SetDlgItemText(dialog, ID_VERSION, AppState.scratchText);
-    if (!GetDlgItem(dialog, ID_COPYRIGHT)) {
+    SetDlgItemText(dialog, ID_ABOUT_VERSION, AppState.scratchText);
+    if (!GetDlgItem(dialog, ID_ABOUT_COPYRIGHT)) {
         ShowMessageArg(dialog, MSG_BAD_RESOURCE, (LONG) "DLG_ABOUT", 1, MB_ICONHAND);
         std::exit(ABOUT_EXIT_CODE);
     }
     lstrcpy(AppState.scratchText, AboutState.aboutCopyright);
-    SetDlgItemText(dialog, ID_COPYRIGHT, AppState.scratchText);
+    SetDlgItemText(dialog, ID_ABOUT_COPYRIGHT, AppState.scratchText);
     InstallDialogBevel(dialog);
 }
 
@@ -59,8 +56,8 @@ BOOL ABOUTPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         switch (wParam) {
         case IDOK:
         case IDCANCEL: CloseSettingsDialog(dialog, wParam); return 1;
-        case ID_HELP: ShowHelp(dialog, "機能概要"); return 1;
-        case ID_LOGO: ShowHelp(dialog, "開発環境"); return 1;
+        case ID_HELP: ShowHelp(dialog, HELP_KEY_ABOUT); return 1;
+        case ID_LOGO: ShowHelp(dialog, HELP_KEY_LOGO); return 1;
         }
         return 0;
     }

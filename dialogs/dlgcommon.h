@@ -4,9 +4,6 @@
 
 #include "app/appstate.h"
 
-#define MSG_FONT_SIZE 13    // the font size is out of range
-#define MSG_BAD_RESOURCE 15 // a dialog template is broken
-
 // WM_INITDIALOG: the dialog window gets the raised bevel (NUVDLGPROC) in front of its procedure.
 void InstallDialogBevel(HWND dialog);
 // OK and Cancel: help closed if opened, EndDialog, the bevel subclass taken off again.

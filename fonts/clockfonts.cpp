@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "resources/resource_ids.h"
+#include "settings/catalogue.h"
 #include "settings/profiles.h"
 
 ClockFontStateRecord ClockFontState;
@@ -33,10 +35,7 @@ static void ReadClockFont(LOGFONT* font, LPCSTR section, LPCSTR faceKey, LPCSTR 
     font->lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
     font->lfQuality = PROOF_QUALITY;
     SetFaceName(font, ReadProfileValue(section, faceKey, value, profile) ? value : DEFAULT_FACE);
-    if (ReadProfileValue(section, heightKey, value, profile))
-        font->lfHeight = (int16_t)ParseDecimal(value);
-    else
-        font->lfHeight = DEFAULT_FONT_HEIGHT;
+    font->lfHeight = ReadDecimalSetting(section, heightKey, DEFAULT_FONT_HEIGHT, profile);
 }
 
 // Without the private font file its face cannot be had: the record falls back to the default.
@@ -48,14 +47,12 @@ static void DropPrivateFace(LOGFONT* font) {
 }
 
 void LoadClockFonts(HWND window, LPCSTR profile, int16_t maxSize, LPCSTR section) {
-    char value[PATH_SIZE];
     ClockFontState.maxFontSize = maxSize;
-    AppState.fontDialogTarget = 702;
-    ReadProfileValue(section, "NUVFON", value, profile);
-    BOOL wanted = lstrcmpi(value, "YES") == 0;
+    AppState.fontDialogTarget = CMD_FONT;
+    BOOL wanted = ReadSwitchSetting(section, KEY_PRIVATE_FONT, SWITCH_ON_UPPER, profile);
 
-    ReadClockFont(&AppState.faceFont, section, "FACENAME", "HEIGHT", profile);
-    ReadClockFont(&AppState.iconFont, section, "FACENAME1", "HEIGHT1", profile);
+    ReadClockFont(&AppState.faceFont, section, KEY_FACE_NAME, KEY_FACE_HEIGHT, profile);
+    ReadClockFont(&AppState.iconFont, section, KEY_ICON_FACE_NAME, KEY_ICON_FACE_HEIGHT, profile);
 
     // The bare name: the platform looks in the current directory the suite's DEFDIR left.
     ClockFontState.fontFileAdded = wanted ? (int16_t)AddFontResource(PRIVATE_FONT_FILE) : 0;

@@ -5,22 +5,11 @@
 #include "controls/controlkit.h"
 #include "dialogs/dlgcommon.h"
 #include "fonts/clockfonts.h"
+#include "resources/resource_ids.h"
+#include "settings/catalogue.h"
 #include "settings/messages.h"
 #include "settings/profiles.h"
 #include "settings/strutil.h"
-
-#define ID_FACE 101
-#define ID_FACE_LIST 102
-#define ID_SIZE 103
-#define ID_SIZE_LIST 104
-#define ID_DEFAULT 105
-#define ID_SAVE 106
-#define ID_HELP 9998
-#define ID_LOGO 9999
-#define ICON_FONT_COMMAND 703
-#define TITLE_WINDOW_FONT 100
-#define TITLE_ICON_FONT 101
-#define FONT_SECTION "Nuv Font"
 
 // The dialog's working record, filled afresh each time the dialog opens.
 struct FontDialogEditRecord {
@@ -89,68 +78,66 @@ static void SelectMatching(HWND dialog, int listId, int textId) {
 }
 
 static void FillSizes(HWND dialog) {
-    HWND sizes = GetDlgItem(dialog, ID_SIZE_LIST);
+    HWND sizes = GetDlgItem(dialog, ID_FONT_SIZE_LIST);
     SendMessage(sizes, WM_SETREDRAW, 0, 0);
     SendMessage(sizes, LB_RESETCONTENT, 0, 0);
     char face[LF_FACESIZE];
     lstrcpy(face, "");
-    GetWindowText(GetDlgItem(dialog, ID_FACE), face, sizeof face);
-    EnumerateInto(dialog, ID_SIZE_LIST, face, (FARPROC)FONTSIZEPROC);
+    GetWindowText(GetDlgItem(dialog, ID_FONT_FACE), face, sizeof face);
+    EnumerateInto(dialog, ID_FONT_SIZE_LIST, face, (FARPROC)FONTSIZEPROC);
     SendMessage(sizes, WM_SETREDRAW, 1, 0);
 }
 
-// ---- The dialog
-// ----------------------------------------------------------------------------------
+// ---- The dialog --------------------------------------------------------------------------------
 
 static bool EditsIconFont() {
-    return AppState.fontDialogTarget == ICON_FONT_COMMAND;
+    return AppState.fontDialogTarget == CMD_ICON_FONT;
 }
 
 static void InitFontDialog(HWND dialog) {
     char title[PATH_SIZE];
     const LOGFONT* font = EditsIconFont() ? &AppState.iconFont : &AppState.faceFont;
-    LoadString(AppState.hInstance, EditsIconFont() ? TITLE_ICON_FONT : TITLE_WINDOW_FONT, title,
+    LoadString(AppState.hInstance, EditsIconFont() ? IDS_ICON_FONT_TITLE : IDS_FONT_TITLE, title,
                sizeof title);
-    lstrcpy(FontDialogEdit.faceKey, EditsIconFont() ? "FACENAME1" : "FACENAME");
-    lstrcpy(FontDialogEdit.heightKey, EditsIconFont() ? "HEIGHT1" : "HEIGHT");
+    lstrcpy(FontDialogEdit.faceKey, EditsIconFont() ? KEY_ICON_FACE_NAME : KEY_FACE_NAME);
+    lstrcpy(FontDialogEdit.heightKey, EditsIconFont() ? KEY_ICON_FACE_HEIGHT : KEY_FACE_HEIGHT);
     lstrcpy(FontDialogEdit.faceName, font->lfFaceName);
     FontDialogEdit.height = (int16_t)font->lfHeight;
     SetWindowText(dialog, title);
-    SetItemText(dialog, ID_FACE, FontDialogEdit.faceName);
-    SetItemText(dialog, ID_SIZE, FormatNumber(FontDialogEdit.height, 4));
-    EnumerateInto(dialog, ID_FACE_LIST, nullptr, (FARPROC)FACENAMEPROC);
-    EnumerateInto(dialog, ID_SIZE_LIST, FontDialogEdit.faceName, (FARPROC)FONTSIZEPROC);
-    SelectMatching(dialog, ID_FACE_LIST, ID_FACE);
-    SelectMatching(dialog, ID_SIZE_LIST, ID_SIZE);
+    SetItemText(dialog, ID_FONT_FACE, FontDialogEdit.faceName);
+    SetItemText(dialog, ID_FONT_SIZE, FormatNumber(FontDialogEdit.height, 4));
+    EnumerateInto(dialog, ID_FONT_FACE_LIST, nullptr, (FARPROC)FACENAMEPROC);
+    EnumerateInto(dialog, ID_FONT_SIZE_LIST, FontDialogEdit.faceName, (FARPROC)FONTSIZEPROC);
+    SelectMatching(dialog, ID_FONT_FACE_LIST, ID_FONT_FACE);
+    SelectMatching(dialog, ID_FONT_SIZE_LIST, ID_FONT_SIZE);
     InstallDialogBevel(dialog);
 }
 
 static void SaveFont(HWND dialog) {
     SetWaitCursor(1);
-    WriteOwnSetting(dialog, FONT_SECTION, FontDialogEdit.faceKey, FontDialogEdit.faceName);
-    WriteOwnSetting(dialog, FONT_SECTION, FontDialogEdit.heightKey,
-                    FormatNumber(FontDialogEdit.height, 1));
+    WriteOwnSetting(dialog, SECTION_FONT, FontDialogEdit.faceKey, FontDialogEdit.faceName);
+    WriteDecimalSetting(dialog, SECTION_FONT, FontDialogEdit.heightKey, FontDialogEdit.height);
     SetWaitCursor(0);
 }
 
 // OK: 0 keeps the dialog open after a refused size, 1 closes it.
 static BOOL AcceptFont(HWND dialog) {
-    if (IsItemChecked(dialog, ID_DEFAULT)) {
+    if (IsItemChecked(dialog, ID_FONT_DEFAULT)) {
         lstrcpy(FontDialogEdit.faceName, DEFAULT_FACE);
         FontDialogEdit.height = DEFAULT_FONT_HEIGHT;
     } else {
-        LONG size = ParseDecimal(GetItemText(dialog, ID_SIZE));
+        LONG size = ParseDecimal(GetItemText(dialog, ID_FONT_SIZE));
         if (size < 6 || size > ClockFontState.maxFontSize) {
             ShowMessageArg(dialog, MSG_FONT_SIZE, ClockFontState.maxFontSize, 1,
                            MB_ICONEXCLAMATION);
             return 0;
         }
         LOGFONT cut{};
-        SetFaceName(&cut, GetItemText(dialog, ID_FACE));
+        SetFaceName(&cut, GetItemText(dialog, ID_FONT_FACE));
         lstrcpy(FontDialogEdit.faceName, cut.lfFaceName);
         FontDialogEdit.height = (int16_t)size;
     }
-    if (IsItemChecked(dialog, ID_SAVE) && EnsureOwnProfile(dialog, AppState.suiteProfile))
+    if (IsItemChecked(dialog, ID_FONT_SAVE) && EnsureOwnProfile(dialog, AppState.suiteProfile))
         SaveFont(dialog);
     LOGFONT* font = EditsIconFont() ? &AppState.iconFont : &AppState.faceFont;
     lstrcpy(font->lfFaceName, FontDialogEdit.faceName);
@@ -165,13 +152,13 @@ static BOOL OnListNotify(HWND dialog, int id, WORD code) {
         return 1;
     }
     if (code != LBN_SELCHANGE) return 1;
-    SendDlgItemMessage(dialog, ID_DEFAULT, BM_SETCHECK, 0, 0);
-    if (id == ID_FACE_LIST) {
-        SetItemText(dialog, ID_FACE, GetListSelectionText(dialog, ID_FACE_LIST));
+    SendDlgItemMessage(dialog, ID_FONT_DEFAULT, BM_SETCHECK, 0, 0);
+    if (id == ID_FONT_FACE_LIST) {
+        SetItemText(dialog, ID_FONT_FACE, GetListSelectionText(dialog, ID_FONT_FACE_LIST));
         FillSizes(dialog);
-        SelectMatching(dialog, ID_SIZE_LIST, ID_SIZE);
+        SelectMatching(dialog, ID_FONT_SIZE_LIST, ID_FONT_SIZE);
     } else {
-        SetItemText(dialog, ID_SIZE, GetListSelectionText(dialog, ID_SIZE_LIST));
+        SetItemText(dialog, ID_FONT_SIZE, GetListSelectionText(dialog, ID_FONT_SIZE_LIST));
     }
     return 1;
 }
@@ -182,15 +169,14 @@ BOOL FONTPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG: InitFontDialog(dialog); return 1;
     case WM_COMMAND:
         switch (wParam) {
-        case ID_FACE_LIST:
-        case ID_SIZE_LIST: return OnListNotify(dialog, wParam, HIWORD(lParam));
+        case ID_FONT_FACE_LIST:
+        case ID_FONT_SIZE_LIST: return OnListNotify(dialog, wParam, HIWORD(lParam));
         case IDOK: return AcceptFont(dialog);
         case IDCANCEL: CloseSettingsDialog(dialog, IDCANCEL); return 1;
         case ID_HELP:
-            ShowHelp(dialog, EditsIconFont() ? "アイコンフォント設定...コマンド"
-                                             : "フォント設定...コマンド");
+            ShowHelp(dialog, EditsIconFont() ? HELP_KEY_ICON_FONT_DIALOG : HELP_KEY_FONT_DIALOG);
             return 1;
-        case ID_LOGO: ShowHelp(dialog, "開発環境"); return 1;
+        case ID_LOGO: ShowHelp(dialog, HELP_KEY_LOGO); return 1;
         }
         return 0;
     }

@@ -7,8 +7,7 @@
 
 char suiteDirectories[SUITE_DIRECTORY_COUNT][PATH_SIZE];
 
-static const char* const directoryKeys[SUITE_DIRECTORY_COUNT] = {"PGM", "RES", "FIL", "SAV",
-                                                                 "TMP", "DAT", "GRP", "DOC"};
+static const char* const directoryKeys[SUITE_DIRECTORY_COUNT] = SUITE_DIRECTORY_KEYS;
 
 LPSTR NormalizeDirectory(LPSTR directory) {
     LPSTR last = AnsiPrev(directory, directory + lstrlen(directory));
@@ -68,7 +67,7 @@ void ReadSuiteDirectories(LPCSTR profile) {
             lstrcpy(suiteDirectories[i], AppState.startDirectory);
     }
     if (AppState.commandLine[0]) return;
-    if (!ReadProfileValue(SECTION_CURDIR, "DEFDIR", value, profile)) return;
+    if (!ReadProfileValue(SECTION_CURDIR, KEY_DEFAULT_DIRECTORY, value, profile)) return;
     if (ChangeToDirectory(value)) {
         ChangeToDirectory(AppState.startDirectory);
         return;

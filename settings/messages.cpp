@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "resources/resource_ids.h"
 #include "settings/strutil.h"
 
 MessageStateRecord MessageState;
@@ -59,11 +60,12 @@ void LocateHelpFile(LPCSTR fileName) {
 int16_t ShowHelp(HWND owner, LPCSTR key) {
     OFSTRUCT of;
     if (OpenFile(MessageState.helpFilePath, &of, OF_EXIST) == HFILE_ERROR) {
-        ShowMessageArg(owner, 58, (LONG)MessageState.helpFilePath, 1, MB_ICONEXCLAMATION);
+        ShowMessageArg(owner, MSG_NO_HELP_FILE, (LONG)MessageState.helpFilePath, 1,
+                       MB_ICONEXCLAMATION);
         return 1;
     }
     if (OpenFile(HELP_VIEWER, &of, OF_EXIST) == HFILE_ERROR) {
-        ShowMessageArg(owner, 59, (LONG)HELP_VIEWER, 1, MB_ICONEXCLAMATION);
+        ShowMessageArg(owner, MSG_NO_HELP_VIEWER, (LONG)HELP_VIEWER, 1, MB_ICONEXCLAMATION);
         return 1;
     }
     BOOL shown;
@@ -76,7 +78,7 @@ int16_t ShowHelp(HWND owner, LPCSTR key) {
         SetWaitCursor(0);
     }
     if (!shown) {
-        ShowMessageArg(owner, 60, (LONG)key, 1, MB_ICONEXCLAMATION);
+        ShowMessageArg(owner, MSG_NO_HELP_KEY, (LONG)key, 1, MB_ICONEXCLAMATION);
         return 1;
     }
     MessageState.helpOpened = 1;

@@ -16,6 +16,14 @@ void CloseHelp(HWND window);
 
 #define HELP_VIEWER "WinHelp.exe"
 
+// The help file's keywords that the program asks for.
+#define HELP_KEY_HISTORY "バージョン履歴"                           // menu: version history
+#define HELP_KEY_VIEW_DIALOG "表示設定...コマンド"                  // display settings dialog
+#define HELP_KEY_FONT_DIALOG "フォント設定...コマンド"              // font dialog, window font
+#define HELP_KEY_ICON_FONT_DIALOG "アイコンフォント設定...コマンド" // font dialog, icon font
+#define HELP_KEY_ABOUT "機能概要"                                   // About dialog: the overview
+#define HELP_KEY_LOGO "開発環境"                                    // every dialog's logo
+
 // The state of the messages and of help, owned by these routines.
 struct MessageStateRecord {
     char messageText[MESSAGE_SIZE];     // the text loaded by id; the format of a message

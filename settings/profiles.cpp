@@ -3,6 +3,7 @@
 // numeric setting goes through.
 #include "settings/profiles.h"
 
+#include "resources/resource_ids.h"
 #include "settings/catalogue.h"
 #include "settings/messages.h"
 
@@ -13,7 +14,7 @@
 
 BOOL HasMarkerSection(LPCSTR file) {
     char first[PATH_SIZE];
-    GetPrivateProfileString(MARKER_SECTION, nullptr, "NO", first, PATH_SIZE, file);
+    GetPrivateProfileString(SECTION_DIRECTORY, nullptr, "NO", first, PATH_SIZE, file);
     return lstrcmpi(first, "NO") != 0;
 }
 
@@ -24,7 +25,8 @@ BOOL ReadProfileValue(LPCSTR section, LPCSTR key, LPSTR buffer, LPCSTR file) {
 
 BOOL WriteOwnSetting(HWND owner, LPCSTR section, LPCSTR key, LPCSTR value) {
     BOOL written = WritePrivateProfileString(section, key, value, AppState.ownProfile);
-    if (!written) ShowMessageArg(owner, 12, (LONG)AppState.ownProfile, 1, MB_ICONEXCLAMATION);
+    if (!written)
+        ShowMessageArg(owner, MSG_CANNOT_WRITE, (LONG)AppState.ownProfile, 1, MB_ICONEXCLAMATION);
     return written;
 }
 
@@ -80,56 +82,22 @@ static BOOL IsSameFile(LPCSTR first, LPCSTR second) {
     return lstrcmpi(a.szPathName, b.szPathName) == 0;
 }
 
-// The new copy is built beside the own profile, under its name with the extension ".$$$".
-static void MakeCopyName(LPSTR buffer, LPCSTR profile) {
-    wsprintfn(buffer, PATH_SIZE, "%s", profile);
-    LPSTR dot = nullptr;
-    for (LPSTR p = buffer; *p; p = AnsiNext(p)) {
-        if (*p == '.')
-            dot = p;
-        else if (*p == '\\' || *p == ':')
-            dot = nullptr;
-    }
-    if (dot) *dot = 0;
-    int length = lstrlen(buffer);
-    if (length > PATH_SIZE - 5) length = PATH_SIZE - 5;
-    wsprintfn(buffer + length, PATH_SIZE - length, ".$$$");
-}
-
 static void DeleteCopy(LPCSTR copy) {
     OFSTRUCT of;
     OpenFile(copy, &of, OF_DELETE);
 }
 
 // Copies the source byte for byte into the new file. 0 on success; otherwise the message id
-// (10: the source could not be read, 11: the copy could not be written).
-static int16_t CopyProfileBytes(LPCSTR source, LPCSTR copy) {
-    OFSTRUCT of;
-    HFILE from = OpenFile(source, &of, OF_READ);
-    if (from == HFILE_ERROR) return 10;
-    HFILE to = OpenFile(copy, &of, OF_CREATE | OF_WRITE);
-    if (to == HFILE_ERROR) {
-        _lclose(from);
-        return 11;
-    }
+// (10: a read of the source failed, 11: a write of the copy was short).
+static int16_t CopyProfileBytes(HFILE from, HFILE to) {
     BYTE block[COPY_BLOCK];
-    int16_t failure = 0;
     for (;;) {
         UINT n = _lread(from, block, COPY_BLOCK);
-        if (n == (UINT)-1) {
-            failure = 10;
-            break;
-        }
-        if (n == 0) break;
-        if (_lwrite(to, block, n) != n) {
-            failure = 11;
-            break;
-        }
-        if (n < COPY_BLOCK) break;
+        if (n == (UINT)-1) return MSG_SOURCE_UNREADABLE;
+        if (n == 0) return 0;
+        if (_lwrite(to, block, n) != n) return MSG_CANNOT_CREATE;
+        if (n < COPY_BLOCK) return 0;
     }
-    _lclose(to);
-    _lclose(from);
-    return failure;
 }
 
 // Settings the user already made in an own profile without the marker section (the view
@@ -151,27 +119,51 @@ static BOOL CarryOwnSettings(LPCSTR copy) {
     return TRUE;
 }
 
+// The own profile made anew under its lock: a copy of the source of a name of its own, the
+// user's settings carried into it, renamed over the own profile. 0 on success, else the message.
+static int16_t CreateOwnProfile(LPCSTR sourceFile) {
+    OFSTRUCT of;
+    HFILE from = OpenFile(sourceFile, &of, OF_READ);
+    if (from == HFILE_ERROR) return MSG_SOURCE_UNREADABLE;
+    char copy[PATH_SIZE];
+    HFILE to = DosCreateTempFile(AppState.ownProfile, copy, PATH_SIZE);
+    if (to == HFILE_ERROR) {
+        _lclose(from);
+        return MSG_CANNOT_CREATE;
+    }
+    // Nothing reaches the own profile's name but a whole copy: a partial file holding the marker
+    // section would pass for a complete settings file at the next start.
+    int16_t failure = CopyProfileBytes(from, to);
+    _lclose(to);
+    _lclose(from);
+    if (!failure && !CarryOwnSettings(copy)) failure = 11;
+    if (!failure && !DosRenameFile(copy, AppState.ownProfile)) failure = 11;
+    if (failure) DeleteCopy(copy);
+    return failure;
+}
+
 int16_t EnsureOwnProfile(HWND owner, LPCSTR sourceFile) {
     if (HasMarkerSection(AppState.ownProfile)) return 1;
     // The own profile found on the search path is the suite profile too: nothing to copy.
     if (IsSameFile(sourceFile, AppState.ownProfile)) return 1;
-    if (ShowMessageArg(owner, 9, (LONG)AppState.ownProfile, 1, MB_ICONQUESTION | MB_YESNO) != IDYES)
+    if (ShowMessageArg(owner, MSG_CREATE_PROFILE, (LONG)AppState.ownProfile, 1,
+                       MB_ICONQUESTION | MB_YESNO) != IDYES)
         return 0;
 
     SetWaitCursor(1);
-    char copy[PATH_SIZE];
-    MakeCopyName(copy, AppState.ownProfile);
-    // Nothing reaches the own profile's name but a whole copy: a partial file holding the marker
-    // section would pass for a complete settings file at the next start.
-    int16_t failure = CopyProfileBytes(sourceFile, copy);
-    if (!failure && !CarryOwnSettings(copy)) failure = 11;
-    if (!failure && !DosRenameFile(copy, AppState.ownProfile)) failure = 11;
+    int16_t failure = MSG_CANNOT_CREATE;
+    if (DosLockProfile(AppState.ownProfile)) {
+        // Another instance may have made it while the question was open: then it is used as it
+        // is, never replaced.
+        failure = HasMarkerSection(AppState.ownProfile) ? 0 : CreateOwnProfile(sourceFile);
+        DosUnlockProfile(AppState.ownProfile);
+    }
     SetWaitCursor(0);
     if (!failure) return 1;
-    DeleteCopy(copy);
-    if (failure == 10)
-        ShowMessageArgs(owner, 10, AppState.ownProfile, sourceFile, 1, MB_ICONEXCLAMATION);
+    if (failure == MSG_SOURCE_UNREADABLE)
+        ShowMessageArgs(owner, MSG_SOURCE_UNREADABLE, AppState.ownProfile, sourceFile, 1,
+                        MB_ICONEXCLAMATION);
     else
-        ShowMessageArg(owner, 11, (LONG)AppState.ownProfile, 1, MB_ICONEXCLAMATION);
+        ShowMessageArg(owner, MSG_CANNOT_CREATE, (LONG)AppState.ownProfile, 1, MB_ICONEXCLAMATION);
     return 0;
 }

@@ -1,11 +1,13 @@
-// The display backend in use.
+// The display backend in use, and where it delivers input.
 #include "display/display.h"
 
 #include "display/headless/headless_display.h"
 
 namespace {
 DisplayBackend* g_display = nullptr;
-}
+DisplayInput g_noInput;
+DisplayInput* g_input = &g_noInput;
+} // namespace
 
 DisplayBackend* Display() {
     // A platform used before start-up (a test without the harness) gets an in-memory screen.
@@ -15,4 +17,12 @@ DisplayBackend* Display() {
 
 void SetDisplay(DisplayBackend* backend) {
     g_display = backend;
+}
+
+DisplayInput* DisplayUserInput() {
+    return g_input;
+}
+
+void SetDisplayInput(DisplayInput* input) {
+    g_input = input ? input : &g_noInput;
 }

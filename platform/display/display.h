@@ -1,13 +1,54 @@
 // The display: where top-level window surfaces are shown and where input comes from.
 //
 // USER owns windows and their pixels; a display backend only mirrors top-level windows (and icons)
-// on a screen and feeds input back through the UserInput* entry points (user/input.h). Two
-// backends: headless (in memory, for tests and --headless) and x11.
+// on a screen and feeds input back through the DisplayInput that USER hands over at start-up. Two
+// backends: headless (in memory, for tests and --headless) and x11. The display knows nothing else
+// of USER: what it needs to know about windows comes through DisplayWindowInfo and DisplayInput.
 #pragma once
+
+#include <vector>
 
 #include "gdi/region.h"
 #include "gdi/surface.h"
 #include "win16/base.h"
+
+// What a display hands to USER: input and the desktop's requests, in screen pixels of the
+// platform (already scaled back by the display), and the few facts about windows that a backend
+// needs to show them. All calls are made on the program's thread, from inside
+// DisplayBackend::WaitEvents. The base does nothing: it stands in until USER hands its own over.
+enum DisplayModifier { DM_SHIFT = 1, DM_CONTROL = 2, DM_ALT = 4 };
+
+class DisplayInput {
+  public:
+    virtual ~DisplayInput() = default;
+    // Every mouse and key event carries the modifiers held just before it (DisplayModifier bits,
+    // read from the event itself, never counted from presses and releases, which a desktop's
+    // shortcuts swallow), or -1 where they are not known.
+    // button: 0 left, 1 right, 2 middle. Double clicks are found by USER (time and distance).
+    virtual void MouseButton(int button, bool down, int screenX, int screenY, int modifiers) {}
+    virtual void MouseMove(int screenX, int screenY, int modifiers) {}
+    // A key with its virtual-key code (VK_*, 'A'-'Z', '0'-'9'); modifiers arrive as their own keys
+    // (VK_SHIFT, VK_CONTROL, VK_MENU) too. `cp932Char` is the typed character for WM_CHAR (1 or 2
+    // bytes, null when the key types none).
+    virtual void Key(bool down, int virtualKey, const char* cp932Char, int modifiers) {}
+    // The modifiers held now, read again when the keyboard comes back to the program.
+    virtual void Modifiers(int modifiers) {}
+    virtual void CloseRequest(HWND topLevel) {}    // the desktop's close: as the close item
+    virtual void MinimizeRequest(HWND topLevel) {} // the desktop's iconify: SC_MINIMIZE
+    virtual void RestoreRequest(HWND topLevel) {}  // a minimised window's icon was opened
+    virtual void Activate(HWND topLevel, bool active) {}
+    virtual void MoveRequest(HWND topLevel, int screenX, int screenY) {} // moved by the desktop
+    // Resized (and perhaps moved) by the desktop: taken as a drag of the frame would be.
+    virtual void SizeRequest(HWND topLevel, RECT screenRect) {}
+    virtual void MaximizeRequest(HWND topLevel, bool maximized) {} // the desktop's (un)maximise
+    virtual void ScreenChanged() {} // the screen or work area changed size
+    virtual void EndSession() {}    // display gone or SIGTERM/SIGINT/SIGHUP
+
+    // Facts for a backend that composes the screen itself: the top-level windows, topmost first,
+    // and the desktop's colour.
+    virtual std::vector<HWND> TopLevelOrder() { return {}; }
+    virtual COLORREF DesktopColor() { return RGB(0, 128, 128); }
+};
 
 enum DisplayWindowKind {
     DWK_MAIN,   // an overlapped top-level window
@@ -22,6 +63,14 @@ struct DisplayWindowInfo {
     int kind;        // DisplayWindowKind
     RECT screenRect; // where the platform put it, in screen pixels (before any display scaling)
     const char* titleCp932;
+    // Shown or restored taking the keyboard. False for what the program shows on its own (the
+    // hourly popup, SW_SHOWNOACTIVATE, SW_SHOWMINNOACTIVE): above the others, the keyboard left
+    // where it is, until the user clicks the window.
+    bool activate;
+    bool programPosition; // the place is the platform's default, not one the program asked for
+    RECT iconPicture;     // DWK_ICON: where the icon's picture lies in the window's pixels
+    // A sizable DWK_MAIN: the smallest and largest window WM_GETMINMAXINFO allows (0: no limit).
+    SIZE minTrack, maxTrack;
 };
 
 class DisplayBackend {
@@ -30,6 +79,9 @@ class DisplayBackend {
 
     virtual SIZE ScreenSize() = 0;
     virtual RECT WorkArea() = 0; // the screen less panels; icons go at its bottom-left
+    // Screen rectangles of the top-level windows and of the icons of other instances of this
+    // program on this display: a default position cascades from them, a new icon avoids them.
+    virtual void OtherInstanceWindows(std::vector<RECT>* windows, std::vector<RECT>* icons) {}
 
     // Window life: shown (mapped), moved or resized, retitled, hidden, destroyed.
     virtual void WindowShow(const DisplayWindowInfo& info) = 0;
@@ -43,7 +95,7 @@ class DisplayBackend {
     // of its own). Nonzero pixels of `mask` (same size, may be null) are transparent.
     virtual void SetWindowIcon(HWND hwnd, const Surface& icon, const Surface* mask) {}
     // A press on the caption: asks the desktop to move the window with the pointer. True when the
-    // desktop took the move over (the result arrives as UserInputMoveRequest); false when USER
+    // desktop took the move over (the result arrives as DisplayInput::MoveRequest); false when USER
     // must track the move itself and report it with WindowUpdate.
     virtual bool BeginDesktopMove(HWND hwnd, int screenX, int screenY) { return false; }
 
@@ -51,10 +103,15 @@ class DisplayBackend {
     virtual void SetCursorShape(int cursorId) = 0; // the IDC_ number (32512 arrow, 32514 wait ...)
 
     // Waits for input or until timeoutMs passes (-1: no limit; 0: just poll), delivering any input
-    // through the UserInput* calls. Returns false when the display is gone.
+    // through DisplayUserInput(). Returns false when the display is gone.
     virtual bool WaitEvents(int timeoutMs) = 0;
 };
 
 // The backend in use; set once at start-up (PlatformStart), never null after it.
 DisplayBackend* Display();
 void SetDisplay(DisplayBackend* backend);
+
+// Where every backend delivers input: USER's DisplayInput once USER has handed it over
+// (SetDisplayInput, at start-up), before that a DisplayInput that drops everything.
+DisplayInput* DisplayUserInput();
+void SetDisplayInput(DisplayInput* input);

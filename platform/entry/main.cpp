@@ -1,60 +1,218 @@
 // Process entry: the platform's options come off the command line (as X toolkits take theirs),
-// the kernel and a display start, and the program's WinMain runs with the rest.
+// the kernel and a display start, and the program's WinMain runs with the rest. Every word that
+// starts with "--" before a lone "--" is the platform's; one it does not know is a usage error.
+#include <cctype>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iconv.h>
 #include <string>
 #include <vector>
 
 #include "display/display.h"
 #include "display/headless/headless_display.h"
 #include "display/x11/x11_display.h"
+#include "kernel/codec.h"
 #include "kernel/kernel_internal.h"
+#include "user/input.h"
 #include "user/sound.h"
 #include "user/wnd.h"
 #include "win16.h"
 #include "kernel/resource.h"
 #include "gdi/gdi_internal.h"
+#include "gdi/font_internal.h"
 
 namespace {
 
 const char kUsage[] =
-    "Usage: mirevo [platform options] [program arguments]\n"
+    "Usage: %s [platform options] [program arguments]\n" // the module's file name
     "Platform options:\n"
     "  --display NAME   the X display to use (default: $DISPLAY)\n"
     "  --scale N        show every pixel as N x N screen pixels (1 to 8)\n"
     "  --headless       run without a screen, in memory\n"
     "  --snapshot FILE  with --headless: write a PNG of the screen when the program ends\n"
     "                   (and every few seconds when MIREVO_SNAPSHOT is set)\n"
+    "  --iconic         start minimised\n"
+    "  --desktop        start in the Windows directory (C:\\WINDOWS), as the desktop entries do\n"
     "  --help           show this text\n"
-    "  --version        show the version\n";
+    "  --version        show the version\n"
+    "  --               the words after it are the program's, whatever they look like\n";
 
-void OnSignal(int) {
+// Exit statuses of the entry itself; the program's own are 0, 255 and 9999 (15 in 8 bits).
+constexpr int kExitNoDisplay = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitNoSnapshot = 3;
+
+struct Options {
+    std::string displayName;
+    int scale = 0; // 0: MIREVO_SCALE, or the display decides
+    bool headless = false;
+    std::string snapshot;
+    bool iconic = false;
+    bool desktop = false;
+    std::vector<std::string> programArguments;
+};
+
+// A second request while the first is still being served: the user means it.
+void OnSignal(int sig) {
+    if (g_userTerminateSignal) {
+        signal(sig, SIG_DFL);
+        raise(sig);
+        return;
+    }
     g_userTerminateSignal = 1;
+}
+
+// First thing: a termination request at any point of start-up is kept until the first wait of a
+// message loop serves it as the end of the session (the X11 display later takes the signals
+// over). The signals are unblocked too, in case whoever started the process had them blocked.
+void TakeTerminationSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sa.sa_flags = SA_RESTART;
+    sigemptyset(&sa.sa_mask);
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        sigaction(sig, &sa, nullptr);
+        sigaddset(&set, sig);
+    }
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+[[noreturn]] void UsageError(const char* format, ...) {
+    std::fprintf(stderr, "%s: ", KernelModuleFileName());
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputs("\n", stderr);
+    std::fprintf(stderr, kUsage, KernelModuleFileName());
+    std::exit(kExitUsage);
+}
+
+// A whole number from 1 to 8, or 0.
+int ParseScale(const char* text) {
+    char* end = nullptr;
+    long n = std::strtol(text, &end, 10);
+    return end != text && !*end && n >= 1 && n <= 8 ? (int)n : 0;
+}
+
+// Takes the platform's options off the command line. Returns -1 to go on, or the exit status
+// when the process is done (--help, --version).
+int ParseOptions(int argc, char** argv, Options* o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char* name) -> std::string {
+            size_t n = std::strlen(name);
+            if (a.size() > n && a.compare(0, n, name) == 0 && a[n] == '=') return a.substr(n + 1);
+            if (i + 1 >= argc) UsageError("%s needs a value", name);
+            return argv[++i];
+        };
+        auto is = [&](const char* name) {
+            size_t n = std::strlen(name);
+            return a.compare(0, n, name) == 0 && (a.size() == n || a[n] == '=');
+        };
+        if (a == "--help") {
+            std::printf(kUsage, KernelModuleFileName());
+            return 0;
+        } else if (a == "--version") {
+            std::printf("%s %s\n", KernelModuleName(), KernelModuleVersion());
+            return 0;
+        } else if (is("--display")) {
+            o->displayName = value("--display");
+        } else if (is("--scale")) {
+            o->scale = ParseScale(value("--scale").c_str());
+            if (!o->scale) UsageError("--scale takes a whole number from 1 to 8");
+        } else if (is("--snapshot")) {
+            o->snapshot = value("--snapshot");
+        } else if (a == "--headless") {
+            o->headless = true;
+        } else if (a == "--iconic") {
+            o->iconic = true;
+        } else if (a == "--desktop") {
+            o->desktop = true;
+        } else if (a == "--") {
+            o->programArguments.insert(o->programArguments.end(), argv + i + 1, argv + argc);
+            break;
+        } else if (a.compare(0, 2, "--") == 0) {
+            UsageError("unknown option %s", a.c_str());
+        } else {
+            o->programArguments.push_back(a);
+        }
+    }
+    if (!o->snapshot.empty() && !o->headless) UsageError("--snapshot needs --headless");
+    return -1;
+}
+
+// MIREVO_SCALE when no --scale was given; a value that is not a scale is named, and the display
+// decides as without it.
+int ScaleFromEnvironment(int requested) {
+    const char* env = std::getenv("MIREVO_SCALE");
+    if (requested || !env || !*env) return requested;
+    int scale = ParseScale(env);
+    if (!scale)
+        std::fprintf(stderr,
+                     "%s: MIREVO_SCALE=%s is not a whole number from 1 to 8; the screen's "
+                     "density decides the scale\n",
+                     KernelModuleFileName(), env);
+    return scale;
+}
+
+// The desktop and autostart entries start the program in one fixed folder, so that its own
+// profile is made there and found again, through the search path, from wherever it starts.
+void StartInWindowsDirectory() {
+    char dir[145];
+    GetWindowsDirectory(dir, sizeof dir);
+    if (DosChangeDirectory(dir) == 0)
+        DosSelectDrive(std::toupper((unsigned char)dir[0]) - 'A');
+    else
+        std::fprintf(stderr, "%s: there is no %s to start in; starting in the current folder\n",
+                     KernelModuleFileName(), dir);
+}
+
+// The headless display, or the X display; null with a message when the X display cannot be had.
+DisplayBackend* StartDisplay(const Options& o) {
+    if (o.headless) {
+        HeadlessDisplay* headless = static_cast<HeadlessDisplay*>(CreateHeadlessDisplay(640, 480));
+        if (!o.snapshot.empty())
+            headless->SetSnapshot(o.snapshot, getenv("MIREVO_SNAPSHOT") ? 5000 : 0);
+        return headless;
+    }
+    std::string error;
+    const char* name = o.displayName.empty() ? nullptr : o.displayName.c_str();
+    DisplayBackend* x = CreateX11Display(name, ScaleFromEnvironment(o.scale), &error);
+    if (!x) {
+        const char* shown = name ? name : getenv("DISPLAY");
+        if (shown && !*shown) shown = nullptr;
+        std::fprintf(stderr,
+                     "%s: cannot open the X display %s%s%s\n"
+                     "Set DISPLAY (or give --display NAME) to a running X server, or run with "
+                     "--headless.\n",
+                     KernelModuleFileName(), shown ? shown : "(DISPLAY is not set)",
+                     error.empty() ? "" : ": ", error.c_str());
+    }
+    return x;
 }
 
 // Arguments arrive in the locale's encoding (UTF-8 here); the program reads CP932.
 std::string ToCp932(const std::string& utf8) {
-    iconv_t cd = iconv_open("CP932", "UTF-8");
-    if (cd == (iconv_t)-1) return utf8;
-    std::string out(utf8.size() * 2 + 4, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    size_t inLeft = utf8.size(), outLeft = out.size();
-    char* o = out.data();
-    while (inLeft > 0) {
-        if (iconv(cd, &in, &inLeft, &o, &outLeft) == (size_t)-1) {
-            if (outLeft == 0) break;
-            *o++ = '?'; // a character that CP932 lacks
-            --outLeft;
-            ++in;
-            --inLeft;
-        }
+    std::string out;
+    return codec::Utf8ToCp932(utf8, &out, codec::BadInput::Replace) ? out : utf8;
+}
+
+// The program's command line: its arguments joined by spaces, in CP932.
+std::vector<char> ProgramCommandLine(const std::vector<std::string>& arguments) {
+    std::string cmd;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        if (i) cmd += ' ';
+        cmd += arguments[i];
     }
-    iconv_close(cd);
-    out.resize(out.size() - outLeft);
-    return out;
+    cmd = ToCp932(cmd);
+    std::vector<char> line(cmd.begin(), cmd.end());
+    line.push_back('\0');
+    return line;
 }
 
 // The desktop shows the program's first icon resource for its windows, as file managers do.
@@ -71,109 +229,48 @@ void ShowProgramIcon(HINSTANCE instance) {
     Display()->SetWindowIcon(0, image->color, &mask);
 }
 
+// The picture of the screen at the end, unless one was written as the main window went.
+bool FinishSnapshot(HeadlessDisplay* headless, const std::string& path) {
+    if (headless->SnapshotWritten()) return true;
+    UserFlushDamage();
+    if (headless->WriteSnapshotNow()) return true;
+    std::fprintf(stderr, "%s: cannot write the snapshot %s\n", KernelModuleFileName(),
+                 path.c_str());
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string displayName;
-    int scale = 0; // 0: the display decides (MIREVO_SCALE, or 2 on a dense screen)
-    bool headless = false;
-    std::string snapshot;
-    std::vector<std::string> rest;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](const char* name) -> const char* {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "mirevo: %s needs a value\n%s", name, kUsage);
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        if (a == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (a == "--version") {
-            std::puts("Mirevo 7.23");
-            return 0;
-        } else if (a == "--display") {
-            displayName = value("--display");
-        } else if (a.rfind("--display=", 0) == 0) {
-            displayName = a.substr(10);
-        } else if (a == "--scale" || a.rfind("--scale=", 0) == 0) {
-            const char* v = a == "--scale" ? value("--scale") : argv[i] + 8;
-            char* end = nullptr;
-            long n = std::strtol(v, &end, 10);
-            if (!end || *end || n < 1 || n > 8) {
-                std::fprintf(stderr, "mirevo: --scale takes a whole number from 1 to 8\n");
-                return 2;
-            }
-            scale = (int)n;
-        } else if (a == "--headless") {
-            headless = true;
-        } else if (a == "--snapshot") {
-            snapshot = value("--snapshot");
-        } else if (a == "--") {
-            for (++i; i < argc; ++i)
-                rest.push_back(argv[i]);
-        } else {
-            rest.push_back(a);
-        }
-    }
+    TakeTerminationSignals();
+    KernelSetModule(&g_moduleDefinition);
+    Options options;
+    int done = ParseOptions(argc, argv, &options);
+    if (done >= 0) return done;
 
-    KernelStartInfo start = KernelStart(&g_moduleDefinition, argv[0]);
-
-    HeadlessDisplay* headlessDisplay = nullptr;
-    if (headless) {
-        headlessDisplay = static_cast<HeadlessDisplay*>(CreateHeadlessDisplay(640, 480));
-        if (!snapshot.empty())
-            headlessDisplay->SetSnapshot(snapshot, getenv("MIREVO_SNAPSHOT") ? 5000 : 0);
-        SetDisplay(headlessDisplay);
-    } else {
-        std::string error;
-        DisplayBackend* x =
-            CreateX11Display(displayName.empty() ? nullptr : displayName.c_str(), scale, &error);
-        if (!x) {
-            const char* shown = !displayName.empty() ? displayName.c_str() : getenv("DISPLAY");
-            std::fprintf(stderr,
-                         "mirevo: cannot open the X display %s%s%s\n"
-                         "Set DISPLAY (or give --display NAME) to a running X server, or run with "
-                         "--headless.\n",
-                         shown ? shown : "(DISPLAY is not set)", error.empty() ? "" : ": ",
-                         error.c_str());
-            KernelShutdown();
-            return 1;
-        }
-        SetDisplay(x);
-        UserUseDesktopSound(true); // on a desktop, beeps are its event sound
+    const char* displayName = options.headless             ? nullptr
+                              : options.displayName.empty() ? getenv("DISPLAY")
+                                                            : options.displayName.c_str();
+    KernelStartInfo start = KernelStart(&g_moduleDefinition, argv[0], displayName);
+    UserConnectDisplay();
+    g_userBeforeLongSleep = &FontTrimFiles; // font pages read since the last long sleep go
+    if (options.desktop) StartInWindowsDirectory();
+    DisplayBackend* display = StartDisplay(options);
+    if (!display) {
+        KernelShutdown();
+        return kExitNoDisplay;
     }
-
-    // The X11 display watches the signals itself (it must wake its poll); headless, the loop
-    // looks at the flag before it waits.
-    if (headless) {
-        struct sigaction sa {};
-        sa.sa_handler = OnSignal;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGTERM, &sa, nullptr);
-        sigaction(SIGINT, &sa, nullptr);
-        sigaction(SIGHUP, &sa, nullptr);
-    }
+    SetDisplay(display);
+    if (!options.headless) UserUseDesktopSound(true); // on a desktop, beeps are its event sound
     ShowProgramIcon(start.instance);
 
-    std::string cmd;
-    for (size_t i = 0; i < rest.size(); ++i) {
-        if (i) cmd += ' ';
-        cmd += rest[i];
-    }
-    cmd = ToCp932(cmd);
-    std::vector<char> cmdLine(cmd.begin(), cmd.end());
-    cmdLine.push_back('\0');
+    std::vector<char> cmdLine = ProgramCommandLine(options.programArguments);
+    int show = options.iconic ? SW_SHOWMINNOACTIVE : SW_SHOWNORMAL;
+    int code = WinMain(start.instance, start.previousInstance, cmdLine.data(), show) & 0xFF;
 
-    int code = WinMain(start.instance, start.previousInstance, cmdLine.data(), SW_SHOWNORMAL);
-
-    if (headlessDisplay && !snapshot.empty() && !headlessDisplay->SnapshotWritten()) {
-        UserFlushDamage();
-        if (!headlessDisplay->WriteSnapshotNow())
-            std::fprintf(stderr, "mirevo: cannot write the snapshot %s\n", snapshot.c_str());
-    }
+    if (options.headless && !options.snapshot.empty() &&
+        !FinishSnapshot(static_cast<HeadlessDisplay*>(display), options.snapshot) && code == 0)
+        code = kExitNoSnapshot;
     KernelShutdown();
-    return code & 0xFF;
+    return code;
 }

@@ -107,8 +107,6 @@ bool IsLeadByte(unsigned char c);
 bool IsTrailByte(unsigned char c);
 // UTF-8 to CP932, cut to at most `limit` bytes on a character boundary. Empty when unconvertible.
 std::string Utf8ToCp932(const std::string& utf8, size_t limit);
-// CP932 (one or two bytes) to a Unicode code point; 0 when unassigned.
-uint32_t Cp932ToUnicode(unsigned code);
 // Case-insensitive comparison of CP932 names (ASCII letters only fold, trail bytes never).
 bool NameEquals(const char* a, const char* b);
 // Copies a name into a LOGFONT-sized buffer, cut on a character boundary.

@@ -12,11 +12,18 @@ struct RealizedFont; // owned by the engine, lives until the process ends or its
 
 // Never null: an unknown face maps to the system font's face at the asked height.
 RealizedFont* FontRealize(const LOGFONT& lf);
+// Changes whenever a realised font is forgotten (a font file added or removed): a realised font
+// kept beside a LOGFONT is valid while this stays the same.
+unsigned FontRealizeEpoch();
 void FontMetrics(RealizedFont* font, TEXTMETRIC* tm);
 void FontFaceName(RealizedFont* font, char out[LF_FACESIZE]);
 // Width and height of a CP932 byte string of `count` bytes (invalid bytes measure as the default
 // glyph).
 SIZE FontMeasure(RealizedFont* font, const char* text, int count);
+// The ink of one character (a byte, or lead << 8 | trail): abcA from the pen to the first inked
+// column, abcB inked columns, abcC from there to the next pen (abcA + abcB + abcC is the advance).
+// A character without ink has abcB 0 and its advance in abcC.
+void FontCharABC(RealizedFont* font, unsigned code, ABC* abc);
 // Draws the glyphs (foreground only, no background) with the top-left of the text cell at (x, y)
 // in surface coordinates, clipped to `clip`. Adds the changed pixels' bounds to *damage.
 void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* text, int count,

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "gdi/font_engine.h"
+#include "kernel/codec.h"
 
 using fonts::CharMap;
 using fonts::Glyph;
@@ -37,6 +38,7 @@ struct KeyHash {
 };
 
 std::unordered_map<Key, RealizedFont*, KeyHash> cache;
+unsigned epoch = 1;                                  // FontRealizeEpoch
 std::vector<std::unique_ptr<RealizedFont>> realized; // never freed: GDI may hold any of them
 
 Key KeyOf(const LOGFONT& lf) {
@@ -99,7 +101,7 @@ uint32_t SourceCode(CharMap map, unsigned code) {
     // Single bytes CP932 leaves unassigned (0x80, 0xA0, 0xFD to 0xFF) have no glyph anywhere.
     if (code >= 0x80 && code <= 0xFF && (code < 0xA1 || code > 0xDF)) return 0;
     switch (map) {
-    case CharMap::Unicode: return fonts::Cp932ToUnicode(code);
+    case CharMap::Unicode: return codec::Cp932CharToUnicode(code);
     case CharMap::Jis0201:
     case CharMap::Bytes: return code <= 0xFF ? code : 0;
     case CharMap::Jis0208: return code > 0xFF ? JisFromSjis(code) : 0;
@@ -284,6 +286,7 @@ Strike OutlineStrike(Face& face, int lfHeight) {
 void ForgetRealized(const Face* face) {
     // Without a face: a face was added, which changes only the fonts whose name was not found.
     // The others stay, so adding a font does not make every font be realised and kept again.
+    ++epoch;
     for (auto it = cache.begin(); it != cache.end();) {
         if (face ? it->second->face == face : it->second->fellBack)
             it = cache.erase(it);
@@ -324,6 +327,23 @@ RealizedFont* FontRealize(const LOGFONT& lf) {
     realized.push_back(std::move(font));
     cache.emplace(key, result);
     return result;
+}
+
+unsigned FontRealizeEpoch() {
+    return epoch;
+}
+
+void FontCharABC(RealizedFont* font, unsigned code, ABC* abc) {
+    *abc = ABC{0, 0, 0};
+    if (!font) return;
+    const Glyph& g = GlyphOf(font, code);
+    if (g.inkRight > g.inkLeft) {
+        abc->abcA = g.left + g.inkLeft;
+        abc->abcB = static_cast<UINT>(g.inkRight - g.inkLeft);
+        abc->abcC = g.advance - abc->abcA - static_cast<int>(abc->abcB);
+    } else {
+        abc->abcC = g.advance;
+    }
 }
 
 void FontMetrics(RealizedFont* font, TEXTMETRIC* tm) {
@@ -396,6 +416,25 @@ void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* te
                     maxX = std::max(maxX, box.left + g.inkRight - 1);
                     minY = std::min(minY, box.top + g.inkTop);
                     maxY = std::max(maxY, box.top + g.inkBottom - 1);
+                }
+                continue;
+            }
+            if (g.rowBits != Glyph::kNoRowBits) {
+                // Part of the glyph: its row words cut to the clipped columns.
+                const uint64_t* words = font->rowBits.data() + g.rowBits;
+                const int lo = r.left - box.left, hi = r.right - box.left;
+                const uint64_t columns = (hi >= 64 ? ~uint64_t{0} : (uint64_t{1} << hi) - 1) &
+                                         ~((uint64_t{1} << lo) - 1);
+                for (int py = r.top; py < r.bottom; ++py) {
+                    uint64_t w = words[py - box.top] & columns;
+                    if (!w) continue;
+                    uint32_t* row = surface.Row(py) + box.left;
+                    minX = std::min(minX, box.left + __builtin_ctzll(w));
+                    maxX = std::max(maxX, box.left + 63 - __builtin_clzll(w));
+                    minY = std::min(minY, py);
+                    maxY = std::max(maxY, py);
+                    for (; w; w &= w - 1)
+                        row[__builtin_ctzll(w)] = pixel;
                 }
                 continue;
             }

@@ -351,28 +351,64 @@ Face* SystemFace() {
 // FreeType maps each font file whole and reads it through the mapping; what it read at start-up
 // (every face is opened to be listed) and for new glyphs stays resident though the glyphs are
 // cached. Those pages are clean copies of the files: dropping them costs a re-read at most.
-bool FontTrimFiles() {
-    if (!g_fontFilesRead) return false;
-    g_fontFilesRead = false;
+//
+// The mappings are looked up in /proc/self/maps only when a file was opened since the last look
+// (files stay open and mapped until the process ends), so a later trim is a few system calls.
+namespace {
+
+struct Mapping {
+    void* start;
+    size_t length;
+};
+std::vector<Mapping> fileMappings;
+size_t mappedFilesKnown = 0; // how many of openFiles fileMappings covers
+
+unsigned long ParseHex(const char** p) {
+    unsigned long v = 0;
+    for (;; ++*p) {
+        char c = **p;
+        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (d < 0) return v;
+        v = v * 16 + static_cast<unsigned long>(d);
+    }
+}
+
+// "start-end perms offset dev inode   path": the read-only private mappings of open font files.
+void FindFileMappings() {
+    fileMappings.clear();
     FILE* maps = std::fopen("/proc/self/maps", "re");
-    if (!maps) return false;
+    if (!maps) return;
     char line[4096];
     while (std::fgets(line, sizeof line, maps)) {
-        unsigned long start, end;
-        char perms[8];
-        int pathAt = 0;
-        if (std::sscanf(line, "%lx-%lx %7s %*s %*s %*s %n", &start, &end, perms, &pathAt) < 3 ||
-            pathAt == 0 || std::strcmp(perms, "r--p") != 0)
-            continue;
-        std::string path = line + pathAt;
-        while (!path.empty() && (path.back() == '\n' || path.back() == ' '))
-            path.pop_back();
+        const char* p = line;
+        unsigned long start = ParseHex(&p);
+        if (*p++ != '-') continue;
+        unsigned long end = ParseHex(&p);
+        if (std::strncmp(p, " r--p ", 6) != 0) continue;
+        const char* path = std::strchr(p + 6, '/');
+        if (!path) continue;
+        size_t n = std::strcspn(path, "\n");
+        while (n > 0 && path[n - 1] == ' ')
+            --n;
         for (const auto& f : fonts::openFiles)
-            if (f.path == path) {
-                madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+            if (f.path.size() == n && std::memcmp(f.path.data(), path, n) == 0) {
+                fileMappings.push_back({reinterpret_cast<void*>(start), end - start});
                 break;
             }
     }
     std::fclose(maps);
+}
+
+} // namespace
+
+bool FontTrimFiles() {
+    if (!g_fontFilesRead) return false;
+    g_fontFilesRead = false;
+    if (mappedFilesKnown != fonts::openFiles.size()) {
+        FindFileMappings();
+        mappedFilesKnown = fonts::openFiles.size();
+    }
+    for (const Mapping& m : fileMappings)
+        madvise(m.start, m.length, MADV_DONTNEED);
     return true;
 }

@@ -37,8 +37,11 @@ struct GdiObject {
     COLORREF brushColor = 0;
     uint32_t pattern[64] = {}; // 8 x 8 pixels, row-major
     bool patternMono = false;  // from a mono bitmap: drawn in the DC's text and background colours
-    // Font
+    // Font, and the realised font it was found to be (valid while realizedEpoch is
+    // FontRealizeEpoch()), so that drawing with it looks nothing up
     LOGFONT logFont = {};
+    RealizedFont* realized = nullptr;
+    unsigned realizedEpoch = 0;
     // Bitmap
     Surface surface;
     int planes = 1;

@@ -12,7 +12,11 @@ namespace {
 RealizedFont* DcFont(Dc& dc) {
     GdiObject* f = GdiGet(dc.st.font, ObjKind::Font);
     if (!f) f = GdiGet(GetStockObject(SYSTEM_FONT), ObjKind::Font);
-    return FontRealize(f->logFont);
+    if (!f->realized || f->realizedEpoch != FontRealizeEpoch()) {
+        f->realized = FontRealize(f->logFont);
+        f->realizedEpoch = FontRealizeEpoch();
+    }
+    return f->realized;
 }
 
 bool IsLeadByte(unsigned char c) {
@@ -142,6 +146,15 @@ DWORD GetTextExtent(HDC hdc, LPCSTR text, int count) {
     if (!dc || !text || count < 0) return 0;
     SIZE s = FontMeasure(DcFont(*dc), text, count);
     return MAKELONG(s.cx, s.cy);
+}
+
+BOOL GetCharABCWidths(HDC hdc, UINT first, UINT last, ABC* widths) {
+    Dc* dc = DcGet(hdc);
+    if (!dc || !widths || last < first) return FALSE;
+    RealizedFont* font = DcFont(*dc);
+    for (UINT code = first; code <= last; ++code)
+        FontCharABC(font, code, widths++);
+    return TRUE;
 }
 
 BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* metrics) {

@@ -1,12 +1,9 @@
 // The one time source: the C library's clocks in production, a manual clock in tests.
 #include "kernel/clock.h"
 
-#include <mutex>
-
 namespace platform_clock {
 namespace {
 
-std::mutex g_mutex;
 bool g_manual = false;
 int64_t g_manualWallMs = 0;          // milliseconds since the epoch
 int64_t g_manualMonoMs = 10'000'000; // arbitrary fixed start
@@ -23,7 +20,7 @@ struct LocalMinute {
     int daylight = 0;
     const char* names[2] = {nullptr, nullptr};
 };
-thread_local LocalMinute g_minute;
+LocalMinute g_minute;
 
 bool SameZone(const LocalMinute& m) {
     return m.zone == timezone && m.daylight == daylight && m.names[0] == tzname[0] &&
@@ -76,29 +73,57 @@ void Broken(int64_t wallMs, DOSDATE* date, DOSTIME* time) {
     }
 }
 
+// Floor division (wall times before the epoch are negative).
+int64_t FloorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
+int64_t Ns(const timespec& ts) {
+    return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
 } // namespace
 
-int64_t MonotonicMs() {
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        if (g_manual) return g_manualMonoMs;
+int64_t NextWallBoundary(int64_t mono, int64_t unitMs) {
+    const int64_t kMs = 1'000'000, kSec = 1'000'000'000;
+    int64_t wallMinusMono; // nanoseconds
+    int64_t margin = 0;
+    if (g_manual) {
+        wallMinusMono = (g_manualWallMs - g_manualMonoMs) * kMs;
+    } else {
+        // The wall clock read between two monotonic reads, against their middle.
+        timespec m0{}, w{}, m1{};
+        clock_gettime(CLOCK_MONOTONIC, &m0);
+        clock_gettime(CLOCK_REALTIME, &w);
+        clock_gettime(CLOCK_MONOTONIC, &m1);
+        wallMinusMono = Ns(w) - (Ns(m0) + (Ns(m1) - Ns(m0)) / 2);
+        margin = 1;
     }
+    int64_t wall = mono * kMs + wallMinusMono;
+    // Local boundaries: every offset from UTC is whole seconds, and the zones in use whole
+    // minutes (+05:45 too), but the offset is taken as it is, not assumed.
+    std::tm tm{};
+    LocalTime(static_cast<time_t>(FloorDiv(wall, kSec)), &tm);
+    int64_t offset = static_cast<int64_t>(tm.tm_gmtoff) * kSec;
+    int64_t unit = unitMs * kMs;
+    int64_t boundary = (FloorDiv(wall + offset, unit) + 1) * unit - offset;
+    int64_t monoNs = boundary - wallMinusMono;
+    return FloorDiv(monoNs + kMs - 1, kMs) + margin;
+}
+
+int64_t MonotonicMs() {
+    if (g_manual) return g_manualMonoMs;
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
 }
 
 void LocalNow(DOSDATE* date, DOSTIME* time) {
-    int64_t wall;
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        if (g_manual) {
-            wall = g_manualWallMs;
-        } else {
-            timespec ts{};
-            clock_gettime(CLOCK_REALTIME, &ts);
-            wall = static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
-        }
+    int64_t wall = g_manualWallMs;
+    if (!g_manual) {
+        timespec ts{};
+        clock_gettime(CLOCK_REALTIME, &ts);
+        wall = static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
     }
     Broken(wall, date, time);
 }
@@ -106,35 +131,29 @@ void LocalNow(DOSDATE* date, DOSTIME* time) {
 void UseManualClock(const std::tm& localStart) {
     std::tm copy = localStart;
     time_t t = mktime(&copy);
-    std::lock_guard<std::mutex> lock(g_mutex);
     g_manual = true;
     g_manualWallMs = static_cast<int64_t>(t) * 1000;
     g_manualMonoMs = 10'000'000;
 }
 
 void UseSystemClock() {
-    std::lock_guard<std::mutex> lock(g_mutex);
     g_manual = false;
 }
 
 bool IsManual() {
-    std::lock_guard<std::mutex> lock(g_mutex);
     return g_manual;
 }
 
 void AdvanceManual(int64_t ms) {
-    std::lock_guard<std::mutex> lock(g_mutex);
     g_manualWallMs += ms;
     g_manualMonoMs += ms;
 }
 
 void JumpWallManual(int64_t ms) {
-    std::lock_guard<std::mutex> lock(g_mutex);
     g_manualWallMs += ms;
 }
 
 void StallMonotonicManual(int64_t ms) {
-    std::lock_guard<std::mutex> lock(g_mutex);
     g_manualMonoMs += ms;
 }
 

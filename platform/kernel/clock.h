@@ -15,6 +15,13 @@ namespace platform_clock {
 int64_t MonotonicMs();                       // never goes back; the timers' and GetTickCount's base
 void LocalNow(DOSDATE* date, DOSTIME* time); // either may be null
 
+// The monotonic time at which the wall clock, as it reads now, passes its first boundary of
+// `unitMs` (1000: a second; 60000: a minute of local time) strictly after its reading at monotonic
+// time `mono`. On the system clock a millisecond is added to the boundary rounded up, so a wake-up
+// at the result never comes before it and the local time read then already shows the new second;
+// the manual clock gives the boundary itself.
+int64_t NextWallBoundary(int64_t mono, int64_t unitMs);
+
 // The manual clock. `localStart` is a broken-down local time (tm_isdst -1 lets mktime decide,
 // with the TZ in force); monotonic time starts at an arbitrary fixed value.
 void UseManualClock(const std::tm& localStart);

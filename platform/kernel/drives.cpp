@@ -8,10 +8,10 @@
 #include <dirent.h>
 #include <cerrno>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kernel/codec.h"
 #include "kernel/kernel_internal.h"
 #include "kernel/kernel_local.h"
 
@@ -28,7 +28,6 @@ struct Drive {
     std::vector<std::string> cur;
 };
 
-std::recursive_mutex g_mutex;
 Drive g_drives[kDrives];
 int g_current = 2;
 bool g_initialized = false;
@@ -119,7 +118,7 @@ std::string DefaultCRoot() {
         const char* home = std::getenv("HOME");
         base = std::string(home && *home ? home : "/tmp") + "/.local/share";
     }
-    return base + "/mirevo/c";
+    return base + "/" + KernelModuleFileName() + "/c";
 }
 
 void MakeDirs(const std::string& path) {
@@ -217,7 +216,7 @@ bool HostToDosParts(const std::string& hostPath, int* drive, std::vector<std::st
         i = j + 1;
         if (part.empty()) continue;
         std::string dos;
-        if (!Utf8ToCp932(part, &dos)) return false;
+        if (!codec::Utf8ToCp932(part, &dos, codec::BadInput::Fail)) return false;
         // A name that DOS would split or refuse has no DOS form.
         for (size_t k = 0; k < dos.size(); ++k) {
             unsigned char c = dos[k];
@@ -347,7 +346,6 @@ void ProvideSuiteProfile() {
 namespace kernel_local {
 
 void InitDrivesFromEnvironment() {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     ApplyMap(std::getenv("MIREVO_DRIVES"));
     ProvideSuiteProfile();
     char buf[PATH_MAX];
@@ -377,7 +375,6 @@ bool IsBareName(const char* name) {
 
 bool ResolveDos(const char* dosPath, DosResolved* out) {
     if (!dosPath || !*dosPath) return false;
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     EnsureInit();
     const unsigned char* p = reinterpret_cast<const unsigned char*>(dosPath);
     int drive = g_current;
@@ -417,7 +414,9 @@ bool ResolveDos(const char* dosPath, DosResolved* out) {
     std::string host = g_drives[drive].root;
     for (const auto& c : comps) {
         std::string name;
-        if (!Cp932ToUtf8(c, &name) || name.find('/') != std::string::npos) return false;
+        if (!codec::Cp932ToUtf8(c, &name, codec::BadInput::Fail) ||
+            name.find('/') != std::string::npos)
+            return false;
         std::string real = FindEntry(host, name);
         host = Join(host, real.empty() ? name : real);
     }
@@ -442,12 +441,10 @@ std::string SystemDirectory() {
 }
 
 void SetExecutable(const std::string& hostPath) {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     g_exeHost = hostPath;
 }
 
 static std::string ExecutableDos() {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     EnsureInit();
     std::string dos;
     if (!ExecutableHost().empty() && KernelHostToDos(g_exeHost, &dos)) return dos;
@@ -455,7 +452,6 @@ static std::string ExecutableDos() {
 }
 
 std::string ProgramDirectory() {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     EnsureInit();
     std::string host = DataFolderHost();
     int drive;
@@ -485,7 +481,6 @@ bool KernelDosToHost(const char* dosPath, std::string* hostPath) {
 
 bool KernelHostToDos(const std::string& hostPath, std::string* dosPath) {
     if (hostPath.empty() || hostPath[0] != '/') return false;
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     EnsureInit();
     int drive;
     std::vector<std::string> comps;
@@ -495,25 +490,21 @@ bool KernelHostToDos(const std::string& hostPath, std::string* dosPath) {
 }
 
 void KernelSetDriveMap(const char* map) {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     ApplyMap(map);
 }
 
 int DosGetCurrentDrive(void) {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     EnsureInit();
     return g_current;
 }
 
 int DosSelectDrive(int drive) {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     EnsureInit();
     if (drive >= 0 && drive < kDrives && g_drives[drive].mapped) g_current = drive;
     return kDrives;
 }
 
 int DosGetCurrentDirectory(int drive, LPSTR buffer) {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     EnsureInit();
     int d = drive == 0 ? g_current : drive - 1;
     if (d < 0 || d >= kDrives || !g_drives[d].mapped) return 15;
@@ -524,7 +515,6 @@ int DosGetCurrentDirectory(int drive, LPSTR buffer) {
 }
 
 int DosChangeDirectory(LPCSTR path) {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
     DosResolved r;
     if (!ResolveDos(path, &r) || !IsDirectory(r.host)) return 3;
     if (JoinDos(r.comps).size() > kMaxCurDir) return 3;
@@ -548,7 +538,7 @@ UINT GetSystemDirectory(LPSTR buffer, UINT size) {
 int GetModuleFileName(HINSTANCE instance, LPSTR buffer, int size) {
     if (!buffer || size <= 0) return 0;
     std::string exe = ExecutableDos();
-    if (exe.empty()) exe = WindowsDirectory() + "\\MIREVO.EXE";
+    if (exe.empty()) exe = WindowsDirectory() + "\\" + UpperDos(KernelModuleFileName()) + ".EXE";
     size_t n = std::min(exe.size(), static_cast<size_t>(size - 1));
     std::memcpy(buffer, exe.data(), n);
     buffer[n] = '\0';

@@ -51,5 +51,6 @@ bool FaultRenameFails() {
 void FaultStep() {
     if (!g_armed) return;
     ++g_steps;
+    if (g_plan.atStep) g_plan.atStep(g_steps);
     if (g_plan.killAtStep >= 0 && g_steps >= g_plan.killAtStep) _exit(137); // no clean-up at all
 }

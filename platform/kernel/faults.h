@@ -1,5 +1,6 @@
 // Test-only fault injection in the file layer: a disk that fills after N bytes, reads that fail,
-// renames that fail, and a process killed at the N-th step of the file layer. Compiled in, inert
+// renames that fail, a process killed at the N-th step of the file layer, and a hook called at
+// every step (to slow a writer down or to start a rival at a chosen point). Compiled in, inert
 // until a test arms it; each hook costs one test of a flag when nothing is armed.
 #pragma once
 
@@ -11,6 +12,7 @@ struct KernelFaultPlan {
     bool failReads = false;
     bool failRenames = false;
     long killAtStep = -1; // the process ends (as if killed) at this step; -1 for never
+    void (*atStep)(long step) = nullptr;
 };
 void KernelSetFaults(const KernelFaultPlan& plan);
 void KernelClearFaults();

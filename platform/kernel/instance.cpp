@@ -22,16 +22,27 @@ namespace {
 
 const MODULEDEFINITION* g_module = nullptr;
 int g_lockFd = -1;
+// Where the instances that see each other run, as a file name part: the X display, or this
+// process alone for a headless run.
+std::string g_scope;
+bool g_headless = false;
 
 // Instance handles: the first instance of a module and every later one.
 constexpr uint16_t kFirstInstance = 0x0100;
 constexpr uint16_t kLaterInstance = 0x0200;
 
+std::string FileNamePart(std::string s) {
+    for (auto& c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != '.')
+            c = '_';
+    return s;
+}
+
+// The files of the instances of this module on this display: "<runtime>/<module>@<display>".
 std::string ModuleFileBase() {
+    if (RuntimeDirectory().empty()) return "";
     std::string name = g_module && g_module->moduleName ? g_module->moduleName : "module";
-    for (auto& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') c = '_';
-    return RuntimeDirectory().empty() ? "" : RuntimeDirectory() + "/" + name;
+    return RuntimeDirectory() + "/" + FileNamePart(name) + "@" + g_scope;
 }
 
 bool ReadText(const std::string& path, std::string* out) {
@@ -112,6 +123,35 @@ int LockFolder() {
     return fd;
 }
 
+// An X display name without its screen, so ":1", ":1.0" and "unix:1" are one display.
+std::string CanonicalDisplay(const char* name) {
+    std::string d = name;
+    size_t colon = d.rfind(':');
+    if (colon == std::string::npos) return d;
+    size_t dot = d.find('.', colon);
+    if (dot != std::string::npos) d.erase(dot);
+    if (d.compare(0, colon, "unix") == 0) d.erase(0, colon);
+    return d;
+}
+
+// Whether another process of this module already runs on this display, and from now on this
+// process is one that runs there. Each running instance holds a shared lock on the display's lock
+// file for its whole life; a start that can take the lock exclusively finds none running. Starts
+// are serialised by the folder's lock, so two at once cannot both find the display empty.
+bool OthersRunHere(const std::string& base) {
+    int dirFd = LockFolder();
+    g_lockFd = open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    bool others = false;
+    if (g_lockFd >= 0) {
+        others = flock(g_lockFd, LOCK_EX | LOCK_NB) != 0;
+        if (!others) unlink((base + ".classes").c_str()); // left by instances that have ended
+        while (flock(g_lockFd, LOCK_SH) != 0 && errno == EINTR) {
+        }
+    }
+    if (dirFd >= 0) close(dirFd);
+    return others;
+}
+
 } // namespace
 
 namespace kernel_local {
@@ -120,12 +160,13 @@ std::string RuntimeDirectory() {
     const char* xdg = std::getenv("XDG_RUNTIME_DIR");
     struct stat st;
     if (xdg && *xdg == '/' && stat(xdg, &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::string dir = std::string(xdg) + "/mirevo";
+        std::string dir = std::string(xdg) + "/" + KernelModuleFileName();
         mkdir(dir.c_str(), 0700);
         if (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return dir;
     }
     // A shared folder: only one made by this user, not a link planted by someone else, will do.
-    std::string dir = "/tmp/mirevo-" + std::to_string(getuid());
+    std::string dir =
+        std::string("/tmp/") + KernelModuleFileName() + "-" + std::to_string(getuid());
     mkdir(dir.c_str(), 0700);
     if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return "";
     return dir;
@@ -133,8 +174,13 @@ std::string RuntimeDirectory() {
 
 } // namespace kernel_local
 
-KernelStartInfo KernelStart(const MODULEDEFINITION* module, const char* argv0) {
+KernelStartInfo KernelStart(const MODULEDEFINITION* module, const char* argv0,
+                            const char* displayName) {
     g_module = module;
+    g_headless = !displayName || !*displayName;
+    g_scope = g_headless ? "headless-" + std::to_string(getpid())
+                         : FileNamePart(CanonicalDisplay(displayName));
+    KernelSetModule(module);
     InitDrivesFromEnvironment();
     char exe[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
@@ -144,27 +190,24 @@ KernelStartInfo KernelStart(const MODULEDEFINITION* module, const char* argv0) {
         SetExecutable(exe);
 
     KernelStartInfo info{kFirstInstance, 0};
+    if (g_lockFd >= 0) close(g_lockFd);
+    g_lockFd = -1;
     std::string base = ModuleFileBase();
-    if (!base.empty()) {
-        if (g_lockFd >= 0) close(g_lockFd);
-        g_lockFd = open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (g_lockFd >= 0 && flock(g_lockFd, LOCK_EX | LOCK_NB) != 0) {
-            close(g_lockFd);
-            g_lockFd = -1;
-            info = {kLaterInstance, kFirstInstance};
-        } else if (g_lockFd >= 0) {
-            // First again: classes recorded by an instance that has ended are gone with it.
-            int dirFd = LockFolder();
-            unlink((base + ".classes").c_str());
-            if (dirFd >= 0) close(dirFd);
-        }
-    }
+    if (!base.empty() && OthersRunHere(base)) info = {kLaterInstance, kFirstInstance};
     if (module && module->resources) ResBindModule(info.instance, module->resources);
     return info;
 }
 
 void KernelShutdown() {
-    if (g_lockFd >= 0) close(g_lockFd);
+    if (g_lockFd >= 0) {
+        // No other process shares a headless run's files.
+        std::string base = ModuleFileBase();
+        if (g_headless && !base.empty()) {
+            unlink((base + ".lock").c_str());
+            unlink((base + ".classes").c_str());
+        }
+        close(g_lockFd);
+    }
     g_lockFd = -1;
 }
 

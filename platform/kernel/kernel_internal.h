@@ -8,12 +8,23 @@
 // ---- Start and end of a process -------------------------------------------------------------
 struct KernelStartInfo {
     HINSTANCE instance;
-    HINSTANCE previousInstance; // non-zero when another process of the module holds the lock
+    HINSTANCE previousInstance; // non-zero when an instance of the module ran here at the start
 };
 // Reads the drive map (MIREVO_DRIVES), sets the current drive and directory from the host's,
-// takes the per-user instance lock, binds the module's resources to the instance.
-KernelStartInfo KernelStart(const MODULEDEFINITION* module, const char* argv0);
-void KernelShutdown(); // releases the instance lock
+// finds out whether this is the first instance, binds the module's resources to the instance.
+// An instance is a later one when another process of the module, of this user, runs on the same
+// X display (`displayName`; ":1", ":1.0" and "unix:1" are one) when it starts; it stays later
+// when that one ends. A headless run (null or empty `displayName`) is always the first.
+KernelStartInfo KernelStart(const MODULEDEFINITION* module, const char* argv0,
+                            const char* displayName = nullptr);
+void KernelShutdown(); // this process no longer counts as running on its display
+
+// ---- The program's identity, from its module definition -------------------------------------
+// Set by KernelStart; the process entry sets it first for the messages it prints before.
+void KernelSetModule(const MODULEDEFINITION* module);
+const char* KernelModuleName();     // "Mirevo", as the module definition spells it
+const char* KernelModuleFileName(); // "mirevo": lower case, for host file and folder names
+const char* KernelModuleVersion();  // "7.23"; empty when the module gives none
 
 // ---- Exports and classes shared between instances --------------------------------------------
 FARPROC KernelFindExport(const char* name); // in this process's module, null if absent

@@ -21,8 +21,6 @@ inline bool EqualNoCase(const std::string& a, const std::string& b) {
     return CompareNoCase(a.data(), a.size(), b.data(), b.size()) == 0;
 }
 std::string UpperDos(const std::string& s); // AnsiUpper on a copy
-bool Cp932ToUtf8(const std::string& in, std::string* out);
-bool Utf8ToCp932(const std::string& in, std::string* out);
 
 // ---- DOS drives -------------------------------------------------------------------------------
 struct DosResolved {
@@ -45,5 +43,21 @@ bool IsBareName(const char* name);
 void SetExecutable(const std::string& hostPath);
 void InitDrivesFromEnvironment(); // MIREVO_DRIVES or the defaults, host cwd as current
 std::string RuntimeDirectory();   // per-user folder for locks and shared records, created
+
+// ---- Host files (files.cpp) ---------------------------------------------------------------------
+// True when the host path's target, links resolved, lies inside a mapped drive's folder (a new
+// name: its folder); a link to nowhere is refused. `target` gets the resolved path.
+bool InsideDrives(const std::string& host, std::string* target = nullptr);
+bool IsRegularFd(int fd);
+// Opens a regular file without waiting on a named pipe or a device; -1 otherwise (ENOENT when
+// the name is not a regular file).
+int OpenRegular(const std::string& host, int flags);
+// A new file beside `host`, named "." + its name + "." + process id + "." + six letters or
+// digits, created exclusively and never through a link; -1 on failure.
+int CreateTempBeside(const std::string& host, std::string* tmpHost);
+// Removes the files of that form beside `host` whose writer process is gone.
+void RemoveTempLeftovers(const std::string& host);
+// Drops the profile texts kept (profile.cpp): called after every write of this process.
+void ForgetProfileTexts();
 
 } // namespace kernel_local

@@ -3,17 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <mutex>
 
 #include "kernel/kernel_local.h"
 #include "kernel/resource.h"
 
 namespace {
-std::mutex g_mutex;
 std::map<uint16_t, const ResourceModule*> g_modules;
 
 const ResourceModule* ModuleOf(HINSTANCE instance) {
-    std::lock_guard<std::mutex> lock(g_mutex);
     auto it = g_modules.find(instance.value);
     return it == g_modules.end() ? nullptr : it->second;
 }
@@ -28,7 +25,6 @@ long NumericName(const char* name) {
 } // namespace
 
 void ResBindModule(HINSTANCE instance, const ResourceModule* module) {
-    std::lock_guard<std::mutex> lock(g_mutex);
     if (module)
         g_modules[instance.value] = module;
     else

@@ -1,9 +1,7 @@
 // Code page 932 text services and wsprintf.
-#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
-#include <iconv.h>
 
 #include "kernel/kernel_local.h"
 
@@ -44,35 +42,6 @@ std::string UpperDos(const std::string& s) {
         out[i] = static_cast<char>(FoldUpper(c));
     }
     return out;
-}
-
-static bool Convert(const char* to, const char* from, const std::string& in, std::string* out) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == (iconv_t)-1) return false;
-    out->clear();
-    char* src = const_cast<char*>(in.data());
-    size_t srcLeft = in.size();
-    char buf[256];
-    bool ok = true;
-    while (srcLeft > 0) {
-        char* dst = buf;
-        size_t dstLeft = sizeof buf;
-        size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-        out->append(buf, dst - buf);
-        if (r == (size_t)-1 && errno != E2BIG) {
-            ok = false;
-            break;
-        }
-    }
-    iconv_close(cd);
-    return ok;
-}
-
-bool Cp932ToUtf8(const std::string& in, std::string* out) {
-    return Convert("UTF-8", "CP932", in, out);
-}
-bool Utf8ToCp932(const std::string& in, std::string* out) {
-    return Convert("CP932", "UTF-8", in, out);
 }
 
 } // namespace kernel_local

@@ -1,12 +1,10 @@
 // Mode flags and procedure instances.
 #include <map>
-#include <mutex>
 
 #include "kernel/kernel_internal.h"
 
 namespace {
 bool g_standardMode = false;
-std::mutex g_procMutex;
 // A procedure instance is the procedure itself (no data segment to bind here); counting them
 // lets tests see one that is never freed.
 std::map<FARPROC, int> g_procInstances;
@@ -24,14 +22,12 @@ void KernelSetStandardMode(bool standard) {
 
 FARPROC MakeProcInstance(FARPROC proc, HINSTANCE instance) {
     if (!proc) return nullptr;
-    std::lock_guard<std::mutex> lock(g_procMutex);
     ++g_procInstances[proc];
     ++g_liveProcs;
     return proc;
 }
 
 void FreeProcInstance(FARPROC proc) {
-    std::lock_guard<std::mutex> lock(g_procMutex);
     auto it = g_procInstances.find(proc);
     if (it == g_procInstances.end()) return;
     if (--it->second == 0) g_procInstances.erase(it);
@@ -39,6 +35,5 @@ void FreeProcInstance(FARPROC proc) {
 }
 
 int KernelLiveProcInstances() {
-    std::lock_guard<std::mutex> lock(g_procMutex);
     return g_liveProcs;
 }

@@ -94,6 +94,7 @@ void StartPlatform(const Setup& s) {
     HeadlessDisplay* old = g.display;
     g.display = static_cast<HeadlessDisplay*>(CreateHeadlessDisplay(s.screenWidth, s.screenHeight));
     SetDisplay(g.display);
+    UserConnectDisplay();
     delete old;
 
     char dir[] = "/tmp/mirevo-test-XXXXXX";
@@ -111,7 +112,7 @@ void StartPlatform(const Setup& s) {
             if (mkdtemp(rt)) runtime = rt;
             if (!runtime.empty()) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         }
-        KernelStartInfo info = KernelStart(s.module, "mirevo");
+        KernelStartInfo info = KernelStart(s.module, nullptr); // the executable from /proc
         g.instance = info.instance;
         g.previous = info.previousInstance;
         g.kernelStarted = true;

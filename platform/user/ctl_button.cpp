@@ -20,10 +20,6 @@ int Kind(HWND hwnd) {
 bool IsPush(int kind) {
     return kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON;
 }
-bool IsCheck(int kind) {
-    return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_3STATE ||
-           kind == BS_AUTO3STATE;
-}
 bool IsRadio(int kind) {
     return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON;
 }
@@ -188,6 +184,105 @@ bool InsideClient(HWND hwnd, LPARAM lParam) {
     return PtInRect(&rc, p);
 }
 
+LRESULT OnGetDlgCode(int kind) {
+    if (kind == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+    if (kind == BS_PUSHBUTTON) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+    if (IsRadio(kind)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
+    if (kind == BS_GROUPBOX) return DLGC_STATIC;
+    return DLGC_BUTTON;
+}
+
+LRESULT OnButtonDown(HWND hwnd, int kind) {
+    if (kind == BS_GROUPBOX) return 0;
+    SetFocus(hwnd);
+    SetCapture(hwnd);
+    g_buttons.Get(hwnd).tracking = true;
+    SetPushed(hwnd, true);
+    return 0;
+}
+
+LRESULT OnMouseMove(HWND hwnd, LPARAM lParam) {
+    if (g_buttons.Get(hwnd).tracking) SetPushed(hwnd, InsideClient(hwnd, lParam));
+    return 0;
+}
+
+LRESULT OnButtonUp(HWND hwnd, LPARAM lParam) {
+    ButtonState& st = g_buttons.Get(hwnd);
+    if (!st.tracking) return 0;
+    st.tracking = false;
+    ReleaseCapture();
+    SetPushed(hwnd, false);
+    if (InsideClient(hwnd, lParam)) Click(hwnd);
+    return 0;
+}
+
+LRESULT OnKeyDown(HWND hwnd, int kind, WPARAM key) {
+    if (key == VK_SPACE && kind != BS_GROUPBOX) {
+        g_buttons.Get(hwnd).spaceDown = true;
+        SetPushed(hwnd, true);
+    }
+    return 0;
+}
+
+LRESULT OnKeyUp(HWND hwnd, WPARAM key) {
+    if (key == VK_SPACE && g_buttons.Get(hwnd).spaceDown) {
+        g_buttons.Get(hwnd).spaceDown = false;
+        SetPushed(hwnd, false);
+        Click(hwnd);
+    }
+    return 0;
+}
+
+LRESULT OnSetFocus(HWND hwnd) {
+    g_buttons.Get(hwnd).focused = true;
+    InvalidateRect(hwnd, nullptr, FALSE);
+    return 0;
+}
+
+// Losing the focus ends a press by mouse or by the space bar without a click.
+LRESULT OnKillFocus(HWND hwnd) {
+    ButtonState& st = g_buttons.Get(hwnd);
+    st.focused = false;
+    if (st.tracking) {
+        st.tracking = false;
+        ReleaseCapture();
+    }
+    st.spaceDown = false;
+    st.pushed = false;
+    InvalidateRect(hwnd, nullptr, FALSE);
+    return 0;
+}
+
+LRESULT OnSetText(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    LRESULT r = DefWindowProc(hwnd, WM_SETTEXT, wParam, lParam);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return r;
+}
+
+LRESULT OnSetCheck(HWND hwnd, int kind, WPARAM value) {
+    if (IsPush(kind) || kind == BS_GROUPBOX) return 0;
+    ButtonState& st = g_buttons.Get(hwnd);
+    int v =
+        (kind == BS_3STATE || kind == BS_AUTO3STATE) ? (value > 2 ? 2 : value) : (value ? 1 : 0);
+    if (st.check != v) {
+        st.check = v;
+        InvalidateRect(hwnd, nullptr, FALSE);
+    }
+    return 0;
+}
+
+LRESULT OnGetState(HWND hwnd) {
+    ButtonState& st = g_buttons.Get(hwnd);
+    return st.check | (st.pushed ? 4 : 0) | (st.focused ? 8 : 0);
+}
+
+LRESULT OnSetStyle(HWND hwnd, WPARAM style, LPARAM lParam) {
+    LONG old = GetWindowLong(hwnd, GWL_STYLE);
+    SetWindowLong(hwnd, GWL_STYLE, (old & ~0x0FL) | (style & 0x0F));
+    if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
+    return 0;
+}
+
 } // namespace
 
 LRESULT ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -197,96 +292,26 @@ LRESULT ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_PAINT: Paint(hwnd); return 0;
     case WM_ERASEBKGND: return 1; // painted whole in WM_PAINT
-    case WM_GETDLGCODE: {
-        if (kind == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-        if (kind == BS_PUSHBUTTON) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
-        if (IsRadio(kind)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
-        if (kind == BS_GROUPBOX) return DLGC_STATIC;
-        return DLGC_BUTTON;
-    }
+    case WM_GETDLGCODE: return OnGetDlgCode(kind);
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        if (kind == BS_GROUPBOX) return 0;
-        SetFocus(hwnd);
-        SetCapture(hwnd);
-        g_buttons.Get(hwnd).tracking = true;
-        SetPushed(hwnd, true);
-        return 0;
-    case WM_MOUSEMOVE:
-        if (g_buttons.Get(hwnd).tracking) SetPushed(hwnd, InsideClient(hwnd, lParam));
-        return 0;
-    case WM_LBUTTONUP: {
-        ButtonState& st = g_buttons.Get(hwnd);
-        if (!st.tracking) return 0;
-        st.tracking = false;
-        ReleaseCapture();
-        SetPushed(hwnd, false);
-        if (InsideClient(hwnd, lParam)) Click(hwnd);
-        return 0;
-    }
-    case WM_KEYDOWN:
-        if (wParam == VK_SPACE && kind != BS_GROUPBOX) {
-            g_buttons.Get(hwnd).spaceDown = true;
-            SetPushed(hwnd, true);
-        }
-        return 0;
-    case WM_KEYUP:
-        if (wParam == VK_SPACE && g_buttons.Get(hwnd).spaceDown) {
-            g_buttons.Get(hwnd).spaceDown = false;
-            SetPushed(hwnd, false);
-            Click(hwnd);
-        }
-        return 0;
+    case WM_LBUTTONDBLCLK: return OnButtonDown(hwnd, kind);
+    case WM_MOUSEMOVE: return OnMouseMove(hwnd, lParam);
+    case WM_LBUTTONUP: return OnButtonUp(hwnd, lParam);
+    case WM_KEYDOWN: return OnKeyDown(hwnd, kind, wParam);
+    case WM_KEYUP: return OnKeyUp(hwnd, wParam);
     case WM_CHAR: return 0;
     case BM_CLICK_PRIVATE:
         if (kind != BS_GROUPBOX && IsWindowEnabled(hwnd)) Click(hwnd);
         return 0;
-    case WM_SETFOCUS:
-        g_buttons.Get(hwnd).focused = true;
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
-    case WM_KILLFOCUS: {
-        ButtonState& st = g_buttons.Get(hwnd);
-        st.focused = false;
-        if (st.tracking) {
-            st.tracking = false;
-            ReleaseCapture();
-        }
-        st.spaceDown = false;
-        st.pushed = false;
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
-    }
-    case WM_SETTEXT: {
-        LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return r;
-    }
+    case WM_SETFOCUS: return OnSetFocus(hwnd);
+    case WM_KILLFOCUS: return OnKillFocus(hwnd);
+    case WM_SETTEXT: return OnSetText(hwnd, wParam, lParam);
     case BM_GETCHECK: return g_buttons.Get(hwnd).check;
-    case BM_SETCHECK: {
-        ButtonState& st = g_buttons.Get(hwnd);
-        int v = (kind == BS_3STATE || kind == BS_AUTO3STATE) ? (wParam > 2 ? 2 : wParam)
-                                                             : (wParam ? 1 : 0);
-        if (IsPush(kind) || kind == BS_GROUPBOX) return 0;
-        if (st.check != v) {
-            st.check = v;
-            InvalidateRect(hwnd, nullptr, FALSE);
-        }
-        return 0;
-    }
-    case BM_GETSTATE: {
-        ButtonState& st = g_buttons.Get(hwnd);
-        return st.check | (st.pushed ? 4 : 0) | (st.focused ? 8 : 0);
-    }
+    case BM_SETCHECK: return OnSetCheck(hwnd, kind, wParam);
+    case BM_GETSTATE: return OnGetState(hwnd);
     case BM_SETSTATE: SetPushed(hwnd, wParam != 0); return 0;
-    case BM_SETSTYLE: {
-        LONG style = GetWindowLong(hwnd, GWL_STYLE);
-        SetWindowLong(hwnd, GWL_STYLE, (style & ~0x0FL) | (wParam & 0x0F));
-        if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    }
+    case BM_SETSTYLE: return OnSetStyle(hwnd, wParam, lParam);
     case WM_NCDESTROY: g_buttons.Drop(hwnd); break;
     }
-    (void)IsCheck;
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }

@@ -269,15 +269,18 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const ResDialog& t, HWND owner
             WndRecalcFrame(w);
         }
     }
-    // Grow the window so that its client area has the template's size, and keep it on screen.
+    // The template's position and size are the client area's: the window goes around it, by
+    // the frame and the caption, and stays on screen.
     RECT wr, cr;
     GetWindowRect(dlg, &wr);
     GetClientRect(dlg, &cr);
+    POINT client{0, 0};
+    ClientToScreen(dlg, &client);
     int w = (wr.right - wr.left) + (cx - cr.right);
     int h = (wr.bottom - wr.top) + (cy - cr.bottom);
     int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-    int left = std::clamp(wr.left, 0, std::max(0, sw - w));
-    int top = std::clamp(wr.top, 0, std::max(0, sh - h));
+    int left = std::clamp(x - (client.x - wr.left), 0, std::max(0, sw - w));
+    int top = std::clamp(y - (client.y - wr.top), 0, std::max(0, sh - h));
     MoveWindow(dlg, left, top, w, h, FALSE);
 
     DialogState& st = g_dialogs[dlg];
@@ -298,6 +301,15 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const ResDialog& t, HWND owner
     return dlg;
 }
 
+namespace {
+// The windows whose modal loops run, innermost last.
+std::vector<HWND> g_modalLoops;
+} // namespace
+
+HWND DialogInnermostModal() {
+    return g_modalLoops.empty() ? HWND(0) : g_modalLoops.back();
+}
+
 int RunModalDialog(HWND dlg, HWND owner) {
     HWND top = owner;
     while (top && GetParent(top) && (GetWindowLong(top, GWL_STYLE) & WS_CHILD))
@@ -309,6 +321,7 @@ int RunModalDialog(HWND dlg, HWND owner) {
         ShowWindow(dlg, SW_SHOWNORMAL);
         UpdateWindow(dlg);
     }
+    g_modalLoops.push_back(dlg);
     MSG msg;
     bool quit = false;
     int quitCode = 0;
@@ -327,10 +340,18 @@ int RunModalDialog(HWND dlg, HWND owner) {
     st = StateOf(dlg);
     int result = st ? st->result : -1;
     if (st && !st->ended) result = IDCANCEL;
+    g_modalLoops.erase(std::remove(g_modalLoops.begin(), g_modalLoops.end(), dlg),
+                       g_modalLoops.end());
     // The owner comes back before the dialog goes, so that it takes the activation.
     if (ownerWasEnabled && IsWindow(top)) EnableWindow(top, TRUE);
     if (IsWindow(dlg)) DestroyWindow(dlg);
-    if (top && IsWindow(top)) SetActiveWindow(top);
+    // The keyboard goes to the window that now holds a modal loop, or else to the owner.
+    HWND next = g_modalLoops.empty() ? top : g_modalLoops.back();
+    if (next && IsWindow(next)) {
+        SetActiveWindow(next);
+        HWND focus = GetFocus();
+        if (IsWindowEnabled(next) && focus != next && !IsChild(next, focus)) SetFocus(next);
+    }
     if (quit) PostQuitMessage(quitCode);
     return result;
 }
@@ -360,10 +381,6 @@ void EndDialog(HWND dialog, int result) {
     // be waiting (EndDialog called from a timer or another window): a null message wakes it.
     ShowWindow(dialog, SW_HIDE);
     PostMessage(dialog, WM_NULL, 0, 0);
-}
-
-LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DialogWndProc(dialog, message, wParam, lParam);
 }
 
 BOOL IsDialogMessage(HWND dlg, MSG* msg) {
@@ -443,48 +460,6 @@ int GetDlgItemText(HWND dialog, int id, LPSTR buffer, int size) {
     return GetWindowText(w, buffer, size);
 }
 
-void SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned) {
-    char buf[16];
-    if (isSigned)
-        wsprintfn(buf, sizeof buf, "%d", (int)(int16_t)value);
-    else
-        wsprintfn(buf, sizeof buf, "%u", (unsigned)value);
-    SetDlgItemText(dialog, id, buf);
-}
-
-UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned) {
-    char buf[32];
-    GetDlgItemText(dialog, id, buf, sizeof buf);
-    const char* p = buf;
-    while (*p == ' ')
-        ++p;
-    bool neg = false;
-    if (isSigned && *p == '-') {
-        neg = true;
-        ++p;
-    }
-    long v = 0;
-    bool any = false;
-    while (*p >= '0' && *p <= '9') {
-        v = v * 10 + (*p++ - '0');
-        any = true;
-        if (v > 65535) {
-            any = false;
-            break;
-        }
-    }
-    while (*p == ' ')
-        ++p;
-    bool ok = any && *p == 0 && (!isSigned || v <= (neg ? 32768 : 32767));
-    if (translated) *translated = ok;
-    if (!ok) return 0;
-    return (UINT)(neg ? -v : v);
-}
-
-void CheckDlgButton(HWND dialog, int id, UINT check) {
-    SendDlgItemMessage(dialog, id, BM_SETCHECK, check, 0);
-}
-
 UINT IsDlgButtonChecked(HWND dialog, int id) {
     return (UINT)SendDlgItemMessage(dialog, id, BM_GETCHECK, 0, 0);
 }
@@ -525,20 +500,6 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
         if ((style & WS_VISIBLE) && !(style & WS_DISABLED)) return kids[i];
     }
     return control;
-}
-
-void MapDialogRect(HWND dialog, RECT* rect) {
-    DialogState* st = StateOf(dialog);
-    POINT base = DialogBaseUnits(st ? st->font : HFONT(0));
-    rect->left = Scale(rect->left, base.x, 4);
-    rect->right = Scale(rect->right, base.x, 4);
-    rect->top = Scale(rect->top, base.y, 8);
-    rect->bottom = Scale(rect->bottom, base.y, 8);
-}
-
-LONG GetDialogBaseUnits(void) {
-    POINT base = DialogBaseUnits(0);
-    return MAKELONG(base.x, base.y);
 }
 
 LONG DialogGetLong(HWND dialog, int index, bool* isDialog) {

@@ -20,6 +20,8 @@ void AttachDialogProc(HWND dlg, DLGPROCPTR proc);
 // Shows the dialog, disables its owner, runs the modal loop until EndDialog, destroys it and
 // returns the EndDialog result (IDCANCEL when the loop ended on WM_QUIT, which is re-posted).
 int RunModalDialog(HWND dlg, HWND owner);
+// The dialog or message box whose modal loop runs innermost; 0 when none runs.
+HWND DialogInnermostModal();
 // DWL_MSGRESULT, DWL_DLGPROC and DWL_USER of a dialog window; *isDialog false for other windows.
 LONG DialogGetLong(HWND dialog, int index, bool* isDialog);
 LONG DialogSetLong(HWND dialog, int index, LONG value, bool* isDialog);

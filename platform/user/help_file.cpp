@@ -1,7 +1,10 @@
 #include "user/help_file.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "win16.h"
 
@@ -129,8 +132,18 @@ void ParseHelpText(const char* data, size_t size, HelpFile* out) {
 }
 
 bool ReadHelpFile(const char* hostPath, HelpFile* out) {
-    FILE* f = std::fopen(hostPath, "rb");
-    if (!f) return false;
+    // A named pipe or a device is not waited on: only a regular file is a help file.
+    int fd = open(hostPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        close(fd);
+        return false;
+    }
+    FILE* f = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+    if (!f) {
+        if (fd >= 0) close(fd);
+        return false;
+    }
     std::string data;
     char buf[8192];
     size_t n;

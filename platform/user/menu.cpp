@@ -727,13 +727,6 @@ void MenuHookSystemMenu(HWND wnd, bool byMouse) {
 // ---- The public API
 // ----------------------------------------------------------------------------------
 
-HMENU CreateMenu(void) {
-    return NewMenu();
-}
-HMENU CreatePopupMenu(void) {
-    return NewMenu();
-}
-
 BOOL DestroyMenu(HMENU menu) {
     std::unique_ptr<Menu> m = Menus().Remove(menu);
     if (!m) return FALSE;

@@ -1,9 +1,7 @@
 // The calls that USER's window code makes into the menu code.
 //
 // The non-client code (frame, caption, menu bar, system box, keyboard) and CreateWindow /
-// DestroyWindow call these. Each has a weak default in hooks_default.cpp: no menu is loaded, the
-// bar is a plain bar of SM_CYMENU in the menu colour, the menu entry points do nothing. The menu
-// code overrides them with ordinary (strong) definitions of the same names.
+// DestroyWindow call these; the menu code (menu.cpp) defines them.
 #pragma once
 
 #include "win16.h"
@@ -12,7 +10,7 @@
 // use, 0 for none. The window owns it (MenuHookWindowDestroyed receives it back).
 HMENU MenuHookLoadClassMenu(HINSTANCE instance, const char* menuName);
 // A window that had `menu` as its menu bar is being destroyed (after WM_NCDESTROY's procedure
-// call). The default does nothing.
+// call).
 void MenuHookWindowDestroyed(HWND wnd, HMENU menu);
 
 // Height of the menu bar of `menu` laid out in a bar `width` pixels wide, without the line under
@@ -25,8 +23,7 @@ void MenuHookPaintBar(HWND wnd, HMENU menu, HDC dc, const RECT& bar);
 // send WM_COMMAND for a chosen item.
 void MenuHookBarMouse(HWND wnd, POINT screenPoint);
 // Keyboard entry into the menu bar: Alt pressed and released or F10 (key 0), or Alt with a
-// character (the mnemonic, CP932 byte). For a window without a menu bar the default beeps for a
-// character that no item could take.
+// character (the mnemonic, CP932 byte).
 void MenuHookBarKey(HWND wnd, int key);
 // The system menu of `wnd`: Alt+Space (byMouse false) or a click on the system box or on an icon
 // (byMouse true). The chosen item arrives as WM_SYSCOMMAND.

@@ -9,12 +9,13 @@
 #include <cstring>
 
 #include "display/display.h"
-#include "gdi/font_internal.h"
 #include "kernel/clock.h"
+#include "user/dialog_internal.h"
 #include "user/input.h"
 #include "user/user_local.h"
 
 bool (*g_userIdleHook)() = nullptr;
+bool (*g_userBeforeLongSleep)() = nullptr;
 int (*g_userMessageBoxHook)(HWND, LPCSTR, LPCSTR, UINT) = nullptr;
 volatile std::sig_atomic_t g_userTerminateSignal = 0;
 
@@ -65,13 +66,6 @@ void PostQuitMessage(int exitCode) {
     U().quitCode = exitCode;
 }
 
-BOOL InSendMessage(void) {
-    return FALSE;
-}
-
-DWORD GetMessagePos(void) {
-    return MAKELONG((int16_t)U().msgPos.x, (int16_t)U().msgPos.y);
-}
 LONG GetMessageTime(void) {
     return (LONG)U().msgTime;
 }
@@ -81,15 +75,43 @@ int GetKeyState(int virtualKey) {
     return (s & 0x80 ? (int)(int16_t)0x8000 : 0) | (s & 1);
 }
 
-int GetAsyncKeyState(int virtualKey) {
-    return U().keyAsync[virtualKey & 0xFF] & 0x80 ? (int)(int16_t)0x8000 : 0;
-}
-
 POINT UserCursorPos() {
     return U().cursorPos;
 }
 
 // ---- Timers -----------------------------------------------------------------------------------
+//
+// A period of whole seconds (whole minutes) keeps to the wall clock's second (local minute)
+// boundaries, so a clock drawn in the tick is never a second or a minute behind. The first
+// expiry comes at the first boundary that leaves at most one unit less than the period (for a
+// period of one unit: the first boundary after the timer is set); every expiry re-aligns to the
+// wall clock as it reads then, so a clock set back or forward, a daylight-saving change or a
+// resume is caught at the next expiry. Other periods simply run from when they were set.
+
+static int64_t AlignUnit(int64_t period) {
+    if (period % 60000 == 0) return 60000;
+    if (period % 1000 == 0) return 1000;
+    return 0;
+}
+
+static int64_t FirstDeadline(int64_t period) {
+    int64_t unit = AlignUnit(period);
+    if (!unit) return Now() + period;
+    return platform_clock::NextWallBoundary(Now() + period - unit, unit);
+}
+
+// Re-armed from the deadline, not from when it ran; after a stall it fires once and keeps its
+// phase. Aligned, the period shortens by less than a unit to meet the boundary and never grows,
+// so the re-alignment neither doubles nor drops a tick.
+static void Rearm(TimerRec& t, int64_t now) {
+    int64_t next = t.deadline + t.elapse;
+    if (next <= now) next = t.deadline + t.elapse * ((now - t.deadline) / t.elapse + 1);
+    if (int64_t unit = AlignUnit(t.elapse)) {
+        next = platform_clock::NextWallBoundary(next - unit, unit);
+        if (next <= now) next = platform_clock::NextWallBoundary(now, unit);
+    }
+    t.deadline = next;
+}
 
 UINT SetTimer(HWND wnd, UINT id, UINT elapse, TIMERPROCPTR proc) {
     UserState& u = U();
@@ -99,7 +121,7 @@ UINT SetTimer(HWND wnd, UINT id, UINT elapse, TIMERPROCPTR proc) {
         if (wnd && t.hwnd == wnd && t.id == id) {
             t.elapse = (UINT)period;
             t.proc = proc;
-            t.deadline = Now() + period;
+            t.deadline = FirstDeadline(period);
             return id ? id : 1;
         }
     }
@@ -110,7 +132,7 @@ UINT SetTimer(HWND wnd, UINT id, UINT elapse, TIMERPROCPTR proc) {
                            [&](const TimerRec& t) { return !t.hwnd && t.id == id; }))
             ++id;
     }
-    u.timers.push_back(TimerRec{wnd, id, (UINT)period, proc, Now() + period});
+    u.timers.push_back(TimerRec{wnd, id, (UINT)period, proc, FirstDeadline(period)});
     return wnd ? (id ? id : 1) : id;
 }
 
@@ -157,13 +179,7 @@ static bool FetchTimer(MSG* msg, HWND filter, UINT first, UINT last, bool remove
     msg->lParam = (LPARAM)(intptr_t)best->proc;
     msg->time = GetTickCount();
     msg->pt = u.cursorPos;
-    if (remove) {
-        // Re-armed from the deadline; after a stall it fires once and keeps its phase.
-        int64_t next = best->deadline + best->elapse;
-        if (next <= now)
-            next = best->deadline + best->elapse * ((now - best->deadline) / best->elapse + 1);
-        best->deadline = next;
-    }
+    if (remove) Rearm(*best, now);
     return true;
 }
 
@@ -179,6 +195,35 @@ static void SetKey(uint8_t* table, int vk, bool down) {
     }
 }
 
+// VK_SHIFT, VK_CONTROL and VK_MENU as the display says they are held: a desktop shortcut can
+// swallow a press or a release, so the count of them alone would leave a key held for ever.
+static void FollowModifiers(uint8_t* table, int mods) {
+    if (mods < 0) return;
+    static const struct {
+        int bit, vk;
+    } keys[] = {{DM_SHIFT, VK_SHIFT}, {DM_CONTROL, VK_CONTROL}, {DM_ALT, VK_MENU}};
+    for (const auto& k : keys) {
+        bool held = (mods & k.bit) != 0;
+        if (held == ((table[k.vk] & 0x80) != 0)) continue;
+        SetKey(table, k.vk, held);
+        if (k.vk == VK_MENU && table == U().keySync) U().altAlone = false;
+    }
+}
+
+// When the user last pressed a key or a button on the program, or asked a window of it something
+// through the desktop (close, minimise, restore); the program's start counts as such a moment.
+static int64_t g_lastUserInputMs = -1;
+constexpr int64_t kUserInputRecentMs = 2000;
+
+static void NoteUserInput() {
+    g_lastUserInputMs = Now();
+}
+
+bool UserInputIsRecent() {
+    if (g_lastUserInputMs < 0) NoteUserInput();
+    return Now() - g_lastUserInputMs <= kUserInputRecentMs;
+}
+
 static void PushInput(const InputEvent& e) {
     UserState& u = U();
     if (u.input.size() >= 4096) return; // input that nobody takes is dropped, not hoarded
@@ -189,11 +234,14 @@ static void PushInput(const InputEvent& e) {
     u.input.push_back(e);
 }
 
-void UserInputMouseButton(int button, bool down, int screenX, int screenY) {
+void UserInputMouseButton(int button, bool down, int screenX, int screenY, int modifiers) {
     if (button < 0 || button > 2) return;
     static const int vks[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
+    FollowModifiers(U().keyAsync, modifiers);
     SetKey(U().keyAsync, vks[button], down);
+    if (down) NoteUserInput();
     InputEvent e{InputEvent::Button};
+    e.mods = modifiers;
     e.button = button;
     e.down = down;
     e.pt = POINT{screenX, screenY};
@@ -201,16 +249,21 @@ void UserInputMouseButton(int button, bool down, int screenX, int screenY) {
     PushInput(e);
 }
 
-void UserInputMouseMove(int screenX, int screenY) {
+void UserInputMouseMove(int screenX, int screenY, int modifiers) {
+    FollowModifiers(U().keyAsync, modifiers);
     InputEvent e{InputEvent::Move};
+    e.mods = modifiers;
     e.pt = POINT{screenX, screenY};
     e.time = GetTickCount();
     PushInput(e);
 }
 
+static HWND HitTop(POINT pt, int* hit, bool send);
+
 void UserInputMouseWheel(int delta, int screenX, int screenY) {
     // Not to a window that a modal dialog or message box has disabled.
-    HWND target = WindowFromPoint(POINT{screenX, screenY});
+    int hit = 0;
+    HWND target = HitTop(POINT{screenX, screenY}, &hit, false);
     Wnd* w = WndFromHandle(target);
     Wnd* top = w ? WndTopLevel(w) : nullptr;
     if (!top || !IsWindowEnabled(top->hwnd) || !IsWindowEnabled(target)) return;
@@ -218,9 +271,12 @@ void UserInputMouseWheel(int delta, int screenX, int screenY) {
                 MAKELONG(screenX, screenY));
 }
 
-void UserInputKey(bool down, int virtualKey, const char* cp932Char) {
+void UserInputKey(bool down, int virtualKey, const char* cp932Char, int modifiers) {
+    FollowModifiers(U().keyAsync, modifiers);
     SetKey(U().keyAsync, virtualKey, down);
+    if (down) NoteUserInput();
     InputEvent e{InputEvent::Key};
+    e.mods = modifiers;
     e.down = down;
     e.vk = virtualKey & 0xFF;
     if (cp932Char) {
@@ -231,13 +287,34 @@ void UserInputKey(bool down, int virtualKey, const char* cp932Char) {
     PushInput(e);
 }
 
+void UserInputModifiers(int modifiers) {
+    FollowModifiers(U().keyAsync, modifiers);
+    // Queued input carries its own state, which the tables take when it is read.
+    if (U().input.empty()) FollowModifiers(U().keySync, modifiers);
+}
+
 void UserInputCloseRequest(HWND topLevel) {
-    if (WndFromHandle(topLevel)) PostMessage(topLevel, WM_SYSCOMMAND, SC_CLOSE, 0);
+    NoteUserInput();
+    Wnd* w = WndFromHandle(topLevel);
+    if (!w) return;
+    // The question a close asks is open already (a modal window over the disabled owner) or on
+    // its way: the desktop's request brings that forward instead of asking again.
+    HWND modal = DialogInnermostModal();
+    if (!w->enabled() && modal) {
+        BringWindowToTop(modal);
+        return;
+    }
+    for (const MSG& m : U().posted)
+        if (m.hwnd == topLevel && m.message == WM_SYSCOMMAND && (m.wParam & 0xFFF0) == SC_CLOSE)
+            return;
+    PostMessage(topLevel, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 void UserInputMinimizeRequest(HWND topLevel) {
+    NoteUserInput();
     if (WndFromHandle(topLevel)) PostMessage(topLevel, WM_SYSCOMMAND, SC_MINIMIZE, 0);
 }
 void UserInputRestoreRequest(HWND topLevel) {
+    NoteUserInput();
     if (WndFromHandle(topLevel)) PostMessage(topLevel, WM_SYSCOMMAND, SC_RESTORE, 0);
 }
 
@@ -264,6 +341,30 @@ void UserInputMoveRequest(HWND topLevel, int screenX, int screenY) {
     WndSetRect(w, OffsetR(w->rect, screenX - w->rect.left, screenY - w->rect.top), WndSizeType(w),
                false, false);
     if ((w = WndFromHandle(topLevel)) && !w->zoomed) w->restored = w->rect;
+}
+
+void UserInputSizeRequest(HWND topLevel, RECT r) {
+    Wnd* w = WndFromHandle(topLevel);
+    if (!w || w->parent || w->iconic) return;
+    NoteUserInput();
+    // As a drag of the frame would: inside WM_GETMINMAXINFO's limits, then WM_MOVE and WM_SIZE.
+    if (WndUsesMinMax(w)) {
+        MINMAXINFO mm = WndMinMax(w);
+        if (!(w = WndFromHandle(topLevel))) return;
+        int maxW = std::max(mm.ptMinTrackSize.x, mm.ptMaxTrackSize.x);
+        int maxH = std::max(mm.ptMinTrackSize.y, mm.ptMaxTrackSize.y);
+        r.right = r.left + std::clamp((int)(r.right - r.left), (int)mm.ptMinTrackSize.x, maxW);
+        r.bottom = r.top + std::clamp((int)(r.bottom - r.top), (int)mm.ptMinTrackSize.y, maxH);
+    }
+    WndSetRect(w, r, WndSizeType(w), true, false);
+    if ((w = WndFromHandle(topLevel)) && !w->zoomed) w->restored = w->rect;
+}
+
+void UserInputMaximizeRequest(HWND topLevel, bool maximized) {
+    Wnd* w = WndFromHandle(topLevel);
+    if (!w || w->parent || w->iconic || w->zoomed == maximized) return;
+    NoteUserInput();
+    PostMessage(topLevel, WM_SYSCOMMAND, maximized ? SC_MAXIMIZE : SC_RESTORE, 0);
 }
 
 void UserInputScreenChanged() {
@@ -327,11 +428,6 @@ static HWND HitTop(POINT pt, int* hit, bool send) {
     return 0;
 }
 
-HWND WindowFromPoint(POINT screenPoint) {
-    int hit = 0;
-    return HitTop(screenPoint, &hit, false);
-}
-
 static WPARAM MouseKeys() {
     const uint8_t* k = U().keySync;
     WPARAM w = 0;
@@ -346,6 +442,7 @@ static WPARAM MouseKeys() {
 static bool ConvertMouse(const InputEvent& e, MSG* out) {
     UserState& u = U();
     static const int vks[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
+    FollowModifiers(u.keySync, e.mods);
     if (e.kind == InputEvent::Button) SetKey(u.keySync, vks[e.button], e.down);
     u.cursorPos = e.pt;
     int hit = HTCLIENT;
@@ -435,6 +532,7 @@ static bool ConvertMouse(const InputEvent& e, MSG* out) {
 
 static bool ConvertKey(const InputEvent& e, MSG* out) {
     UserState& u = U();
+    FollowModifiers(u.keySync, e.mods);
     bool wasDown = (u.keySync[e.vk] & 0x80) != 0;
     SetKey(u.keySync, e.vk, e.down);
     if (e.down) u.altAlone = e.vk == VK_MENU ? (!wasDown || u.altAlone) : false;
@@ -525,12 +623,13 @@ void UserWait() {
         return;
     }
     int timeout = deadline < 0 ? -1 : (int)std::clamp<int64_t>(deadline - now, 0, 0x7FFFFFFF);
-    // A long sleep: font pages read since the last one can go. New glyphs keep coming for a while
-    // (each digit's first second), so at most once a minute after the first time.
-    static int64_t lastTrim = -1;
-    if ((timeout < 0 || timeout >= 500) && (lastTrim < 0 || now - lastTrim >= 60000) &&
-        FontTrimFiles())
-        lastTrim = now;
+    // A long sleep: the work registered for it (caches that can be dropped) runs, at most once a
+    // minute after the first time it did something, because a program warming up keeps refilling
+    // them for a while.
+    static int64_t lastWork = -1;
+    if (g_userBeforeLongSleep && (timeout < 0 || timeout >= 500) &&
+        (lastWork < 0 || now - lastWork >= 60000) && g_userBeforeLongSleep())
+        lastWork = now;
     if (!Display()->WaitEvents(timeout)) UserEndSession();
 }
 
@@ -587,12 +686,6 @@ BOOL PeekMessage(MSG* msg, HWND wnd, UINT first, UINT last, UINT remove) {
         U().msgTime = msg->time;
         U().msgPos = msg->pt;
     }
-    return TRUE;
-}
-
-BOOL WaitMessage(void) {
-    MSG m;
-    if (!UserFetch(&m, 0, 0, 0, false, true)) UserWait();
     return TRUE;
 }
 
@@ -666,6 +759,7 @@ void UserRunTracker(std::function<bool(const InputEvent&)> tracker) {
         if (!u.input.empty()) {
             InputEvent e = u.input.front();
             u.input.pop_front();
+            FollowModifiers(u.keySync, e.mods);
             if (e.kind == InputEvent::Key) {
                 SetKey(u.keySync, e.vk, e.down);
                 if (e.down && e.vk == VK_ESCAPE) {

@@ -14,7 +14,6 @@
 #include <utility>
 
 #include "display/display.h"
-#include "gdi/gdi_internal.h"
 #include "user/dialog_internal.h"
 #include "user/menu_hooks.h"
 #include "user/user_local.h"
@@ -154,7 +153,7 @@ void WndRecalcFrame(Wnd* w) {
     if (!w) return;
     RECT old = w->client;
     w->client = WndNcLayout(w).client;
-    w->ncDirty = true;
+    WndInvalidateFrame(w);
     if (RectW(old) != RectW(w->client) || RectH(old) != RectH(w->client)) {
         WndInvalidate(w, nullptr, true);
         WndSend(w->hwnd, WM_SIZE, WndSizeType(w), MAKELONG(RectW(w->client), RectH(w->client)));
@@ -164,108 +163,190 @@ void WndRecalcFrame(Wnd* w) {
 }
 
 void WndInvalidateFrame(Wnd* w) {
-    if (w) w->ncDirty = true;
+    if (!w) return;
+    w->ncDirty = true;
+    UserPaintMayBePending();
 }
 
 // ---- Painting the frame -----------------------------------------------------------------------
+//
+// Every part is drawn through one GDI device context on the window's coordinates (UserMakeFrameDC);
+// what it changes reaches the display as the damage of that DC.
 
 namespace {
 
-struct Painter {
-    Surface* s;
-    POINT off; // window (0,0) in the surface
-    RECT clip; // surface coordinates
-    RECT damage{0, 0, 0, 0};
-    void Fill(RECT r, uint32_t px) {
-        r = RectIntersection(OffsetR(r, off.x, off.y), clip);
-        if (RectIsEmpty(r)) return;
-        for (int y = r.top; y < r.bottom; ++y)
-            std::fill(s->Row(y) + r.left, s->Row(y) + r.right, px);
-        damage = RectIsEmpty(damage)
-                     ? r
-                     : RECT{std::min(damage.left, r.left), std::min(damage.top, r.top),
-                            std::max(damage.right, r.right), std::max(damage.bottom, r.bottom)};
-    }
-    void HLine(int x0, int x1, int y, uint32_t px) { Fill(RECT{x0, y, x1, y + 1}, px); }
-    void VLine(int x, int y0, int y1, uint32_t px) { Fill(RECT{x, y0, x + 1, y1}, px); }
-    void Outline(RECT r, uint32_t px) {
-        HLine(r.left, r.right, r.top, px);
-        HLine(r.left, r.right, r.bottom - 1, px);
-        VLine(r.left, r.top, r.bottom, px);
-        VLine(r.right - 1, r.top, r.bottom, px);
-    }
-};
+const COLORREF kBlack = RGB(0, 0, 0);
+
+void Fill(HDC dc, RECT r, COLORREF c) {
+    HBRUSH b = CreateSolidBrush(c);
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+}
+void HLine(HDC dc, int x0, int x1, int y, COLORREF c) {
+    Fill(dc, RECT{x0, y, x1, y + 1}, c);
+}
+void VLine(HDC dc, int x, int y0, int y1, COLORREF c) {
+    Fill(dc, RECT{x, y0, x + 1, y1}, c);
+}
+void Outline(HDC dc, RECT r, COLORREF c) {
+    HLine(dc, r.left, r.right, r.top, c);
+    HLine(dc, r.left, r.right, r.bottom - 1, c);
+    VLine(dc, r.left, r.top, r.bottom, c);
+    VLine(dc, r.right - 1, r.top, r.bottom, c);
+}
 
 // Triangles of the caption buttons: pointing down (minimise) or up (maximise).
-void Triangle(Painter& p, int cx, int top, bool up, int rows, uint32_t px) {
+void Triangle(HDC dc, int cx, int top, bool up, int rows) {
     for (int i = 0; i < rows; ++i) {
         int half = up ? i : rows - 1 - i;
-        p.HLine(cx - half, cx + half + 1, top + i, px);
+        HLine(dc, cx - half, cx + half + 1, top + i, kBlack);
     }
 }
 
-void CaptionButton(Painter& p, RECT r, int kind, bool pressed) {
-    uint32_t face = SysPixel(COLOR_BTNFACE), shadow = SysPixel(COLOR_BTNSHADOW),
-             light = SysPixel(COLOR_BTNHIGHLIGHT), black = PixelFromColorref(RGB(0, 0, 0));
-    p.Fill(r, face);
+void CaptionButton(HDC dc, RECT r, int kind, bool pressed) {
+    COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), light = GetSysColor(COLOR_BTNHIGHLIGHT);
+    Fill(dc, r, GetSysColor(COLOR_BTNFACE));
     if (pressed) {
-        p.HLine(r.left, r.right, r.top, shadow);
-        p.VLine(r.left, r.top, r.bottom, shadow);
+        HLine(dc, r.left, r.right, r.top, shadow);
+        VLine(dc, r.left, r.top, r.bottom, shadow);
     } else {
-        p.HLine(r.left, r.right - 1, r.top, light);
-        p.VLine(r.left, r.top, r.bottom - 1, light);
-        p.HLine(r.left, r.right, r.bottom - 1, shadow);
-        p.VLine(r.right - 1, r.top, r.bottom, shadow);
-        p.HLine(r.left + 1, r.right - 1, r.bottom - 2, shadow);
-        p.VLine(r.right - 2, r.top + 1, r.bottom - 1, shadow);
+        HLine(dc, r.left, r.right - 1, r.top, light);
+        VLine(dc, r.left, r.top, r.bottom - 1, light);
+        HLine(dc, r.left, r.right, r.bottom - 1, shadow);
+        VLine(dc, r.right - 1, r.top, r.bottom, shadow);
+        HLine(dc, r.left + 1, r.right - 1, r.bottom - 2, shadow);
+        VLine(dc, r.right - 2, r.top + 1, r.bottom - 1, shadow);
     }
     int d = pressed ? 1 : 0;
     int cx = r.left + (RectW(r) - 1) / 2 + d;
     if (kind == HTMINBUTTON)
-        Triangle(p, cx, r.top + 7 + d, false, 4, black);
+        Triangle(dc, cx, r.top + 7 + d, false, 4);
     else if (kind == HTMAXBUTTON)
-        Triangle(p, cx, r.top + 6 + d, true, 4, black);
+        Triangle(dc, cx, r.top + 6 + d, true, 4);
     else {
-        Triangle(p, cx, r.top + 3 + d, true, 4, black);
-        Triangle(p, cx, r.top + 9 + d, false, 4, black);
+        Triangle(dc, cx, r.top + 3 + d, true, 4);
+        Triangle(dc, cx, r.top + 9 + d, false, 4);
     }
 }
 
-HDC FrameTextDC(Wnd* w, const RECT& windowRect) {
-    Wnd* top = WndTopLevel(w);
-    DcTarget t;
-    t.surface = top->surface.get();
-    POINT o = WndWindowToSurface(w);
-    t.originX = o.x;
-    t.originY = o.y;
-    t.clip = Region(RectIntersection(OffsetR(windowRect, o.x, o.y),
-                                     RECT{0, 0, top->surface->width, top->surface->height}));
-    return GdiCreateTargetDC(std::move(t));
-}
-
-void CentredText(Wnd* w, const RECT& area, const std::string& text, COLORREF color, COLORREF box,
-                 bool withBox) {
-    Wnd* top = WndTopLevel(w);
-    HDC dc = FrameTextDC(w, area);
-    if (!dc) return;
+// `text` centred in `area` in the system font, clipped to it; a long one shows its beginning.
+void CentredText(HDC dc, const RECT& area, const std::string& text, COLORREF color) {
+    DcStateSaver saved(dc);
+    IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
     SelectObject(dc, GetStockObject(SYSTEM_FONT));
     DWORD ext = GetTextExtent(dc, text.c_str(), (int)text.size());
     int tw = LOWORD(ext), th = HIWORD(ext);
     int x = area.left + (RectW(area) - tw) / 2;
-    if (x < area.left && !withBox) x = area.left + 2; // a long title shows its beginning
+    if (x < area.left) x = area.left + 2;
     int y = area.top + (RectH(area) - th) / 2;
-    if (withBox) {
-        HBRUSH b = CreateSolidBrush(box);
-        RECT r{std::max(area.left, x - 2), area.top, std::min(area.right, x + tw + 2), area.bottom};
-        FillRect(dc, &r, b);
-        DeleteObject(b);
-    }
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, color);
     TextOut(dc, x, y, text.c_str(), (int)text.size());
-    RECT d = GdiTakeDamage(dc);
-    GdiDeleteTargetDC(dc);
-    UserAddDamage(top, d);
+}
+
+// The icon cell: desktop around the icon, the title under it, wrapped, on a box of the active
+// caption's colour while active. The icon itself is painted by WM_PAINT or the class icon
+// afterwards.
+void PaintIconCell(Wnd* w, HDC dc) {
+    IconCell c = WndIconCell(w);
+    RECT cell = OffsetR(c.cell, -c.icon.left, -c.icon.top);
+    Fill(dc, cell, GetSysColor(COLOR_BACKGROUND));
+    RECT area = c.title;
+    DcStateSaver saved(dc);
+    IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    int tw = w->iconTitle.cx, th = w->iconTitle.cy;
+    int x = area.left + (RectW(area) - tw) / 2;
+    int y = area.top + (RectH(area) - th) / 2;
+    if (w->ncActive)
+        Fill(dc,
+             RECT{std::max(area.left, x - 2), area.top, std::min(area.right, x + tw + 2),
+                  area.bottom},
+             GetSysColor(COLOR_ACTIVECAPTION));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_CAPTIONTEXT));
+    RECT text{area.left, y, area.right, y + th};
+    DrawText(dc, w->text.c_str(), (int)w->text.size(), &text,
+             DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+}
+
+// The frame lines: a thick or dialog frame of SM_CXFRAME, or a one-pixel border.
+void PaintBorder(Wnd* w, HDC dc, const NcLayout& l) {
+    int b = l.border;
+    int W = RectW(w->rect), H = RectH(w->rect);
+    bool active = w->ncActive;
+    if (b == 1) {
+        Outline(dc, RECT{0, 0, W, H}, kBlack);
+        return;
+    }
+    if (b != kFrame) return;
+    COLORREF fill = l.thick ? GetSysColor(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER)
+                            : GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVEBORDER);
+    Fill(dc, RECT{0, 0, W, b}, fill);
+    Fill(dc, RECT{0, H - b, W, H}, fill);
+    Fill(dc, RECT{0, b, b, H - b}, fill);
+    Fill(dc, RECT{W - b, b, W, H - b}, fill);
+    Outline(dc, RECT{0, 0, W, H}, kBlack);
+    Outline(dc, RECT{b - 1, b - 1, W - b + 1, H - b + 1}, kBlack);
+    if (!l.thick) return;
+    // Notches where the sizing corners end.
+    VLine(dc, kCorner, 0, b, kBlack);
+    VLine(dc, W - 1 - kCorner, 0, b, kBlack);
+    VLine(dc, kCorner, H - b, H, kBlack);
+    VLine(dc, W - 1 - kCorner, H - b, H, kBlack);
+    HLine(dc, 0, b, kCorner, kBlack);
+    HLine(dc, W - b, W, kCorner, kBlack);
+    HLine(dc, 0, b, H - 1 - kCorner, kBlack);
+    HLine(dc, W - b, W, H - 1 - kCorner, kBlack);
+}
+
+// The system box and the minimise and maximise buttons; returns the part of the caption left
+// for the title.
+RECT PaintCaptionButtons(Wnd* w, HDC dc, const NcLayout& l) {
+    RECT text = l.caption;
+    if (!RectIsEmpty(l.sysBox)) {
+        RECT s = l.sysBox;
+        Fill(dc, s, GetSysColor(COLOR_BTNFACE));
+        Fill(dc, RECT{s.left + 4, s.top + 8, s.left + 15, s.top + 12},
+             GetSysColor(COLOR_BTNSHADOW));
+        Fill(dc, RECT{s.left + 3, s.top + 7, s.left + 14, s.top + 11}, kBlack);
+        Fill(dc, RECT{s.left + 4, s.top + 8, s.left + 13, s.top + 10},
+             GetSysColor(COLOR_BTNHIGHLIGHT));
+        VLine(dc, s.right, s.top, s.bottom, kBlack);
+        text.left = s.right + 1;
+    }
+    bool pressed = g_pressed.hwnd == w->hwnd;
+    if (!RectIsEmpty(l.maxBox)) {
+        CaptionButton(dc, l.maxBox, w->zoomed ? 0 : HTMAXBUTTON,
+                      pressed && g_pressed.hit == HTMAXBUTTON);
+        VLine(dc, l.maxBox.left - 1, l.maxBox.top, l.maxBox.bottom, kBlack);
+        text.right = l.maxBox.left - 1;
+    }
+    if (!RectIsEmpty(l.minBox)) {
+        CaptionButton(dc, l.minBox, HTMINBUTTON, pressed && g_pressed.hit == HTMINBUTTON);
+        VLine(dc, l.minBox.left - 1, l.minBox.top, l.minBox.bottom, kBlack);
+        text.right = l.minBox.left - 1;
+    }
+    return text;
+}
+
+// The caption: its colour, the line under it, the buttons and the title.
+void PaintCaption(Wnd* w, HDC dc, const NcLayout& l) {
+    bool active = w->ncActive;
+    Fill(dc, l.caption, GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+    HLine(dc, l.border, RectW(w->rect) - l.border, l.caption.bottom, kBlack);
+    RECT text = PaintCaptionButtons(w, dc, l);
+    if (!w->text.empty() && RectW(text) > 0)
+        CentredText(dc, text, w->text,
+                    GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+}
+
+// The menu bar (drawn by the menu code) and the line under it.
+void PaintMenuBar(Wnd* w, HDC dc, const NcLayout& l) {
+    HLine(dc, l.border, RectW(w->rect) - l.border, l.menuBar.bottom, kBlack);
+    DcStateSaver saved(dc);
+    IntersectClipRect(dc, l.menuBar.left, l.menuBar.top, l.menuBar.right, l.menuBar.bottom);
+    MenuHookPaintBar(w->hwnd, w->menu, dc, l.menuBar);
 }
 
 } // namespace
@@ -273,108 +354,20 @@ void CentredText(Wnd* w, const RECT& area, const std::string& text, COLORREF col
 void WndPaintFrameNow(Wnd* w) {
     if (!w) return;
     w->ncDirty = false;
-    Wnd* top = WndTopLevel(w);
-    if (!top || !top->surface || !WndIsDrawable(w)) return;
-    Painter p{top->surface.get(), WndWindowToSurface(w),
-              RECT{0, 0, top->surface->width, top->surface->height}};
-    for (Wnd* a = WndFromHandle(w->parent); a; a = WndFromHandle(a->parent)) {
-        POINT o = WndClientToSurface(a);
-        p.clip = RectIntersection(p.clip,
-                                  RECT{o.x, o.y, o.x + RectW(a->client), o.y + RectH(a->client)});
-    }
-    uint32_t black = PixelFromColorref(RGB(0, 0, 0));
-    int W = RectW(w->rect), H = RectH(w->rect);
-
+    HDC dc = UserMakeFrameDC(w);
+    if (!dc) return;
     if (w->iconic) {
-        // The icon cell: desktop around the icon, the title under it.
-        POINT off = p.off;
-        p.off = POINT{off.x - kIconOffsetX, off.y};
-        uint32_t desk = SysPixel(COLOR_BACKGROUND);
-        p.Fill(RECT{0, 0, kIconCellW, 32}, desk);
-        p.Fill(RECT{0, 32, kIconCellW, kIconCellH}, desk);
-        p.off = off;
-        // The client (icon) is painted by WM_PAINT or the class icon; the cell's fill above
-        // covered it, so it must be painted again.
-        w->update.Add(RECT{0, 0, W, H});
+        PaintIconCell(w, dc);
+        // The cell's fill covered the icon: it must be painted again.
+        WndAddUpdate(w, RECT{0, 0, RectW(w->rect), RectH(w->rect)});
         w->eraseNeeded = true;
-        UserAddDamage(top, p.damage);
-        bool active = w->ncActive;
-        RECT title{-kIconOffsetX, 34, kIconCellW - kIconOffsetX, kIconCellH};
-        CentredText(w, title, w->text, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_CAPTIONTEXT),
-                    GetSysColor(COLOR_ACTIVECAPTION), active);
-        return;
+    } else {
+        NcLayout l = WndNcLayout(w);
+        PaintBorder(w, dc, l);
+        if (!RectIsEmpty(l.caption)) PaintCaption(w, dc, l);
+        if (!RectIsEmpty(l.menuBar)) PaintMenuBar(w, dc, l);
     }
-
-    NcLayout l = WndNcLayout(w);
-    int b = l.border;
-    bool active = w->ncActive;
-    if (b == kFrame) {
-        uint32_t fill = l.thick ? SysPixel(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER)
-                                : SysPixel(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVEBORDER);
-        p.Fill(RECT{0, 0, W, b}, fill);
-        p.Fill(RECT{0, H - b, W, H}, fill);
-        p.Fill(RECT{0, b, b, H - b}, fill);
-        p.Fill(RECT{W - b, b, W, H - b}, fill);
-        p.Outline(RECT{0, 0, W, H}, black);
-        p.Outline(RECT{b - 1, b - 1, W - b + 1, H - b + 1}, black);
-        if (l.thick) {
-            // Notches where the sizing corners end.
-            p.VLine(kCorner, 0, b, black);
-            p.VLine(W - 1 - kCorner, 0, b, black);
-            p.VLine(kCorner, H - b, H, black);
-            p.VLine(W - 1 - kCorner, H - b, H, black);
-            p.HLine(0, b, kCorner, black);
-            p.HLine(W - b, W, kCorner, black);
-            p.HLine(0, b, H - 1 - kCorner, black);
-            p.HLine(W - b, W, H - 1 - kCorner, black);
-        }
-    } else if (b == 1) {
-        p.Outline(RECT{0, 0, W, H}, black);
-    }
-    if (!RectIsEmpty(l.caption)) {
-        p.Fill(l.caption, SysPixel(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
-        p.HLine(b, W - b, l.caption.bottom, black);
-        RECT text = l.caption;
-        if (!RectIsEmpty(l.sysBox)) {
-            RECT s = l.sysBox;
-            p.Fill(s, SysPixel(COLOR_BTNFACE));
-            p.Fill(RECT{s.left + 4, s.top + 8, s.left + 15, s.top + 12}, SysPixel(COLOR_BTNSHADOW));
-            p.Fill(RECT{s.left + 3, s.top + 7, s.left + 14, s.top + 11}, black);
-            p.Fill(RECT{s.left + 4, s.top + 8, s.left + 13, s.top + 10},
-                   SysPixel(COLOR_BTNHIGHLIGHT));
-            p.VLine(s.right, s.top, s.bottom, black);
-            text.left = s.right + 1;
-        }
-        bool pressedMax = g_pressed.hwnd == w->hwnd && g_pressed.hit == HTMAXBUTTON;
-        bool pressedMin = g_pressed.hwnd == w->hwnd && g_pressed.hit == HTMINBUTTON;
-        if (!RectIsEmpty(l.maxBox)) {
-            CaptionButton(p, l.maxBox, w->zoomed ? 0 : HTMAXBUTTON, pressedMax);
-            p.VLine(l.maxBox.left - 1, l.maxBox.top, l.maxBox.bottom, black);
-            text.right = l.maxBox.left - 1;
-        }
-        if (!RectIsEmpty(l.minBox)) {
-            CaptionButton(p, l.minBox, HTMINBUTTON, pressedMin);
-            p.VLine(l.minBox.left - 1, l.minBox.top, l.minBox.bottom, black);
-            text.right = l.minBox.left - 1;
-        }
-        UserAddDamage(top, p.damage);
-        p.damage = RECT{0, 0, 0, 0};
-        if (!w->text.empty() && RectW(text) > 0)
-            CentredText(w, text, w->text,
-                        GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT), 0,
-                        false);
-    }
-    if (!RectIsEmpty(l.menuBar)) {
-        p.HLine(b, W - b, l.menuBar.bottom, black);
-        HDC dc = FrameTextDC(w, l.menuBar);
-        if (dc) {
-            MenuHookPaintBar(w->hwnd, w->menu, dc, l.menuBar);
-            RECT d = GdiTakeDamage(dc);
-            GdiDeleteTargetDC(dc);
-            UserAddDamage(top, d);
-        }
-    }
-    UserAddDamage(top, p.damage);
+    UserReleaseTargetDC(w, dc);
 }
 
 // ---- Hit testing ------------------------------------------------------------------------------
@@ -439,6 +432,8 @@ static void TrackMove(HWND hwnd, POINT start, bool byKeyboard, bool* dragged) {
             w->iconPos = POINT{origIcon.x + dx, origIcon.y + dy};
             w->iconPlaced = true;
             WndSetRect(w, OffsetR(orig, dx, dy), SIZE_MINIMIZED, false, false);
+            // The cell moved with iconPos already: the display must follow it.
+            if ((w = WndFromHandle(hwnd))) WndDisplayUpdate(w);
         } else {
             WndSetRect(w, OffsetR(orig, dx, dy), WndSizeType(w), false, false);
             if ((w = WndFromHandle(hwnd))) w->restored = w->rect;
@@ -632,117 +627,140 @@ static LRESULT NcButtonDown(Wnd* w, int hit, LPARAM lParam) {
     return 0;
 }
 
-LRESULT UserDefWindowProc(Wnd* w, UINT message, WPARAM wParam, LPARAM lParam) {
+static LRESULT DefNcCreate(Wnd* w, LPARAM lParam) {
+    auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+    if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) w->text = cs->lpszName;
+    return TRUE;
+}
+
+static LRESULT DefNcActivate(Wnd* w, WPARAM wParam) {
+    w->ncActive = wParam != 0;
+    WndPaintFrameNow(w);
+    return TRUE;
+}
+
+static LRESULT DefActivate(Wnd* w, WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(lParam) && !w->iconic) SetFocus(w->hwnd);
+    return 0;
+}
+
+static LRESULT DefSetCursor(Wnd* w, WPARAM wParam, LPARAM lParam) {
     HWND hwnd = w->hwnd;
-    switch (message) {
-    case WM_NCCREATE: {
-        auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
-        if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) w->text = cs->lpszName;
-        return TRUE;
+    int hit = (int16_t)LOWORD(lParam);
+    if (w->parent && WndSend(w->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
+    if (!(w = WndFromHandle(hwnd))) return TRUE;
+    if (hit == HTERROR) {
+        UINT m = HIWORD(lParam);
+        if (m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN) MessageBeep(0);
+        return FALSE;
     }
+    if (hit == HTCLIENT) {
+        if (w->cls && w->cls->cursor) {
+            SetCursor(w->cls->cursor);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    SetCursor(CursorFromId(CursorForHit(hit)));
+    return FALSE;
+}
+
+static LRESULT DefEraseBackground(Wnd* w, WPARAM wParam) {
+    HBRUSH brush = w->cls ? w->cls->background : HBRUSH(0);
+    if (!brush || !wParam) return 0;
+    RECT r{0, 0, RectW(w->client), RectH(w->client)};
+    FillRect((HDC)(uint16_t)wParam, &r, brush);
+    return 1;
+}
+
+static LRESULT DefPaint(Wnd* w) {
+    PAINTSTRUCT ps;
+    BeginPaint(w->hwnd, &ps);
+    EndPaint(w->hwnd, &ps);
+    return 0;
+}
+
+static LRESULT DefGetText(Wnd* w, WPARAM wParam, LPARAM lParam) {
+    auto* buf = reinterpret_cast<char*>(lParam);
+    int size = wParam;
+    if (!buf || size <= 0) return 0;
+    int n = std::min<int>(w->text.size(), size - 1);
+    memcpy(buf, w->text.data(), n);
+    buf[n] = 0;
+    return n;
+}
+
+static LRESULT DefSetText(Wnd* w, LPARAM lParam) {
+    const char* t = reinterpret_cast<const char*>(lParam);
+    w->text = t ? t : "";
+    if (!w->parent) WndDisplayUpdate(w);
+    if (w->iconic)
+        WndRetitleIcon(w); // the title under the icon, which may take more or fewer lines
+    else if ((w->style & WS_CAPTION) == WS_CAPTION)
+        WndPaintFrameNow(w);
+    return TRUE;
+}
+
+static LRESULT DefNcDoubleClick(Wnd* w, int hit, LPARAM lParam) {
+    HWND hwnd = w->hwnd;
+    if (w->iconic) {
+        WndSend(hwnd, WM_SYSCOMMAND, SC_RESTORE, lParam);
+    } else if (hit == HTCAPTION && (w->style & WS_MAXIMIZEBOX)) {
+        WndSend(hwnd, WM_SYSCOMMAND, w->zoomed ? SC_RESTORE : SC_MAXIMIZE, lParam);
+    } else if (hit == HTSYSMENU) {
+        WndSend(WndTopLevel(w)->hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+    } else if (hit == HTMINBUTTON || hit == HTMAXBUTTON) {
+        NcButtonDown(w, hit, lParam); // a quick second press is a press as well
+    }
+    return 0;
+}
+
+// Alt+F4 closes the top-level window.
+static LRESULT DefSysKeyDown(Wnd* w, WPARAM wParam, LPARAM lParam) {
+    if ((lParam & (1L << 29)) && wParam == VK_F4)
+        WndSend(WndTopLevel(w)->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return 0;
+}
+
+// Alt pressed and released alone (the loop marks it in bit 24), or F10: the menu bar.
+static LRESULT DefSysKeyUp(Wnd* w, WPARAM wParam, LPARAM lParam) {
+    if ((wParam == VK_MENU && (lParam & (1L << 24))) || wParam == VK_F10)
+        WndSend(WndTopLevel(w)->hwnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
+    return 0;
+}
+
+// Alt with a character: a menu mnemonic.
+static LRESULT DefSysChar(Wnd* w, WPARAM wParam, LPARAM lParam) {
+    if (!(lParam & (1L << 29))) return 0;
+    WndSend(WndTopLevel(w)->hwnd, WM_SYSCOMMAND, SC_KEYMENU, (LPARAM)(uint8_t)wParam);
+    return 0;
+}
+
+LRESULT UserDefWindowProc(Wnd* w, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_NCCREATE: return DefNcCreate(w, lParam);
     case WM_NCCALCSIZE: return 0;
     case WM_NCHITTEST: return WndHitTest(w, MAKEPOINT(lParam));
     case WM_NCPAINT: WndPaintFrameNow(w); return 0;
-    case WM_NCACTIVATE:
-        w->ncActive = wParam != 0;
-        WndPaintFrameNow(w);
-        return TRUE;
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(lParam) && !w->iconic) SetFocus(hwnd);
-        return 0;
+    case WM_NCACTIVATE: return DefNcActivate(w, wParam);
+    case WM_ACTIVATE: return DefActivate(w, wParam, lParam);
     case WM_MOUSEACTIVATE: return 1;
-    case WM_SETCURSOR: {
-        int hit = (int16_t)LOWORD(lParam);
-        if (w->parent && WndSend(w->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
-        if (!(w = WndFromHandle(hwnd))) return TRUE;
-        if (hit == HTERROR) {
-            UINT m = HIWORD(lParam);
-            if (m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN) MessageBeep(0);
-            return FALSE;
-        }
-        if (hit == HTCLIENT) {
-            if (w->cls && w->cls->cursor) {
-                SetCursor(w->cls->cursor);
-                return TRUE;
-            }
-            return FALSE;
-        }
-        SetCursor(CursorFromId(CursorForHit(hit)));
-        return FALSE;
-    }
+    case WM_SETCURSOR: return DefSetCursor(w, wParam, lParam);
     case WM_ERASEBKGND:
-    case WM_ICONERASEBKGND: {
-        HBRUSH brush = w->cls ? w->cls->background : HBRUSH(0);
-        if (!brush || !wParam) return 0;
-        RECT r{0, 0, RectW(w->client), RectH(w->client)};
-        FillRect((HDC)(uint16_t)wParam, &r, brush);
-        return 1;
-    }
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        BeginPaint(hwnd, &ps);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_ICONERASEBKGND: return DefEraseBackground(w, wParam);
+    case WM_PAINT: return DefPaint(w);
+    case WM_CLOSE: DestroyWindow(w->hwnd); return 0;
     case WM_QUERYENDSESSION:
     case WM_QUERYOPEN: return TRUE;
-    case WM_GETTEXT: {
-        auto* buf = reinterpret_cast<char*>(lParam);
-        int size = wParam;
-        if (!buf || size <= 0) return 0;
-        int n = std::min<int>(w->text.size(), size - 1);
-        memcpy(buf, w->text.data(), n);
-        buf[n] = 0;
-        return n;
-    }
+    case WM_GETTEXT: return DefGetText(w, wParam, lParam);
     case WM_GETTEXTLENGTH: return (LRESULT)w->text.size();
-    case WM_SETTEXT: {
-        const char* t = reinterpret_cast<const char*>(lParam);
-        w->text = t ? t : "";
-        if (!w->parent) WndDisplayUpdate(w);
-        if ((w->style & WS_CAPTION) == WS_CAPTION || w->iconic) {
-            if (w->iconic) {
-                w->ncDirty = true; // the title under the icon
-            } else {
-                WndPaintFrameNow(w);
-            }
-        }
-        return TRUE;
-    }
+    case WM_SETTEXT: return DefSetText(w, lParam);
     case WM_SYSCOMMAND: return SysCommand(w, wParam, lParam);
     case WM_NCLBUTTONDOWN: return NcButtonDown(w, (int16_t)wParam, lParam);
-    case WM_NCLBUTTONDBLCLK: {
-        int hit = (int16_t)wParam;
-        if (w->iconic) {
-            WndSend(hwnd, WM_SYSCOMMAND, SC_RESTORE, lParam);
-        } else if (hit == HTCAPTION && (w->style & WS_MAXIMIZEBOX)) {
-            WndSend(hwnd, WM_SYSCOMMAND, w->zoomed ? SC_RESTORE : SC_MAXIMIZE, lParam);
-        } else if (hit == HTSYSMENU) {
-            WndSend(WndTopLevel(w)->hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
-        } else if (hit == HTMINBUTTON || hit == HTMAXBUTTON) {
-            NcButtonDown(w, hit, lParam); // a quick second press is a press as well
-        }
-        return 0;
-    }
-    case WM_SYSKEYDOWN:
-        if ((lParam & (1L << 29)) && wParam == VK_F4) {
-            Wnd* top = WndTopLevel(w);
-            WndSend(top->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-        }
-        return 0;
-    case WM_SYSKEYUP:
-        if ((wParam == VK_MENU && (lParam & (1L << 24))) || wParam == VK_F10) {
-            Wnd* top = WndTopLevel(w);
-            WndSend(top->hwnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
-        }
-        return 0;
-    case WM_SYSCHAR: {
-        Wnd* top = WndTopLevel(w);
-        if (!(lParam & (1L << 29))) return 0;
-        WndSend(top->hwnd, WM_SYSCOMMAND, SC_KEYMENU, (LPARAM)(uint8_t)wParam);
-        return 0;
-    }
+    case WM_NCLBUTTONDBLCLK: return DefNcDoubleClick(w, (int16_t)wParam, lParam);
+    case WM_SYSKEYDOWN: return DefSysKeyDown(w, wParam, lParam);
+    case WM_SYSKEYUP: return DefSysKeyUp(w, wParam, lParam);
+    case WM_SYSCHAR: return DefSysChar(w, wParam, lParam);
     case WM_CTLCOLOR:
         return (LRESULT)(uint16_t)DefaultControlColors((HDC)(uint16_t)wParam, HIWORD(lParam));
     }
@@ -778,27 +796,3 @@ void SetScrollRange(HWND wnd, int bar, int minPos, int maxPos, BOOL) {
     if (minPos == maxPos) w->style &= ~(bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL);
 }
 
-int SetScrollPos(HWND wnd, int bar, int pos, BOOL) {
-    ScrollInfo* s = Bar(wnd, bar);
-    if (!s) return 0;
-    int old = s->pos;
-    s->pos = std::clamp(pos, std::min(s->minPos, s->maxPos), std::max(s->minPos, s->maxPos));
-    return old;
-}
-
-int GetScrollPos(HWND wnd, int bar) {
-    ScrollInfo* s = Bar(wnd, bar);
-    return s ? s->pos : 0;
-}
-
-void ShowScrollBar(HWND wnd, int bar, BOOL show) {
-    Wnd* w = WndFromHandle(wnd);
-    if (!w) return;
-    DWORD bits = bar == SB_VERT   ? WS_VSCROLL
-                 : bar == SB_HORZ ? WS_HSCROLL
-                                  : WS_VSCROLL | WS_HSCROLL;
-    if (show)
-        w->style |= bits;
-    else
-        w->style &= ~bits;
-}

@@ -14,7 +14,7 @@ void WndInvalidate(Wnd* w, const RECT* rect, bool erase) {
     RECT all{0, 0, RectW(w->client), RectH(w->client)};
     RECT r = rect ? RectIntersection(*rect, all) : all;
     if (!RectIsEmpty(r)) {
-        w->update.Add(r);
+        WndAddUpdate(w, r);
         if (erase) w->eraseNeeded = true;
     }
     if (w->style & WS_CLIPCHILDREN) return;
@@ -25,17 +25,25 @@ void WndInvalidate(Wnd* w, const RECT* rect, bool erase) {
         RECT inter = RectIntersection(r, cw->rect);
         if (RectIsEmpty(inter)) continue;
         if (!EqualRectR(cw->client, RECT{0, 0, RectW(cw->rect), RectH(cw->rect)}))
-            cw->ncDirty = true;
+            WndInvalidateFrame(cw);
         RECT rc =
             OffsetR(inter, -(cw->rect.left + cw->client.left), -(cw->rect.top + cw->client.top));
         WndInvalidate(cw, &rc, erase);
     }
 }
 
+void WndAddUpdate(Wnd* w, const RECT& clientRect) {
+    w->update.Add(clientRect);
+    UserPaintMayBePending();
+}
+
 void InvalidateRect(HWND wnd, const RECT* rect, BOOL erase) {
     if (!wnd) {
         for (HWND h : U().topLevels)
-            if (Wnd* w = WndFromHandle(h)) w->ncDirty = true, WndInvalidate(w, nullptr, erase);
+            if (Wnd* w = WndFromHandle(h)) {
+                WndInvalidateFrame(w);
+                WndInvalidate(w, nullptr, erase);
+            }
         return;
     }
     WndInvalidate(WndFromHandle(wnd), rect, erase);
@@ -51,14 +59,6 @@ void ValidateRect(HWND wnd, const RECT* rect) {
     }
     w->update.Subtract(*rect);
     if (w->update.Empty()) w->eraseNeeded = false;
-}
-
-BOOL GetUpdateRect(HWND wnd, RECT* rect, BOOL erase) {
-    Wnd* w = WndFromHandle(wnd);
-    RECT b{0, 0, 0, 0};
-    if (w && !w->update.Empty()) b = w->update.Bounds();
-    if (rect) *rect = b;
-    return !RectIsEmpty(b);
 }
 
 // ---- Device contexts --------------------------------------------------------------------------
@@ -116,6 +116,30 @@ HDC UserMakeDC(Wnd* w, bool client) {
     return MakeDC(w, client, nullptr);
 }
 
+HDC UserMakeFrameDC(Wnd* w) {
+    Wnd* top = WndTopLevel(w);
+    if (!top || !top->surface || !WndIsDrawable(w)) return 0;
+    DcTarget t;
+    t.surface = top->surface.get();
+    POINT o = WndWindowToSurface(w);
+    t.originX = o.x;
+    t.originY = o.y;
+    // All of the window's rectangle, or of the icon cell (the surface) while iconic; children do
+    // not cut it (they lie inside the client area), the client areas of its ancestors do.
+    RECT own = w->iconic ? RECT{0, 0, t.surface->width, t.surface->height}
+                         : RECT{o.x, o.y, o.x + RectW(w->rect), o.y + RectH(w->rect)};
+    own = RectIntersection(own, RECT{0, 0, t.surface->width, t.surface->height});
+    for (Wnd* a = WndFromHandle(w->parent); a; a = WndFromHandle(a->parent)) {
+        POINT ao = WndClientToSurface(a);
+        own = RectIntersection(own,
+                               RECT{ao.x, ao.y, ao.x + RectW(a->client), ao.y + RectH(a->client)});
+    }
+    if (!RectIsEmpty(own)) t.clip.Add(own);
+    HDC dc = GdiCreateTargetDC(std::move(t));
+    if (dc) U().dcs.push_back(DcRecord{dc, top->hwnd});
+    return dc;
+}
+
 void UserReleaseTargetDC(Wnd*, HDC dc) {
     auto& dcs = U().dcs;
     auto it = std::find_if(dcs.begin(), dcs.end(), [&](const DcRecord& r) { return r.dc == dc; });
@@ -160,12 +184,6 @@ HDC GetDC(HWND wnd) {
     Wnd* w = WndFromHandle(wnd);
     if (!w) return 0;
     return MakeDC(w, true, nullptr);
-}
-
-HDC GetWindowDC(HWND wnd) {
-    Wnd* w = WndFromHandle(wnd);
-    if (!w) return MakeDC(nullptr, true, nullptr);
-    return MakeDC(w, false, nullptr);
 }
 
 int ReleaseDC(HWND wnd, HDC dc) {

@@ -26,6 +26,7 @@ struct InputEvent {
     int vk = 0;
     char ch[3] = {0, 0, 0};
     DWORD time = 0;
+    int mods = -1; // DisplayModifier bits held before the event; -1: not known
 };
 
 struct DcRecord {
@@ -92,6 +93,7 @@ void WndEnsureSurface(Wnd* w);
 RECT WndSurfaceScreenRect(const Wnd* top);
 int WndSizeType(const Wnd* w);
 void UserActivateNext(HWND leaving);
+POINT UserDefaultPosition(const Wnd* self, SIZE size);
 // message.cpp
 void UserWait();
 bool UserFetch(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bool allowQuit);
@@ -100,6 +102,9 @@ void UserEndSession();
 // paint.cpp
 bool UserFindPaint(MSG* msg, HWND filter);
 void UserForgetWindowDCs(HWND top);
+// A DC on w's window coordinates for its frame (the whole icon cell while iconic); release with
+// UserReleaseTargetDC. 0 when w cannot be drawn now.
+HDC UserMakeFrameDC(Wnd* w);
 // nonclient.cpp
 int WndHitTest(Wnd* w, POINT screen);
 int UserMetric(int index);
@@ -109,8 +114,21 @@ LRESULT UserDefWindowProc(Wnd* w, UINT message, WPARAM wParam, LPARAM lParam);
 int CursorIdFromHandle(HCURSOR c);
 HCURSOR CursorFromId(int id);
 
-// Icon cells at the bottom of the work area.
+// Icon cells at the bottom of the work area: a slot of kIconCellW x kIconCellH holds the icon
+// and a title under it (from y kIconTitleTop), wrapped at word breaks within the slot's width.
 constexpr int kIconCellW = 72;
 constexpr int kIconCellH = 52;
 constexpr int kIconOffsetX = (kIconCellW - 32) / 2;
+constexpr int kIconTitleTop = 34;
+// An iconic window's icon cell in screen coordinates: its slot (iconPos), grown for a title of
+// more lines upwards and for a wider word to both sides, so the title keeps the slot's bottom.
+// `icon` is the window's rectangle (32 x 32), `title` the title's area in window coordinates.
+struct IconCell {
+    RECT cell, icon, title;
+};
+IconCell WndIconCell(const Wnd* w);
+// Measures w's text as its icon title (the system font, wrapped within a slot's width).
+void WndMeasureIconTitle(Wnd* w);
+// w's text changed while iconic: the title is measured again and the cell follows it.
+void WndRetitleIcon(Wnd* w);
 constexpr int kDoubleClickMs = 500;

@@ -192,28 +192,6 @@ int GetClassName(HWND wnd, LPSTR buffer, int size) {
     return n;
 }
 
-LONG GetClassLong(HWND wnd, int index) {
-    Wnd* w = WndFromHandle(wnd);
-    if (!w || !w->cls) return 0;
-    if (index >= 0 && index + 4 <= (int)w->cls->classExtra.size()) {
-        int32_t v;
-        memcpy(&v, &w->cls->classExtra[index], 4);
-        return v;
-    }
-    return 0;
-}
-
-WORD GetClassWord(HWND wnd, int index) {
-    Wnd* w = WndFromHandle(wnd);
-    if (!w || !w->cls) return 0;
-    if (index >= 0 && index + 2 <= (int)w->cls->classExtra.size()) {
-        WORD v;
-        memcpy(&v, &w->cls->classExtra[index], 2);
-        return v;
-    }
-    return 0;
-}
-
 // ---- Lookup and tree --------------------------------------------------------------------------
 
 Wnd* WndFromHandle(HWND hwnd) {
@@ -283,20 +261,6 @@ HWND GetParent(HWND wnd) {
     return w->isChild() ? w->parent : w->owner;
 }
 
-HWND SetParent(HWND child, HWND newParent) {
-    Wnd* w = WndFromHandle(child);
-    Wnd* p = WndFromHandle(newParent);
-    if (!w || !w->parent || !p || p == w || UserIsDescendant(child, newParent)) return 0;
-    HWND old = w->parent;
-    WndInvalidate(WndFromHandle(old), nullptr, true);
-    RemoveFromList(WndFromHandle(old)->children, child);
-    w->parent = newParent;
-    p->children.insert(p->children.begin(), child);
-    WndInvalidate(w, nullptr, true);
-    w->ncDirty = true;
-    return old;
-}
-
 HWND GetDlgItem(HWND dialog, int id) {
     Wnd* w = WndFromHandle(dialog);
     if (!w) return 0;
@@ -335,26 +299,8 @@ HWND GetWindow(HWND wnd, UINT relation) {
     return 0;
 }
 
-HWND GetTopWindow(HWND wnd) {
-    if (!wnd || wnd == Desktop().hwnd)
-        return U().topLevels.empty() ? HWND(0) : U().topLevels.front();
-    return GetWindow(wnd, GW_CHILD);
-}
-
 HWND GetDesktopWindow(void) {
     return Desktop().hwnd;
-}
-
-HWND FindWindow(LPCSTR className, LPCSTR windowName) {
-    std::string cn = className ? ClassNameOf(className) : "";
-    for (HWND h : U().topLevels) {
-        Wnd* w = WndFromHandle(h);
-        if (!w) continue;
-        if (className && !SameName(w->cls->name, cn.c_str())) continue;
-        if (windowName && w->text != windowName) continue;
-        return h;
-    }
-    return 0;
 }
 
 // ---- Creation ---------------------------------------------------------------------------------
@@ -394,16 +340,17 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y
     }
 
     // Place it: CW_USEDEFAULT in any of the four takes the system's choice for that value.
-    SIZE screen = Display()->ScreenSize();
     if (!child) {
+        RECT work = Display()->WorkArea();
+        if (width == CW_USEDEFAULT) width = RectW(work) * 3 / 4;
+        if (height == CW_USEDEFAULT) height = RectH(work) * 3 / 4;
         if (x == CW_USEDEFAULT || y == CW_USEDEFAULT) {
-            int step = UserMetric(SM_CYCAPTION) + UserMetric(SM_CYFRAME);
-            int k = U().cascade++ % 6;
-            if (x == CW_USEDEFAULT) x = k * step;
-            if (y == CW_USEDEFAULT) y = k * step;
+            POINT p = UserDefaultPosition(w, SIZE{width, height});
+            if (x == CW_USEDEFAULT) x = p.x;
+            if (y == CW_USEDEFAULT) y = p.y;
+            w->defaultPlaced = true;
+            w->defaultOrigin = POINT{x, y};
         }
-        if (width == CW_USEDEFAULT) width = screen.cx * 3 / 4;
-        if (height == CW_USEDEFAULT) height = screen.cy * 3 / 4;
     } else {
         if (x == CW_USEDEFAULT) x = 0;
         if (y == CW_USEDEFAULT) y = 0;

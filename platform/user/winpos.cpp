@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "display/display.h"
+#include "user/input.h"
 #include "user/user_local.h"
 
 // ---- Geometry helpers -------------------------------------------------------------------------
@@ -25,11 +26,30 @@ POINT WndClientScreenOrigin(const Wnd* w) {
 }
 
 RECT WndSurfaceScreenRect(const Wnd* top) {
-    if (top->iconic) {
-        return RECT{top->iconPos.x, top->iconPos.y, top->iconPos.x + kIconCellW,
-                    top->iconPos.y + kIconCellH};
-    }
-    return top->rect;
+    return top->iconic ? WndIconCell(top).cell : top->rect;
+}
+
+void WndMeasureIconTitle(Wnd* w) {
+    HDC dc = GetDC(0);
+    HGDIOBJ font = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    RECT r{0, 0, kIconCellW, 0};
+    DrawText(dc, w->text.c_str(), (int)w->text.size(), &r,
+             DT_CALCRECT | DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, font);
+    ReleaseDC(0, dc);
+    w->iconTitle = SIZE{RectW(r), RectH(r)};
+}
+
+IconCell WndIconCell(const Wnd* w) {
+    int growX = std::max(0, (int)w->iconTitle.cx - kIconCellW + 1) / 2;
+    int growY = std::max(0, kIconTitleTop + (int)w->iconTitle.cy + 2 - kIconCellH);
+    POINT p = w->iconPos;
+    IconCell c;
+    c.cell = RECT{p.x - growX, p.y - growY, p.x + kIconCellW + growX, p.y + kIconCellH};
+    c.icon = RECT{p.x + kIconOffsetX, c.cell.top, p.x + kIconOffsetX + 32, c.cell.top + 32};
+    c.title = RECT{c.cell.left - c.icon.left, kIconTitleTop, c.cell.right - c.icon.left,
+                   c.cell.bottom - c.icon.top};
+    return c;
 }
 
 POINT WndWindowToSurface(const Wnd* w) {
@@ -67,6 +87,20 @@ void WndEnsureSurface(Wnd* w) {
     }
 }
 
+// Whether the show or state change in progress may take the keyboard on the desktop: only one the
+// user asked for a moment ago (or the program's start) does. What the program shows on its own,
+// such as the hourly popup's restore, is shown above the others and leaves the keyboard where it
+// is; the user's click on it activates it as usual.
+static bool g_showActivates = true;
+
+struct ShowActivation {
+    bool saved;
+    explicit ShowActivation(bool activate) : saved(g_showActivates) {
+        g_showActivates = activate && UserInputIsRecent();
+    }
+    ~ShowActivation() { g_showActivates = saved; }
+};
+
 // What the display is told of a top-level window: its kind, place and title.
 static DisplayWindowInfo DisplayInfo(const Wnd* w) {
     DisplayWindowInfo info{};
@@ -78,7 +112,42 @@ static DisplayWindowInfo DisplayInfo(const Wnd* w) {
                                                                                  : DWK_MAIN;
     info.screenRect = WndSurfaceScreenRect(w);
     info.titleCp932 = w->text.c_str();
+    RECT normal = w->iconic || w->zoomed ? w->restored : w->rect;
+    info.programPosition = !w->iconic && w->defaultPlaced && normal.left == w->defaultOrigin.x &&
+                           normal.top == w->defaultOrigin.y;
+    info.activate = g_showActivates;
+    if (w->iconic) info.iconPicture = RECT{kIconOffsetX, 0, kIconOffsetX + 32, 32};
+    if (info.kind == DWK_MAIN && (w->style & WS_THICKFRAME)) {
+        info.minTrack = SIZE{w->minMax.ptMinTrackSize.x, w->minMax.ptMinTrackSize.y};
+        info.maxTrack = SIZE{w->minMax.ptMaxTrackSize.x, w->minMax.ptMaxTrackSize.y};
+    }
     return info;
+}
+
+// ---- Default placement ------------------------------------------------------------------------
+
+// The system's place for a new top-level window of `size`: the work area's top-left, moved down
+// and right by a caption and a frame for each window of the program already there (this
+// instance's and, on the same display, the others'), the first such place that is free.
+POINT UserDefaultPosition(const Wnd* self, SIZE size) {
+    RECT work = Display()->WorkArea();
+    std::vector<RECT> others;
+    Display()->OtherInstanceWindows(&others, nullptr);
+    for (HWND h : U().topLevels) {
+        const Wnd* o = WndFromHandle(h);
+        if (o && o != self && o->visible() && !o->iconic) others.push_back(o->rect);
+    }
+    int step = UserMetric(SM_CYCAPTION) + UserMetric(SM_CYFRAME);
+    // Places that keep the window inside the work area; at least the first.
+    int places = 1 + std::max(0, std::min(RectW(work) - size.cx, RectH(work) - size.cy) / step);
+    for (int k = 0; k < places; ++k) {
+        POINT p{work.left + k * step, work.top + k * step};
+        if (std::none_of(others.begin(), others.end(),
+                         [&](const RECT& r) { return r.left == p.x && r.top == p.y; }))
+            return p;
+    }
+    int k = U().cascade++ % places; // every place taken: go round them
+    return POINT{work.left + k * step, work.top + k * step};
 }
 
 void WndDisplayUpdate(Wnd* w) {
@@ -101,15 +170,18 @@ bool WndUsesMinMax(const Wnd* w) {
 }
 
 MINMAXINFO WndMinMax(Wnd* w) {
-    SIZE s = Display()->ScreenSize();
+    HWND hwnd = w->hwnd;
     int b = WndNcLayout(w).border;
     if (w->iconic) b = (w->style & WS_THICKFRAME) ? UserMetric(SM_CXFRAME) : b;
     MINMAXINFO mm{};
-    mm.ptMaxSize = POINT{s.cx + 2 * b, s.cy + 2 * b};
-    mm.ptMaxPosition = POINT{-b, -b};
+    // Maximised, the window fills the work area with its frame just outside it.
+    RECT work = Display()->WorkArea();
+    mm.ptMaxSize = POINT{RectW(work) + 2 * b, RectH(work) + 2 * b};
+    mm.ptMaxPosition = POINT{work.left - b, work.top - b};
     mm.ptMinTrackSize = POINT{UserMetric(SM_CXMINTRACK), UserMetric(SM_CYMINTRACK)};
     mm.ptMaxTrackSize = mm.ptMaxSize;
     WndSend(w->hwnd, WM_GETMINMAXINFO, 0, (LPARAM)&mm);
+    if ((w = WndFromHandle(hwnd))) w->minMax = mm;
     return mm;
 }
 
@@ -141,14 +213,14 @@ void WndSetRect(Wnd* w, RECT r, int sizeType, bool repaint, bool forceMessages) 
         bool surfaceSized = RectW(ns) != RectW(oldSurface) || RectH(ns) != RectH(oldSurface);
         WndEnsureSurface(w);
         if (surfaceSized || sizeChanged || forceMessages) {
-            w->ncDirty = true;
+            WndInvalidateFrame(w);
             WndInvalidate(w, nullptr, true);
         }
         if (ns.left != oldSurface.left || ns.top != oldSurface.top || surfaceSized)
             WndDisplayUpdate(w);
     } else if (repaint && (moved || sizeChanged || clientSized)) {
         if (Wnd* p = WndFromHandle(w->parent)) WndInvalidate(p, &old, true);
-        w->ncDirty = true;
+        WndInvalidateFrame(w);
         WndInvalidate(w, nullptr, true);
     }
 
@@ -166,12 +238,19 @@ void WndSetRect(Wnd* w, RECT r, int sizeType, bool repaint, bool forceMessages) 
 
 // ---- Icons ------------------------------------------------------------------------------------
 
+// The first free icon slot along the bottom of the work area, counting this instance's icons and
+// those of the other instances on the display.
 static void PlaceIcon(Wnd* w) {
     if (w->iconPlaced) return;
     RECT work = Display()->WorkArea();
+    std::vector<RECT> others;
+    Display()->OtherInstanceWindows(nullptr, &others);
     for (int slot = 0;; ++slot) {
         POINT p{work.left + slot * kIconCellW, work.bottom - kIconCellH};
-        bool taken = false;
+        RECT cell{p.x, p.y, p.x + kIconCellW, p.y + kIconCellH};
+        bool taken = std::any_of(others.begin(), others.end(), [&](const RECT& r) {
+            return !RectIsEmpty(RectIntersection(r, cell));
+        });
         for (HWND h : U().topLevels) {
             Wnd* o = WndFromHandle(h);
             if (o && o != w && o->iconic && o->iconPlaced && o->iconPos.x == p.x &&
@@ -187,8 +266,22 @@ static void PlaceIcon(Wnd* w) {
 }
 
 static RECT IconRect(const Wnd* w) {
-    return RECT{w->iconPos.x + kIconOffsetX, w->iconPos.y, w->iconPos.x + kIconOffsetX + 32,
-                w->iconPos.y + 32};
+    return WndIconCell(w).icon;
+}
+
+void WndRetitleIcon(Wnd* w) {
+    HWND hwnd = w->hwnd;
+    SIZE old = w->iconTitle;
+    WndMeasureIconTitle(w);
+    if (old.cx != w->iconTitle.cx || old.cy != w->iconTitle.cy) {
+        // The cell takes its new size (the surface and the display follow it).
+        WndSetRect(w, IconRect(w), SIZE_MINIMIZED, true, false);
+        if (!(w = WndFromHandle(hwnd))) return;
+        WndEnsureSurface(w);
+        WndDisplayUpdate(w);
+        WndInvalidate(w, nullptr, true);
+    }
+    WndInvalidateFrame(w);
 }
 
 void ArrangeIconicWindows(HWND) {
@@ -214,7 +307,7 @@ void WndShowInternal(Wnd* w, bool show) {
     if (show) {
         w->style |= WS_VISIBLE;
         if (!w->parent) DisplayShow(w);
-        w->ncDirty = true;
+        WndInvalidateFrame(w);
         WndInvalidate(w, nullptr, true);
         if (w->sendSizeMove) WndSetRect(w, w->rect, WndSizeType(w), true, false);
         return;
@@ -271,6 +364,7 @@ static void Minimize(Wnd* w, bool activate, bool activateNext) {
     if (!(w = WndFromHandle(hwnd))) return;
     w->zoomed = false;
     w->iconic = true;
+    WndMeasureIconTitle(w);
     w->style = (w->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
     PlaceIcon(w);
     bool wasShown = w->visible();
@@ -383,6 +477,9 @@ BOOL ShowWindow(HWND wnd, int command) {
     if (!w) return FALSE;
     BOOL wasVisible = w->visible();
     bool child = w->parent != 0;
+    ShowActivation activation(!child && (command == SW_SHOWNORMAL || command == SW_RESTORE ||
+                                         command == SW_SHOWMINIMIZED ||
+                                         command == SW_SHOWMAXIMIZED || command == SW_SHOW));
     switch (command) {
     case SW_HIDE:
         if (!wasVisible) return FALSE;
@@ -410,6 +507,7 @@ BOOL ShowWindow(HWND wnd, int command) {
 BOOL OpenIcon(HWND wnd) {
     Wnd* w = WndFromHandle(wnd);
     if (!w || !w->iconic) return FALSE;
+    ShowActivation activation(true);
     Restore(w, true);
     return TRUE;
 }
@@ -417,6 +515,7 @@ BOOL OpenIcon(HWND wnd) {
 void CloseWindow(HWND wnd) {
     Wnd* w = WndFromHandle(wnd);
     if (!w || w->iconic || w->parent) return;
+    ShowActivation activation(false);
     Minimize(w, false, false);
 }
 

@@ -75,36 +75,6 @@ struct ScrollInfo {
 // that found nothing.
 void UserPaintMayBePending();
 
-class UpdateRegion : public Region {
-  public:
-    void Add(const RECT& r) {
-        Region::Add(r);
-        UserPaintMayBePending();
-    }
-    void Add(const Region& r) {
-        Region::Add(r);
-        UserPaintMayBePending();
-    }
-    UpdateRegion() = default;
-    UpdateRegion(const UpdateRegion&) = default;
-    UpdateRegion& operator=(const Region& r) {
-        Region::operator=(r);
-        UserPaintMayBePending();
-        return *this;
-    }
-    UpdateRegion& operator=(const UpdateRegion& r) { return *this = static_cast<const Region&>(r); }
-};
-
-struct PaintFlag {
-    bool on = false;
-    PaintFlag& operator=(bool b) {
-        on = b;
-        if (b) UserPaintMayBePending();
-        return *this;
-    }
-    operator bool() const { return on; }
-};
-
 struct Wnd {
     HWND hwnd = 0;
     WndClass* cls = nullptr;
@@ -132,6 +102,10 @@ struct Wnd {
     bool restoreToZoomed = false; // minimised from maximised: a restore maximises again
     bool iconPlaced = false;      // iconPos is set (slot taken, or moved by the user)
     POINT iconPos{};              // top-left of the icon cell on the screen
+    SIZE iconTitle{};             // the icon title's text, wrapped (WndMeasureIconTitle)
+    bool defaultPlaced = false;   // created at the system's default position, defaultOrigin
+    POINT defaultOrigin{};
+    MINMAXINFO minMax{};          // top-levels: the last WM_GETMINMAXINFO answer (for the desktop)
 
     // State.
     bool visible() const { return (style & WS_VISIBLE) != 0; }
@@ -141,11 +115,12 @@ struct Wnd {
     bool destroying = false;
     bool shownOnDisplay = false; // top-levels: the display has it mapped
 
-    // Painting. `update` is in client coordinates; `ncDirty` asks for WM_NCPAINT. Both tell the
-    // loop when they gain something (UserPaintMayBePending).
-    UpdateRegion update;
+    // Painting. `update` is in client coordinates; `ncDirty` asks for WM_NCPAINT. What gives
+    // them something goes through WndAddUpdate and WndInvalidateFrame, which tell the loop
+    // (UserPaintMayBePending).
+    Region update;
     bool eraseNeeded = false;
-    PaintFlag ncDirty;
+    bool ncDirty = false;
     bool inPaint = false;
     bool ncActive = false; // the caption shows the active colours
     bool painted = false;  // BeginPaint was called since the last WM_PAINT was dispatched
@@ -200,7 +175,8 @@ NcLayout WndNcLayout(const Wnd* w); // for the window's current rect, style, men
 // SetScrollRange): sends WM_SIZE when the client size changed and redraws the frame.
 void WndRecalcFrame(Wnd* w);
 void WndInvalidateFrame(Wnd* w); // the frame (caption, menu bar, borders) is painted again soon
-void WndPaintFrameNow(Wnd* w);   // ... and now (what WM_NCPAINT does)
+void WndAddUpdate(Wnd* w, const RECT& clientRect); // added to the update region
+void WndPaintFrameNow(Wnd* w);                     // ... and now (what WM_NCPAINT does)
 
 // ---- Painting -------------------------------------------------------------------------------
 // rect in client coordinates, null for the whole client area. Children are invalidated too
@@ -226,6 +202,9 @@ void UserSetUnwinding(bool on);
 // When set (by the test harness), called where a loop would wait; returns true when it did
 // something (ran an action, started unwinding), false to let the loop wait as usual.
 extern bool (*g_userIdleHook)();
+// When set (by whoever assembles the platform: the font cache's trim), run before the loop sleeps
+// for 500 ms or more, at most once a minute after it last returned true (it did something).
+extern bool (*g_userBeforeLongSleep)();
 // When set (by the test harness), MessageBox calls it first: a non-zero result is the answer and
 // no box is shown.
 extern int (*g_userMessageBoxHook)(HWND owner, LPCSTR text, LPCSTR caption, UINT style);

@@ -5,9 +5,6 @@ set(MIREVO_BITMAP_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(MIREVO_BITMAP_OUT ${CMAKE_BINARY_DIR}/generated/bitmaps)
 file(MAKE_DIRECTORY ${MIREVO_BITMAP_OUT})
 
-add_executable(bmptool ${MIREVO_BITMAP_DIR}/tool/bmptool.cpp)
-target_link_libraries(bmptool PRIVATE PkgConfig::LIBPNG)
-
 set(MIREVO_BUTTON_MAPS si_exit si_defview si_smart si_view si_font si_iconfont si_help si_about)
 set(MIREVO_BITMAP_FILES "")
 set(MIREVO_SHEET_ITEMS "")
@@ -44,10 +41,3 @@ add_custom_command(OUTPUT ${MIREVO_BITMAP_OUT}/contact-sheet.png
   COMMENT "Bitmap contact sheet" VERBATIM)
 add_custom_target(mirevo_bitmaps ALL DEPENDS ${MIREVO_BITMAP_FILES} ${MIREVO_BITMAP_OUT}/contact-sheet.png)
 
-# The kit's tests read the built files; the tests' targets are defined after this file.
-function(mirevo_bitmaps_before_tests)
-  if(TARGET test_controls)
-    add_dependencies(test_controls mirevo_bitmaps)
-  endif()
-endfunction()
-cmake_language(DEFER CALL mirevo_bitmaps_before_tests)

@@ -1,5 +1,5 @@
 # The help file: written in UTF-8 (Mirevo.hlp.txt), stored in code page 932 as Mirevo.hlp next
-# to the program, where the program looks for it first.
+# to the program in the build tree (installed by packaging/packaging.cmake).
 find_program(ICONV_PROGRAM iconv REQUIRED)
 set(MIREVO_HELP_SOURCE ${CMAKE_CURRENT_LIST_DIR}/Mirevo.hlp.txt)
 set(MIREVO_HELP_FILE ${CMAKE_BINARY_DIR}/Mirevo.hlp)
@@ -10,6 +10,3 @@ add_custom_command(OUTPUT ${MIREVO_HELP_FILE}
   COMMENT "Converting the help file to code page 932"
   VERBATIM)
 add_custom_target(mirevo_help ALL DEPENDS ${MIREVO_HELP_FILE})
-
-include(GNUInstallDirs)
-install(FILES ${MIREVO_HELP_FILE} DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -135,11 +135,11 @@ TEST_F(PopupTest, PopsUpAtTheFullHourOnlyWithPeriod60) {
 
 TEST_F(PopupTest, FirstTickOfThePopupMinuteOpensTheWindowOnce) {
     ASSERT_TRUE(StartClock(SW_SHOWMINIMIZED));
-    harness::AdvanceTime(60000); // 11:00:30: the popup
+    harness::AdvanceTime(30000); // 11:00:00: the popup
     EXPECT_FALSE(IsIconic(clock));
     EXPECT_EQ(AppState.popupDone, 1);
     EXPECT_EQ(AppState.popupCountdown, 1);
-    EXPECT_STREQ(AppState.faceText, "  2024.03.15 Fri 11:00:30  ");
+    EXPECT_STREQ(AppState.faceText, "  2024.03.15 Fri 11:00:00  ");
     EXPECT_TRUE(PostMessage(clock, WM_NULL, 0, 0));
     harness::AdvanceTime(4000);
     ASSERT_TRUE(IsIconic(clock));
@@ -180,7 +180,7 @@ TEST_F(PopupTest, HiddenClockShowsForThePopupAndHidesAgain) {
     WriteProfile("[Nuv DefView]\nSMART=no\nIconHide=yes\n");
     ASSERT_TRUE(StartClock(SW_SHOWMINIMIZED));
     EXPECT_FALSE(IsWindowVisible(clock));
-    harness::AdvanceTime(60000);
+    harness::AdvanceTime(30000); // 11:00:00: the popup
     EXPECT_TRUE(IsWindowVisible(clock));
     EXPECT_FALSE(IsIconic(clock));
     harness::AdvanceTime(4000);
@@ -192,7 +192,7 @@ TEST_F(PopupTest, IconTitleShowsTheDateWhileIconic) {
     WriteProfile("[Nuv DefView]\nSMART=no\nIconCap=yes\n");
     ASSERT_TRUE(StartClock(SW_SHOWMINIMIZED));
     EXPECT_EQ(Title(clock), "2024.03.15 Fri");
-    harness::AdvanceTime(60000); // the popup restores the title
+    harness::AdvanceTime(30000); // 11:00:00: the popup restores the title
     EXPECT_EQ(Title(clock), "Mirevo");
     harness::AdvanceTime(4000);
     EXPECT_EQ(Title(clock), "2024.03.15 Fri");

@@ -2,9 +2,12 @@
 // text is checked against the ink of the same text drawn once at the origin of a bitmap.
 #include "clock_fixture.h"
 
+#include <png.h>
+
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/face.h"
 #include "app/mainwnd.h"
@@ -80,45 +83,49 @@ class PaintTest : public ClockTest {
         UpdateWindow(AppState.hScreenWnd);
         harness::Pump();
     }
-    // The face must hold: the text struck at x and x + 1, over a white copy at (x + 2, y + 1),
-    // with x and y centring the text's extent plus one pixel.
-    void ExpectFace(int* xOut = nullptr) {
+    // The face of `width` x `height` pixels must hold: the text struck at (x, y) and (x + 1, y),
+    // over a white copy at (x + 2, y + 1). The text is the 189 x 14 face text of "System" 14.
+    void ExpectFace(int width, int height, int x, int y) {
         HWND face = AppState.hScreenWnd;
         SIZE size;
         Pixels ink = InkOf(face, AppState.faceFont, AppState.faceText, &size);
         ASSERT_FALSE(ink.empty());
+        ASSERT_EQ(size.cx, 189);
+        ASSERT_EQ(size.cy, 14);
         RECT client;
         GetClientRect(face, &client);
-        int x = (client.right - (size.cx + 1)) >> 1;
-        int y = (client.bottom - size.cy) >> 1;
+        ASSERT_EQ(client.right, width);
+        ASSERT_EQ(client.bottom, height);
         Pixels red, white;
-        AddShifted(&red, ink, x, y, client.right, client.bottom);
-        AddShifted(&red, ink, x + 1, y, client.right, client.bottom);
-        AddShifted(&white, ink, x + 2, y + 1, client.right, client.bottom);
+        AddShifted(&red, ink, x, y, width, height);
+        AddShifted(&red, ink, x + 1, y, width, height);
+        AddShifted(&white, ink, x + 2, y + 1, width, height);
         white = Minus(white, red);
         EXPECT_EQ(PixelsOf(face, RED), red);
         EXPECT_EQ(PixelsOf(face, WHITE), white);
-        if (xOut) *xOut = x;
     }
 };
 
+// In a 361 x 41 face the 189 x 14 text (190 with the strike's extra pixel) starts at (85, 13).
 TEST_F(PaintTest, FaceTextIsCentredWithItsHighlightAndDoubleStrike) {
     StartRed();
-    RepaintFace();
-    ExpectFace();
-    // The once-a-second update draws without erasing: the highlight pass wipes the old digits
-    harness::AdvanceTime(1000);
-    ExpectFace();
-}
-
-TEST_F(PaintTest, FaceTextWiderThanTheWindowIsCutOnBothSides) {
-    StartRed();
-    MoveWindow(clock, 10, 10, 140, 110, TRUE);
+    MoveWindow(clock, 10, 10, 401, 120, TRUE);
     harness::Pump();
     RepaintFace();
-    int x = 0;
-    ExpectFace(&x);
-    EXPECT_LT(x, 0);
+    ExpectFace(361, 41, 85, 13);
+    // The once-a-second update draws without erasing: the highlight pass wipes the old digits
+    harness::AdvanceTime(1000);
+    ExpectFace(361, 41, 85, 13);
+}
+
+// In a 101 x 11 face it starts at (-45, -2), rounded down: cut by 45 pixels on the left and 44
+// on the right, 2 at the top and 1 at the bottom.
+TEST_F(PaintTest, FaceTextWiderThanTheWindowIsCutOnBothSides) {
+    StartRed();
+    MoveWindow(clock, 10, 10, 141, 109, TRUE);
+    harness::Pump();
+    RepaintFace();
+    ExpectFace(101, 11, -45, -2);
     RECT client;
     GetClientRect(AppState.hScreenWnd, &client);
     bool leftInk = false, rightInk = false;
@@ -202,6 +209,26 @@ class IconTest : public PaintTest {
         UpdateWindow(clock);
         harness::Pump();
     }
+    // The PNG file is width x height and holds the clock's client area at (dx, dy).
+    void ExpectPicture(const std::string& path, int width, int height, int dx, int dy) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << path;
+        image.format = PNG_FORMAT_RGB;
+        std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << path;
+        ASSERT_EQ((int)image.width, width);
+        ASSERT_EQ((int)image.height, height);
+        RECT client;
+        GetClientRect(clock, &client);
+        int wrong = 0;
+        for (int y = 0; y < client.bottom; ++y)
+            for (int x = 0; x < client.right; ++x) {
+                const unsigned char* p = &rgb[3 * ((size_t)(y + dy) * width + (x + dx))];
+                wrong += RGB(p[0], p[1], p[2]) != harness::WindowPixel(clock, x, y);
+            }
+        EXPECT_EQ(wrong, 0) << path;
+    }
 };
 
 TEST_F(IconTest, IconHasARaisedBorderTwoPixelsWide) {
@@ -250,12 +277,22 @@ TEST_F(IconTest, TwelvePixelLinesSitAtX4AndY3AndY17) {
     EXPECT_EQ(whiteInside, white);
 }
 
-TEST_F(IconTest, SnapshotsOfTheOpenClockAndItsIcon) {
-    ASSERT_TRUE(StartClock());
+// The pictures for a person to look at (build/clock_open.png, build/clock_icon.png) hold what the
+// windows show: the open window's client area at its place inside the frame, and the icon.
+TEST_F(IconTest, SnapshotsShowTheOpenClockAndItsIcon) {
+    StartRed();
     std::string folder = MIREVO_BINARY_DIR;
-    EXPECT_TRUE(harness::SnapshotWindow(clock, (folder + "/clock_open.png").c_str()));
+    std::string open = folder + "/clock_open.png", icon = folder + "/clock_icon.png";
+    ASSERT_TRUE(harness::SnapshotWindow(clock, open.c_str()));
+    RECT outer;
+    GetWindowRect(clock, &outer);
+    POINT origin{0, 0};
+    ClientToScreen(clock, &origin);
+    ExpectPicture(open, outer.right - outer.left, outer.bottom - outer.top, origin.x - outer.left,
+                  origin.y - outer.top);
     Minimise();
-    EXPECT_TRUE(harness::SnapshotWindow(clock, (folder + "/clock_icon.png").c_str()));
+    ASSERT_TRUE(harness::SnapshotWindow(clock, icon.c_str()));
+    ExpectPicture(icon, 72, 52, 20, 0); // the 32 x 32 icon centred above its title
 }
 
 } // namespace

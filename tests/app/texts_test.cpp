@@ -98,6 +98,29 @@ TEST_F(TextsTest, TextsOfDatesAndTimes) {
     }
 }
 
+// The tick writes its numbers without the formatter: the same texts, to the formatter's 16 bits.
+TEST_F(TextsTest, FaceTextNumbersAreWhatTheFormatterWrites) {
+    for (int year : {0, 7, 999, 2024, 10000, 32767, 32768, 65535})
+        for (int n = 0; n < 256; n += 3) {
+            ClockDate date{(BYTE)n, (BYTE)(n / 2), (WORD)year, (BYTE)(n % 7)};
+            ClockTime time{(BYTE)n, (BYTE)(255 - n), (BYTE)(n / 3), 0};
+            std::string want = FormatText1("  %04d", year);
+            want += FormatText1(".%02d", date.month);
+            want += FormatText1(".%02d ", date.day);
+            want += dayNames[date.dayOfWeek];
+            want += FormatText1(" %02d", time.hour);
+            want += FormatText1(":%02d", time.minute);
+            want += FormatText1(":%02d  ", time.second);
+            char face[30];
+            FormatFaceText(&date, &time, FALSE, face);
+            EXPECT_EQ(face, want.substr(0, 29)) << year << " " << n;
+            std::string timeOnly = FormatText1(" %02d", time.hour);
+            timeOnly += FormatText1(":%02d ", time.minute);
+            FormatFaceText(&date, &time, TRUE, face);
+            EXPECT_EQ(face, timeOnly);
+        }
+}
+
 TEST_F(TextsTest, ClockReadsStraddlingMidnightPairOldDateWithNewTime) {
     std::tm start{};
     start.tm_year = 2024 - 1900;

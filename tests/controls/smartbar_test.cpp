@@ -1,46 +1,14 @@
 // The smart icon bar on the real main window: its place in the band, its commands, and the
 // buttons that gray while the window is iconic or maximised.
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
-
-#include "app/startup.h"
+#include "clock_kit_fixture.h"
 #include "controls/controlkit.h"
 #include "fonts/clockfonts.h"
 #include "settings/messages.h"
-#include "testing/harness.h"
-#include "program_state.h"
-
-extern const MODULEDEFINITION g_moduleDefinition;
 
 namespace {
 
-class SmartBar : public harness::PlatformTest {
+class SmartBar : public kit_test::ClockKitTest {
   protected:
-    SmartBar() { setup.module = &g_moduleDefinition; }
-    void SetUp() override {
-        ResetProgramState();
-        // A runtime folder of this process's own, so that test processes run side by side are
-        // each the first instance.
-        static char runtime[] = "/tmp/mirevo-kit-run-XXXXXX";
-        static bool made = mkdtemp(runtime) != nullptr &&
-                           std::atexit([] { std::filesystem::remove_all(runtime); }) == 0;
-        if (made) setenv("XDG_RUNTIME_DIR", runtime, 1);
-        harness::PlatformTest::SetUp();
-        std::ofstream(harness::DriveC() + "/windows/mirevo.ini", std::ios::binary)
-            << "[Nuv DefView]\nSMART=yes\nXS=40\nYS=30\nXP=300\nYP=150\n";
-        clock = InitApplication(harness::Instance(), harness::PreviousInstance(), (LPSTR) "",
-                                SW_SHOWNORMAL, &accelerators);
-        harness::Pump();
-        ASSERT_NE(clock, HWND(0));
-    }
-    void TearDown() override {
-        harness::PlatformTest::TearDown();
-        ResetAppState();
-    }
     RECT InClient(HWND child) {
         RECT r;
         GetWindowRect(child, &r);
@@ -54,8 +22,6 @@ class SmartBar : public harness::PlatformTest {
         GetWindowText(w, text, sizeof text);
         return text;
     }
-    HWND clock = 0;
-    HACCEL accelerators = 0;
 };
 
 TEST_F(SmartBar, ButtonsSitInTheBandAboveTheFace) {
@@ -161,11 +127,9 @@ namespace {
 
 // The kit in a real dialog: patterned background, bevel, strips above the buttons, the logo.
 TEST_F(SmartBar, AboutDialogWearsTheKit) {
-    HWND dialog = 0;
     RECT client = {};
     COLORREF corner = 0, inner = 0, dot = 0, beside = 0;
-    harness::RunWhenIdle([&] {
-        dialog = GetActiveWindow();
+    WithDialog(CMD_ABOUT, [&](HWND dialog) {
         GetClientRect(dialog, &client);
         corner = harness::WindowPixel(dialog, client.right - 1, 0);
         inner = harness::WindowPixel(dialog, 1, client.bottom - 1);
@@ -174,11 +138,7 @@ TEST_F(SmartBar, AboutDialogWearsTheKit) {
         beside = harness::WindowPixel(dialog, 8, 103);
         harness::SnapshotWindow(dialog, MIREVO_BINARY_DIR "/kit-about-dialog.png");
         SendMessage(dialog, WM_COMMAND, IDOK, 0);
-        PostMessage(dialog, WM_NULL, 0, 0); // wakes the modal loop, which waits for a message
     });
-    SendMessage(clock, WM_COMMAND, 999, 0);
-    ASSERT_NE(dialog, clock);
-    ASSERT_NE(dialog, HWND(0));
     EXPECT_EQ(corner, RGB(255, 255, 255)) << "bevel: white top right corner";
     EXPECT_EQ(inner, RGB(127, 127, 127)) << "bevel: shadow at (1, H - 1)";
     EXPECT_EQ(dot, RGB(255, 255, 255)) << "pattern: white at odd column and row";

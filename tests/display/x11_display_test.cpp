@@ -17,21 +17,24 @@
 namespace {
 
 // Records what the display hands to USER, one line per call.
-class RecordingSink : public DisplayInputSink {
+class RecordingSink : public DisplayInput {
   public:
     std::vector<std::string> calls;
-    void MouseButton(int b, bool d, int x, int y) override {
+    void MouseButton(int b, bool d, int x, int y, int mods) override {
         Add("button " + std::to_string(b) + (d ? " down " : " up ") + std::to_string(x) + " " +
             std::to_string(y));
     }
-    void MouseMove(int x, int y) override {
+    void MouseMove(int x, int y, int mods) override {
         Add("move " + std::to_string(x) + " " + std::to_string(y));
     }
-    void Key(bool d, int vk, const char* c) override {
+    void Key(bool d, int vk, const char* c, int mods) override {
         std::string s = std::string("key ") + (d ? "down " : "up ") + std::to_string(vk);
         if (c) s += " '" + std::string(c) + "'";
         Add(s);
+        keyMods.push_back(mods);
     }
+    void Modifiers(int mods) override { Add("modifiers " + std::to_string(mods)); }
+    std::vector<int> keyMods; // the modifiers of each key, in order
     void CloseRequest(HWND h) override { Add("close " + std::to_string(h)); }
     void MinimizeRequest(HWND h) override { Add("minimize " + std::to_string(h)); }
     void RestoreRequest(HWND h) override { Add("restore " + std::to_string(h)); }
@@ -74,6 +77,7 @@ DisplayWindowInfo Info(int hwnd, int kind, RECT r, const char* title = "Mirevo",
     i.kind = kind;
     i.screenRect = r;
     i.titleCp932 = title;
+    i.activate = true;
     return i;
 }
 
@@ -308,6 +312,40 @@ TEST_F(X11DisplayTest, KeysArriveAsVirtualKeysAndCharacters) {
           "key down 116", "key down 17", "key down 67 '\x03'", "key down 46"})
         EXPECT_TRUE(sink_.Has(k)) << k << " in " << ::testing::PrintToString(sink_.calls);
     EXPECT_FALSE(sink_.Has("key down 116 ''"));
+}
+
+// A desktop's shortcut takes the Alt release (here the test's connection grabs the keyboard for
+// it): the next key still arrives without Alt, since the modifiers come from each event's state.
+TEST_F(X11DisplayTest, ModifiersComeFromEachEventNotFromACountOfPresses) {
+    Open(1);
+    display_->WindowShow(Info(1, DWK_MAIN, RECT{0, 0, 100, 100}));
+    display_->Present(1, Surface(100, 100), Region(RECT{0, 0, 100, 100}));
+    ASSERT_TRUE(PumpUntil([&] { return sink_.Has("activate 1"); }));
+    ASSERT_EQ(server_.Run("xdotool keydown alt key x"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return sink_.Has("key up 88"); }))
+        << ::testing::PrintToString(sink_.calls);
+    ASSERT_EQ(XGrabKeyboard(probe_, DefaultRootWindow(probe_), False, GrabModeAsync, GrabModeAsync,
+                            CurrentTime),
+              GrabSuccess);
+    XSync(probe_, False);
+    ASSERT_EQ(server_.Run("xdotool keyup alt"), 0);
+    XUngrabKeyboard(probe_, CurrentTime);
+    XSync(probe_, False);
+    ASSERT_EQ(server_.Run("xdotool key Return"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return sink_.Has("key up 13"); }))
+        << ::testing::PrintToString(sink_.calls);
+    EXPECT_FALSE(sink_.Has("key up 18")) << "the release went to the grab";
+    std::vector<std::string> keys;
+    for (const std::string& c : sink_.calls)
+        if (c.rfind("key ", 0) == 0) keys.push_back(c);
+    ASSERT_EQ(keys.size(), sink_.keyMods.size());
+    ASSERT_EQ(keys.size(), 5u) << ::testing::PrintToString(keys);
+    EXPECT_EQ(keys[0], "key down 18");
+    EXPECT_EQ(sink_.keyMods[0], 0) << "held before Alt's own press: nothing";
+    EXPECT_EQ(sink_.keyMods[1], DM_ALT) << keys[1];
+    EXPECT_EQ(sink_.keyMods[2], DM_ALT) << keys[2];
+    EXPECT_EQ(keys[3], "key down 13 '\r'");
+    EXPECT_EQ(sink_.keyMods[3], 0) << "Return after the lost release";
 }
 
 TEST(X11Keys, KeysymsMapToVirtualKeysAndCp932) {

@@ -16,19 +16,7 @@
 namespace {
 
 // Input is not looked at here; nothing reaches USER, which these tests do not start.
-class NullSink : public DisplayInputSink {
-  public:
-    void MouseButton(int, bool, int, int) override {}
-    void MouseMove(int, int) override {}
-    void Key(bool, int, const char*) override {}
-    void CloseRequest(HWND) override {}
-    void MinimizeRequest(HWND) override {}
-    void RestoreRequest(HWND) override {}
-    void Activate(HWND, bool) override {}
-    void MoveRequest(HWND, int, int) override {}
-    void ScreenChanged() override {}
-    void EndSession() override {}
-};
+class NullSink : public DisplayInput {};
 
 class X11PresentTest : public ::testing::Test {
   protected:

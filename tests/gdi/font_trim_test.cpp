@@ -77,7 +77,8 @@ bool Mapped(const char* fileName) {
 }
 
 // In a fresh process (the registry is built once per process): the system font measures and
-// draws Latin text without its kanji file, which comes in with the first kanji.
+// draws Latin text without its kanji file, which comes in with the first kanji, and whose pages
+// the next trim gives back like the others'.
 TEST(LazyKanjiFile, OpenedAtTheFirstKanji) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -89,9 +90,15 @@ TEST(LazyKanjiFile, OpenedAtTheFirstKanji) {
             Surface s(64, 20, kBack);
             FontDraw(font, s, 0, 0, "12:34", 5, 0, Region(RECT{0, 0, 64, 20}), nullptr);
             bool latinOnly = !Mapped("shnmk16.pcf");
+            FontTrimFiles();
             SIZE kanji = FontMeasure(font, "\x8a\xbf", 2);
             bool opened = Mapped("shnmk16.pcf");
-            std::exit(latinOnly && opened && tm.tmMaxCharWidth == 16 && kanji.cx == 16 ? 0 : 1);
+            // The file opened after the last trim is given back by the next one too.
+            FontTrimFiles();
+            bool trimmed = ResidentFontFileKb() == 0;
+            std::exit(latinOnly && opened && trimmed && tm.tmMaxCharWidth == 16 && kanji.cx == 16
+                          ? 0
+                          : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -10,7 +10,8 @@ struct Case {
     const char* name;
     int height; // lfHeight: 0 the system font; a large one has glyphs over 64 pixels wide
     const char* text;
-    int cutRow; // a row through the middle of the glyphs
+    int cutRow;    // a row through the middle of the glyphs
+    int cutColumn; // a column through one of them
 };
 
 class TextClipTest : public GdiFixture, public ::testing::WithParamInterface<Case> {
@@ -32,7 +33,10 @@ class TextClipTest : public GdiFixture, public ::testing::WithParamInterface<Cas
         SetTextColor(dc, RGB(0, 0, 0));
         int saved = SaveDC(dc);
         int cut = GetParam().cutRow;
-        if (cutInTwo) ExcludeClipRect(dc, 0, cut, 400, cut + 1); // one row out: every glyph is cut
+        if (cutInTwo) { // one row out, every glyph is cut; one column out, one glyph is cut across
+            ExcludeClipRect(dc, 0, cut, 400, cut + 1);
+            ExcludeClipRect(dc, GetParam().cutColumn, 0, GetParam().cutColumn + 1, 140);
+        }
         GdiTakeDamage(dc);
         TextOut(dc, 7, 5, GetParam().text, static_cast<int>(std::strlen(GetParam().text)));
         RECT damage = GdiTakeDamage(dc);
@@ -68,7 +72,8 @@ TEST_P(TextClipTest, WholeAndCutGlyphsLayTheSameInkAndDamage) {
     RECT cutDamage = Draw(true);
     for (int y = 0; y < surface.height; ++y)
         for (int x = 0; x < surface.width; ++x) {
-            uint32_t want = y == GetParam().cutRow ? kBack : whole.At(x, y);
+            bool cut = y == GetParam().cutRow || x == GetParam().cutColumn;
+            uint32_t want = cut ? kBack : whole.At(x, y);
             ASSERT_EQ(surface.At(x, y), want) << "at " << x << "," << y;
         }
     RECT cutInk = InkBounds(surface);
@@ -79,8 +84,9 @@ TEST_P(TextClipTest, WholeAndCutGlyphsLayTheSameInkAndDamage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, TextClipTest,
-                         ::testing::Values(Case{"SystemFont", 0, "  2024.01.07 Sun 09:05:03  ", 12},
-                                           Case{"LargeOutline", 120, "9\x8a\xbf", 60}),
+                         ::testing::Values(Case{"SystemFont", 0, "  2024.01.07 Sun 09:05:03  ", 12,
+                                                33},
+                                           Case{"LargeOutline", 120, "9\x8a\xbf", 60, 40}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -187,3 +187,36 @@ TEST_F(TextTest, FontObjectsAreKeptAsLogFonts) {
     GetObject(GetStockObject(SYSTEM_FONT), sizeof sys, &sys);
     EXPECT_STREQ(sys.lfFaceName, "System");
 }
+
+// A character's A, B and C widths: where its ink lies from the pen, and its advance in all.
+TEST_F(TextTest, CharABCWidthsAreWhereTheInkLies) {
+    SetBkMode(dc, TRANSPARENT);
+    const struct {
+        UINT code;
+        const char* text;
+    } cases[] = {{'W', "W"}, {'1', "1"}, {'.', "."}, {0x93fa, "\x93\xfa"}, {' ', " "}};
+    for (const auto& c : cases) {
+        std::fill(surface.pixels.begin(), surface.pixels.end(), kBack);
+        ABC abc{};
+        ASSERT_TRUE(GetCharABCWidths(dc, c.code, c.code, &abc));
+        int length = static_cast<int>(std::strlen(c.text));
+        EXPECT_EQ(abc.abcA + static_cast<int>(abc.abcB) + abc.abcC,
+                  LOWORD(GetTextExtent(dc, c.text, length)))
+            << c.text;
+        TextOut(dc, 20, 10, c.text, length);
+        Box ink = Where(surface, 0x000000);
+        if (abc.abcB == 0) {
+            EXPECT_EQ(ink.count, 0) << c.text;
+            continue;
+        }
+        EXPECT_EQ(ink.left, 20 + abc.abcA) << c.text;
+        EXPECT_EQ(ink.right, 20 + abc.abcA + static_cast<int>(abc.abcB)) << c.text;
+    }
+    ABC range[3];
+    ASSERT_TRUE(GetCharABCWidths(dc, '0', '2', range));
+    ABC one{};
+    GetCharABCWidths(dc, '1', '1', &one);
+    EXPECT_EQ(range[1].abcA, one.abcA);
+    EXPECT_EQ(range[1].abcB, one.abcB);
+    EXPECT_FALSE(GetCharABCWidths(dc, '2', '0', range));
+}

@@ -1,15 +1,22 @@
-// Profile files: the platform's reading and writing rules, and writes that survive a kill and a
-// second writer.
+// Profile files: the platform's reading and writing rules, writes that survive a kill and a
+// second writer, and the files that are not profiles: named pipes, devices, links out of the
+// drives, files too large, temporary files of writers gone.
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <functional>
+#include <set>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include "kernel/faults.h"
 #include "kernel_fixture.h"
+#include "user/help_file.h"
 #include "win16.h"
 
 namespace {
@@ -44,6 +51,48 @@ std::string Get(const char* section, const char* key, const char* def, int size,
     if (count) *count = n;
     EXPECT_EQ(buf[size], 'Z') << "wrote past the buffer";
     return std::string(buf.data(), n + (section && key ? 0 : 1)); // a list keeps its final zero
+}
+
+std::set<std::string> FolderNames(const std::string& dir) {
+    std::set<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
+                names.insert(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+// Runs `work` in a child process with 512 MiB of address space (unlimited under the address
+// sanitizer); true when it returns true
+// within `seconds` (a call blocked for ever, or a read without end, makes it false).
+bool FinishesWithin(int seconds, const std::function<bool()>& work) {
+    pid_t child = fork();
+    if (child == 0) {
+#if !defined(__SANITIZE_ADDRESS__) // the sanitizer's shadow memory needs the address space
+        struct rlimit limit = {512u << 20, 512u << 20};
+        setrlimit(RLIMIT_AS, &limit);
+#endif
+        alarm(seconds);
+        bool done = false;
+        try {
+            done = work();
+        } catch (...) { // out of memory: a read without bound
+        }
+        _exit(done ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The process id of a process that has ended.
+pid_t GonePid() {
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
 }
 
 } // namespace
@@ -180,6 +229,9 @@ TEST_F(ProfileTest, KillDuringWriteLeavesTheOldOrTheNewFile) {
         waitpid(child, nullptr, 0);
         std::string now = ReadHostFile(file_);
         ASSERT_EQ(now.size(), other.size() + 7 + 20000 + 2) << "torn file in round " << round;
+        // The next write clears what the killed writer left.
+        ASSERT_TRUE(WritePrivateProfileString("Other", "k", "v", "d:\\suite.ini"));
+        EXPECT_EQ(FolderNames(d_), std::set<std::string>{"suite.ini"}) << "round " << round;
         ASSERT_EQ(now.compare(0, other.size() + 7, other + "[S]\r\nK="), 0);
         char digit = now[other.size() + 7];
         EXPECT_EQ(now.substr(other.size() + 7), std::string(20000, digit) + "\r\n");
@@ -219,4 +271,194 @@ TEST_F(ProfileTest, TwoWritersLoseNothing) {
     char buf[4];
     GetPrivateProfileString("Keep", "z", "", buf, sizeof buf, "d:\\suite.ini");
     EXPECT_STREQ(buf, "1");
+}
+
+// ---- Files that are not profiles ---------------------------------------------------------------
+
+// A named pipe or a device in a profile's or help file's place is missing: nothing waits on it,
+// nothing reads it without end, and a write does not replace it.
+TEST_F(ProfileTest, PipesAndDevicesReadAsMissingWithoutWaiting) {
+    ASSERT_EQ(mkfifo(file_.c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", (d_ + "/zero.ini").c_str()), 0);
+    // z: holds the whole host, so the link to /dev/zero stays inside the drives.
+    KernelSetDriveMap(("c=" + c_ + ";d=" + d_ + ";z=/").c_str());
+    for (const char* name : {"d:\\suite.ini", "d:\\zero.ini"}) {
+        EXPECT_TRUE(FinishesWithin(5,
+                                   [&] {
+                                       char buf[16];
+                                       return GetPrivateProfileString("A", "x", "def", buf,
+                                                                      sizeof buf, name) == 3 &&
+                                              std::strcmp(buf, "def") == 0;
+                                   }))
+            << "read " << name;
+        EXPECT_TRUE(FinishesWithin(5,
+                                   [&] {
+                                       OFSTRUCT of;
+                                       return OpenFile(name, &of, OF_EXIST) == HFILE_ERROR &&
+                                              of.nErrCode == 2 &&
+                                              OpenFile(name, &of, OF_READ) == HFILE_ERROR &&
+                                              _lopen(name, OF_READ) == -1;
+                                   }))
+            << "open " << name;
+    }
+    EXPECT_TRUE(FinishesWithin(5, [&] {
+        OFSTRUCT of;
+        return !WritePrivateProfileString("A", "x", "1", "d:\\suite.ini") &&
+               OpenFile("d:\\suite.ini", &of, OF_CREATE) == HFILE_ERROR &&
+               _lcreat("d:\\suite.ini", 0) == HFILE_ERROR;
+    })) << "write";
+    struct stat st;
+    ASSERT_EQ(lstat(file_.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe was replaced";
+    // The help file reader, given the pipe's host path.
+    EXPECT_TRUE(FinishesWithin(5, [&] {
+        HelpFile help;
+        return !ReadHelpFile(file_.c_str(), &help);
+    })) << "help file";
+}
+
+// A link whose target lies outside every drive's folder is refused as a path leaving its drive
+// is: reads find nothing, writes fail, and the file outside is never touched. Links within the
+// drives keep working.
+TEST_F(ProfileTest, LinksOutOfTheDrivesAreRefusedLinksWithinWork) {
+    ScopedTempDir outside;
+    const std::string victim = outside.path + "/victim.ini", bytes = "[A]\r\nx=outside\r\n";
+    WriteHostFile(victim, bytes);
+    ASSERT_EQ(symlink(victim.c_str(), file_.c_str()), 0);
+    ASSERT_EQ(symlink(outside.path.c_str(), (d_ + "/out").c_str()), 0);
+    ASSERT_EQ(symlink((outside.path + "/new.ini").c_str(), (d_ + "/dangling.ini").c_str()), 0);
+    for (const char* name : {"d:\\suite.ini", "d:\\out\\victim.ini", "d:\\dangling.ini"}) {
+        EXPECT_EQ(Get("A", "x", "none", 16, name), "none") << name;
+        EXPECT_FALSE(WritePrivateProfileString("A", "x", "changed", name)) << name;
+        OFSTRUCT of;
+        EXPECT_EQ(OpenFile(name, &of, OF_EXIST), HFILE_ERROR) << name;
+        EXPECT_EQ(of.nErrCode, 3u) << name;
+        EXPECT_EQ(OpenFile(name, &of, OF_CREATE), HFILE_ERROR) << name;
+        EXPECT_EQ(_lcreat(name, 0), HFILE_ERROR) << name;
+        EXPECT_EQ(_lopen(name, OF_READ), HFILE_ERROR) << name;
+        EXPECT_FALSE(DosRenameFile(name, "d:\\moved.ini")) << name;
+    }
+    WriteHostFile(d_ + "/mine.ini", "[A]\r\nx=mine\r\n");
+    EXPECT_FALSE(DosRenameFile("d:\\mine.ini", "d:\\out\\mine.ini"));
+    EXPECT_EQ(ReadHostFile(victim), bytes);
+    EXPECT_EQ(FolderNames(outside.path), std::set<std::string>{"victim.ini"});
+
+    // Within the drives: c:\linked.ini names d:\mine.ini, and a write goes to that file.
+    ASSERT_EQ(symlink((d_ + "/mine.ini").c_str(), (c_ + "/linked.ini").c_str()), 0);
+    EXPECT_EQ(Get("A", "x", "", 16, "c:\\linked.ini"), "mine");
+    EXPECT_TRUE(WritePrivateProfileString("A", "y", "2", "c:\\linked.ini"));
+    EXPECT_EQ(ReadHostFile(d_ + "/mine.ini"), "[A]\r\nx=mine\r\ny=2\r\n");
+    struct stat st;
+    ASSERT_EQ(lstat((c_ + "/linked.ini").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    OFSTRUCT of;
+    HFILE f = OpenFile("c:\\linked.ini", &of, OF_READ);
+    EXPECT_NE(f, HFILE_ERROR);
+    _lclose(f);
+}
+
+// Above 16 MiB a profile is unreadable (one line on standard error names it); at the bound it is
+// read. A device behind the name is never read at all.
+TEST_F(ProfileTest, AProfileAboveSixteenMebibytesIsNotRead) {
+    const off_t bound = 16 << 20;
+    const std::string head = "[A]\r\nx=1\r\n";
+    WriteHostFile(file_, head);
+    ASSERT_EQ(truncate(file_.c_str(), bound), 0);
+    EXPECT_EQ(Get("A", "x", "", 16, "d:\\suite.ini"), "1");
+    ASSERT_EQ(truncate(file_.c_str(), bound + 1), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Get("A", "x", "none", 16, "d:\\suite.ini"), "none");
+    EXPECT_EQ(Get("A", "x", "none", 16, "d:\\suite.ini"), "none");
+    EXPECT_FALSE(WritePrivateProfileString("A", "x", "2", "d:\\suite.ini"));
+    std::string said = testing::internal::GetCapturedStderr();
+    struct stat st;
+    ASSERT_EQ(stat(file_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, bound + 1); // the write left it alone
+    // Named once for the reads (the file unchanged) and once for the write.
+    size_t lines = 0;
+    for (size_t at = said.find(file_); at != std::string::npos; at = said.find(file_, at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 2u) << said;
+    EXPECT_NE(said.find("16 MiB"), std::string::npos) << said;
+}
+
+// A file read once is not read again while it is unchanged; a change by anyone (in place, by
+// another process, two writes of this process in a row) is seen at the next read.
+TEST_F(ProfileTest, AnUnchangedProfileIsReadOnce) {
+    WriteHostFile(file_, "[A]\r\nx=1\r\n");
+    // Written long ago, as a profile is at start-up.
+    struct timespec old[2] = {{1700000000, 5}, {1700000000, 5}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file_.c_str(), old, 0), 0);
+    EXPECT_EQ(Get("A", "x", "", 16, "d:\\suite.ini"), "1");
+    KernelFaultPlan reads;
+    reads.failReads = true;
+    KernelSetFaults(reads);
+    EXPECT_EQ(Get("A", "x", "", 16, "d:\\suite.ini"), "1") << "read again";
+    KernelClearFaults();
+    // Changed in place, the same size, the time one nanosecond later.
+    int fd = open(file_.c_str(), O_WRONLY);
+    ASSERT_EQ(pwrite(fd, "2", 1, 7), 1);
+    close(fd);
+    struct timespec later[2] = {{1700000000, 6}, {1700000000, 6}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file_.c_str(), later, 0), 0);
+    EXPECT_EQ(Get("A", "x", "", 16, "d:\\suite.ini"), "2");
+    // Two writes of this process within one tick of the clock.
+    for (const char* v : {"3", "4"}) {
+        ASSERT_TRUE(WritePrivateProfileString("A", "x", v, "d:\\suite.ini"));
+        EXPECT_EQ(Get("A", "x", "", 16, "d:\\suite.ini"), v);
+    }
+    // Another process's write.
+    pid_t child = fork();
+    if (child == 0) _exit(WritePrivateProfileString("A", "x", "5", "d:\\suite.ini") ? 0 : 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(Get("A", "x", "", 16, "d:\\suite.ini"), "5");
+}
+
+// Temporary files whose writer was killed are removed by the next write, and only they: a name
+// that is not exactly of the writer's pattern, a live writer's file, a link or a folder stay.
+TEST_F(ProfileTest, TheNextWriteRemovesTheTemporaryFilesOfWritersGone) {
+    WriteHostFile(file_, "[A]\r\nx=1\r\n");
+    const std::string gone = std::to_string(GonePid()), live = std::to_string(getppid());
+    const std::vector<std::string> leftovers = {
+        ".suite.ini." + gone + ".abc123", "..suite.ini." + gone + ".abc123." + gone + ".zz9999"};
+    const std::vector<std::string> kept = {
+        ".suite.ini." + live + ".abc123",  ".suite.ini." + gone + ".abc12",
+        ".suite.ini." + gone + ".ABC123",  ".suite.ini.a1b2c3",
+        ".other.ini." + gone + ".abc123",  "x.suite.ini." + gone + ".abc123",
+        ".suite.ini.0" + gone + ".abc123", ".suite.ini." + gone + ".abc123.bak"};
+    for (const auto& name : leftovers)
+        WriteHostFile(d_ + "/" + name, "left");
+    for (const auto& name : kept)
+        WriteHostFile(d_ + "/" + name, "kept");
+    const std::string folder = ".suite.ini." + gone + ".dir000",
+                      link = ".suite.ini." + gone + ".lnk000";
+    mkdir((d_ + "/" + folder).c_str(), 0755);
+    ASSERT_EQ(symlink("suite.ini", (d_ + "/" + link).c_str()), 0);
+    ASSERT_TRUE(WritePrivateProfileString("A", "x", "2", "d:\\suite.ini"));
+    std::set<std::string> expected(kept.begin(), kept.end());
+    expected.insert({"suite.ini", folder, link});
+    EXPECT_EQ(FolderNames(d_), expected);
+}
+
+// A new file of its own name beside a profile: hidden, carrying the process id, never one that
+// exists.
+TEST_F(ProfileTest, TemporaryFilesAreNewFilesOfTheirOwnName) {
+    char first[OFS_MAXPATHNAME], second[OFS_MAXPATHNAME];
+    HFILE a = DosCreateTempFile("d:\\suite.ini", first, sizeof first);
+    HFILE b = DosCreateTempFile("d:\\suite.ini", second, sizeof second);
+    ASSERT_NE(a, HFILE_ERROR);
+    ASSERT_NE(b, HFILE_ERROR);
+    EXPECT_STRNE(first, second);
+    std::string prefix = "D:\\.suite.ini." + std::to_string(getpid()) + ".";
+    EXPECT_EQ(std::string(first).substr(0, prefix.size()), prefix);
+    EXPECT_EQ(std::strlen(first), prefix.size() + 6);
+    EXPECT_EQ(_lwrite(a, "[A]\r\n", 5), 5u);
+    _lclose(a);
+    _lclose(b);
+    EXPECT_EQ(ReadHostFile(d_ + "/" + (first + 3)), "[A]\r\n");
+    char tiny[8];
+    EXPECT_EQ(DosCreateTempFile("d:\\suite.ini", tiny, sizeof tiny), HFILE_ERROR);
+    EXPECT_EQ(DosCreateTempFile("d:\\no folder\\suite.ini", first, sizeof first), HFILE_ERROR);
 }

@@ -167,10 +167,11 @@ class InstanceTest : public DriveFixture {
     }
     // Starts the module in a child process that reports its previous instance and then waits
     // for a byte on `hold` before it ends.
-    pid_t StartChild(const MODULEDEFINITION* def, int report, int hold, void (*then)() = nullptr) {
+    pid_t StartChild(const MODULEDEFINITION* def, int report, int hold, void (*then)() = nullptr,
+                     const char* display = ":5") {
         pid_t pid = fork();
         if (pid == 0) {
-            KernelStartInfo info = KernelStart(def, "test");
+            KernelStartInfo info = KernelStart(def, "test", display);
             char verdict = info.previousInstance ? 'L' : 'F';
             if (write(report, &verdict, 1) != 1) _exit(2);
             if (then) then();
@@ -183,32 +184,46 @@ class InstanceTest : public DriveFixture {
     }
 };
 
-TEST_F(InstanceTest, LaterProcessSeesThePreviousInstanceUntilTheFirstEnds) {
+TEST_F(InstanceTest, AnInstanceIsLaterOnlyWhenOneRunsOnItsDisplayAndStaysLater) {
     static const MODULEDEFINITION def = {"InstTest", kExports, 2, nullptr};
-    int report[2], hold[2];
+    int report[2];
     ASSERT_EQ(pipe(report), 0);
-    ASSERT_EQ(pipe(hold), 0);
+    struct Running {
+        pid_t pid;
+        int hold[2];
+    };
+    auto start = [&](const char* display, char* verdict) {
+        Running r{};
+        if (pipe(r.hold) != 0) return r;
+        r.pid = StartChild(&def, report[1], r.hold[0], nullptr, display);
+        if (read(report[0], verdict, 1) != 1) *verdict = '?';
+        return r;
+    };
+    auto end = [](Running& r) {
+        ASSERT_EQ(write(r.hold[1], "x", 1), 1);
+        waitpid(r.pid, nullptr, 0);
+    };
     char v;
-    pid_t first = StartChild(&def, report[1], hold[0]);
-    ASSERT_EQ(read(report[0], &v, 1), 1);
+    Running first = start(":5", &v);
     EXPECT_EQ(v, 'F');
-    int hold2[2];
-    ASSERT_EQ(pipe(hold2), 0);
-    pid_t second = StartChild(&def, report[1], hold2[0]);
-    ASSERT_EQ(read(report[0], &v, 1), 1);
+    Running second = start(":5.0", &v);
+    EXPECT_EQ(v, 'L') << "the same display with its screen named";
+    Running elsewhere = start(":6", &v);
+    EXPECT_EQ(v, 'F') << "another display has its own first instance";
+    Running headless = start(nullptr, &v);
+    EXPECT_EQ(v, 'F') << "a headless run shares nothing";
+    Running headless2 = start(nullptr, &v);
+    EXPECT_EQ(v, 'F');
+    // The first ends: the second stays a later one, and one started now finds it running.
+    end(first);
+    Running third = start("unix:5", &v);
     EXPECT_EQ(v, 'L');
-    // The first ends; the second still runs, yet the next one started is first again.
-    ASSERT_EQ(write(hold[1], "x", 1), 1);
-    waitpid(first, nullptr, 0);
-    int hold3[2];
-    ASSERT_EQ(pipe(hold3), 0);
-    pid_t third = StartChild(&def, report[1], hold3[0]);
-    ASSERT_EQ(read(report[0], &v, 1), 1);
-    EXPECT_EQ(v, 'F');
-    ASSERT_EQ(write(hold2[1], "x", 1), 1);
-    ASSERT_EQ(write(hold3[1], "x", 1), 1);
-    waitpid(second, nullptr, 0);
-    waitpid(third, nullptr, 0);
+    end(second);
+    end(third);
+    Running again = start(":5", &v);
+    EXPECT_EQ(v, 'F') << "none runs on the display any more";
+    for (Running* r : {&elsewhere, &headless, &headless2, &again})
+        end(*r);
 }
 
 namespace {
@@ -236,7 +251,7 @@ TEST_F(InstanceTest, ClassOfTheFirstIsResolvedByALaterProcess) {
     ASSERT_EQ(v, 'F');
     // This process is the later instance: it finds the record and resolves the procedure name
     // in its own export table.
-    KernelStartInfo info = KernelStart(&def, "test");
+    KernelStartInfo info = KernelStart(&def, "test", ":5");
     EXPECT_NE(info.previousInstance, 0);
     SharedClassRecord r;
     for (int i = 0; i < 200 && !KernelLookupSharedClass("MIREVO", &r); ++i)

@@ -1,7 +1,8 @@
 // Faults of the file layer under the program's profile writes and its own-profile copy: a disk
-// that fills after N bytes, a read that fails, a rename that fails, and the process killed at
-// every step. Afterwards the profile is as before or as after, never torn, and the user has been
-// told (message 11 or 12) where a write or the copy failed.
+// that fills after N bytes, a read that fails, a rename that fails, the process killed at every
+// step, and a second instance making the own profile while a slowed first one is at it.
+// Afterwards the profile is as before or as after, never torn, the user has been told (message 11
+// or 12) where a write or the copy failed, and the next write leaves no temporary file behind.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,6 +117,8 @@ TEST_F(FaultTest, AProfileWriteKilledAtAnyStepLeavesTheOldOrTheNewFile) {
             RunKilledAt(step, [] { WritePrivateProfileString("Nuv Font", "HEIGHT", "20", kOwn); });
         std::string now = Read(kOwn);
         EXPECT_TRUE(now == before || now == after) << "killed at step " << step;
+        ASSERT_TRUE(WritePrivateProfileString("Nuv Font", "HEIGHT", "20", kOwn));
+        EXPECT_EQ(Names(), std::set<std::string>{"Mirevo.ini"}) << "killed at step " << step;
         if (finished) break;
         ++killed;
     }
@@ -174,11 +177,77 @@ TEST_F(FaultTest, AnOwnProfileCopyKilledAtAnyStepIsNeverAHalfFile) {
         EXPECT_TRUE(now == kOwnBefore || now == after) << "killed at step " << step;
         // Whatever is left, the next start reads a complete profile or the old one.
         EXPECT_EQ(HasMarkerSection(kOwn), now == after);
+        // The next save clears the copies and temporary files the killed one left.
+        WriteOwnSetting(0, "Nuv Font", "HEIGHT", "14");
+        EXPECT_EQ(Names(), (std::set<std::string>{"Mirevo.ini", "NuvWin.ini"}))
+            << "killed at step " << step;
         if (finished) break;
         ++killed;
     }
     EXPECT_GE(killed, 10);
     std::cout << "[ figures  ] own-profile copy killed at " << killed << " steps, nothing lost\n";
+}
+
+// ---- Two instances making the own profile
+// --------------------------------------------------------
+
+int g_startedFd = -1;
+// The first instance, slowed down: it says when it is well into the copy and takes 3 ms a step.
+void SlowFirstInstance(long step) {
+    if (step == 12) {
+        char one = 1;
+        ssize_t ignored = write(g_startedFd, &one, 1);
+        (void)ignored;
+    }
+    usleep(3000);
+}
+
+// Both instances answer Yes to the creation question and save a key of their own; the second
+// comes while the first is copying. The own profile ends complete, with the suite's keys, the
+// menu's switch carried over and both keys saved; neither instance's save is lost.
+TEST_F(FaultTest, TwoInstancesMakingTheOwnProfileAtOnceLoseNothing) {
+    Write(kSuite, SuiteBytes());
+    Write(kOwn, kOwnBefore);
+    int started[2];
+    ASSERT_EQ(pipe(started), 0);
+    auto instance = [](const char* section, bool slow) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (slow) {
+                KernelFaultPlan plan;
+                plan.atStep = SlowFirstInstance;
+                KernelSetFaults(plan);
+            }
+            boxAnswers = {IDYES};
+            bool saved =
+                EnsureOwnProfile(0, kSuite) == 1 && WriteOwnSetting(0, section, "SAVED", "yes");
+            _exit(saved ? 0 : 1);
+        }
+        return pid;
+    };
+    g_startedFd = started[1];
+    pid_t first = instance("Nuv Font", true);
+    char byte;
+    ASSERT_EQ(read(started[0], &byte, 1), 1);
+    pid_t second = instance("Nuv Frame", false);
+    for (pid_t pid : {first, second}) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "an instance failed";
+    }
+    close(started[0]);
+    close(started[1]);
+    char value[PATH_SIZE];
+    EXPECT_TRUE(HasMarkerSection(kOwn));
+    for (auto [section, key, expected] : {std::tuple{"Nuv Directory", "PGM", "c:\\nuv\\pgm"},
+                                          {"Suite 39", "key", "value 39"},
+                                          {"Nuv DefView", "TimeOnry", "yes"},
+                                          {"Nuv Font", "SAVED", "yes"},
+                                          {"Nuv Frame", "SAVED", "yes"}}) {
+        GetPrivateProfileString(section, key, "", value, PATH_SIZE, kOwn);
+        EXPECT_STREQ(value, expected) << section << " " << key;
+    }
+    EXPECT_EQ(Names(), (std::set<std::string>{"Mirevo.ini", "NuvWin.ini"}));
 }
 
 } // namespace

@@ -105,11 +105,11 @@ TEST_F(FilesWritten, OnlyTheOwnProfileChanges) {
     std::string text((std::istreambuf_iterator<char>(own)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.find("[Nuv Directory]"), 0u) << "the copy of the suite profile, then the keys";
     EXPECT_NE(text.find("TimeOnry=no"), std::string::npos) << text;
-    // The platform's instance records only (the lock, the classes of the first instance).
+    // The platform's instance records only (the lock, the classes of the first instance), of
+    // this headless run.
+    std::string run = "mirevo/Mirevo@headless-" + std::to_string(getpid());
     for (const std::string& name : Names(ListFiles(RuntimeFolder())))
-        EXPECT_TRUE(name == "mirevo" || name == "mirevo/Mirevo.lock" ||
-                    name == "mirevo/Mirevo.classes")
-            << name;
+        EXPECT_TRUE(name == "mirevo" || name == run + ".lock" || name == run + ".classes") << name;
 }
 
 // ---- A help path that a shell would read as commands

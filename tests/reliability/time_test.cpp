@@ -1,17 +1,182 @@
 // The clock against time that does not simply run on: the wall clock set back or forward by an
 // hour, the two daylight-saving changes of 2024 in Berlin, a suspend of several hours. The timer
 // keeps its period (a suspend gives one late tick, never a burst) and the popup comes at the
-// local full and half hour of the clock as it reads after the change.
+// local full and half hour of the clock as it reads after the change. Timers of whole seconds and
+// minutes fire on the wall clock's boundaries, so the face changes on the second and the icon and
+// the popup on the minute.
 #include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "kernel/clock.h"
 #include "program_fixture.h"
 
 namespace {
 
 const int64_t kSecond = 1000, kMinute = 60 * kSecond, kHour = 60 * kMinute;
+
+// TZ for the life of a fixture (set before the harness starts the manual clock in it).
+class ZoneGuard {
+  public:
+    explicit ZoneGuard(const char* zone) {
+        if (!zone) return;
+        const char* tz = std::getenv("TZ");
+        hadTz = tz != nullptr;
+        if (tz) oldTz = tz;
+        set = true;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ZoneGuard() {
+        if (!set) return;
+        if (hadTz)
+            setenv("TZ", oldTz.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+  private:
+    bool set = false, hadTz = false;
+    std::string oldTz;
+};
+
+// ---- The phase of the platform's timers -------------------------------------------------------
+
+struct Fire {
+    std::string local; // "hh:mm:ss.cc" when it fired
+    int64_t ms;        // the timers' clock
+};
+std::vector<Fire> g_fires;
+
+WORD RecordFire(HWND, UINT, UINT, DWORD) {
+    DOSTIME t;
+    DosGetTime(&t);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%02d", t.hour, t.minute, t.second,
+                  t.hundredths);
+    g_fires.push_back({text, platform_clock::MonotonicMs()});
+    return 0;
+}
+
+std::vector<std::string> FiredAt() {
+    std::vector<std::string> local;
+    for (const Fire& f : g_fires)
+        local.push_back(f.local);
+    return local;
+}
+
+struct Phase {
+    const char* name;
+    const char* zone;   // nullptr: the suite's own
+    const char* start;  // local "yyyy-mm-dd hh:mm:ss"
+    int64_t setAfterMs; // the timer is set this long after the start
+    UINT period;
+    int64_t runMs; // from the setting
+    std::vector<std::string> fired;
+};
+
+// The platform alone, its timers recorded by RecordFire.
+template <typename Case> class FireTest : public ::testing::TestWithParam<Case> {
+  protected:
+    void Start(const harness::Setup& setup = harness::Setup()) {
+        harness::Start(setup);
+        g_fires.clear();
+    }
+    void TearDown() override { harness::Stop(); }
+};
+
+class TimerPhase : public FireTest<Phase> {
+  protected:
+    TimerPhase() : zone(GetParam().zone) {}
+    void SetUp() override {
+        harness::Setup s;
+        ASSERT_EQ(std::sscanf(GetParam().start, "%d-%d-%d %d:%d:%d", &s.year, &s.month, &s.day,
+                              &s.hour, &s.minute, &s.second),
+                  6);
+        Start(s);
+    }
+    ZoneGuard zone;
+};
+
+TEST_P(TimerPhase, FiresOnTheWallClocksBoundaries) {
+    const Phase& p = GetParam();
+    harness::AdvanceTime(p.setAfterMs);
+    ASSERT_NE(SetTimer(0, 0, p.period, &RecordFire), 0u);
+    harness::AdvanceTime(p.runMs);
+    EXPECT_EQ(FiredAt(), p.fired);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, TimerPhase, ::testing::Values(
+    Phase{"SecondSetAtPoint370", nullptr, "2024-03-15 10:30:05", 370, 1000, 3000,
+          {"10:30:06.00", "10:30:07.00", "10:30:08.00"}},
+    Phase{"SecondSetOnTheSecond", nullptr, "2024-03-15 10:30:05", 0, 1000, 2000,
+          {"10:30:06.00", "10:30:07.00"}},
+    Phase{"MinuteSetBeforeTheHour", nullptr, "2024-03-15 09:59:58", 500, 60000, 150000,
+          {"10:00:00.00", "10:01:00.00", "10:02:00.00"}},
+    // Longer periods lose less than a unit to meet the boundary (a logo shown for three seconds
+    // stays between two and three).
+    Phase{"ThreeSeconds", nullptr, "2024-03-15 10:30:05", 370, 3000, 6000,
+          {"10:30:08.00", "10:30:11.00"}},
+    Phase{"OtherPeriodsRunFromTheirSetting", nullptr, "2024-03-15 10:30:05", 370, 250, 750,
+          {"10:30:05.62", "10:30:05.87", "10:30:06.12"}},
+    // Local minutes: +05:45, and -00:44:30 (Monrovia until 1972), whose minutes begin half-way
+    // through a UTC minute.
+    Phase{"MinuteInKathmandu", "Asia/Kathmandu", "2024-03-15 09:59:58", 500, 60000, 61500,
+          {"10:00:00.00", "10:01:00.00"}},
+    Phase{"MinuteInMonrovia1970", "Africa/Monrovia", "1970-06-01 09:59:58", 500, 60000, 61500,
+          {"10:00:00.00", "10:01:00.00"}},
+    Phase{"SecondInMonrovia1970", "Africa/Monrovia", "1970-06-01 09:59:58", 370, 1000, 2000,
+          {"09:59:59.00", "10:00:00.00"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+// The wall clock set while a timer runs: the next expiry comes when it was due and meets the
+// boundary of the new reading; from there the ticks are on the boundaries. Every second (minute)
+// of the wall clock from the change on gets its tick, none gets two.
+struct Reset {
+    const char* name;
+    UINT period;
+    int64_t jumpAfterMs; // after the timer's second expiry
+    int64_t by;
+    int64_t runMs; // from the jump
+    std::vector<std::string> fired;
+};
+
+class WallClockSet : public FireTest<Reset> {
+  protected:
+    void SetUp() override { Start(); } // 10:30:00
+};
+
+TEST_P(WallClockSet, ReAlignsAtTheNextExpiry) {
+    const Reset& r = GetParam();
+    ASSERT_NE(SetTimer(0, 0, r.period, &RecordFire), 0u);
+    harness::AdvanceTime(2 * r.period + r.jumpAfterMs);
+    ASSERT_EQ(g_fires.size(), 2u);
+    g_fires.clear();
+    harness::JumpWallClock(r.by);
+    harness::AdvanceTime(r.runMs);
+    EXPECT_EQ(FiredAt(), r.fired);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, WallClockSet, ::testing::Values(
+    Reset{"BackLessThanASecond", 1000, 500, -400, 4000,
+          {"10:30:02.60", "10:30:03.00", "10:30:04.00", "10:30:05.00", "10:30:06.00"}},
+    Reset{"ForwardLessThanASecond", 1000, 500, 700, 4000,
+          {"10:30:03.70", "10:30:04.00", "10:30:05.00", "10:30:06.00", "10:30:07.00"}},
+    Reset{"BackAnHourAndAFraction", 1000, 500, -kHour - 300, 4000,
+          {"09:30:02.70", "09:30:03.00", "09:30:04.00", "09:30:05.00", "09:30:06.00"}},
+    Reset{"ForwardWholeSeconds", 1000, 500, 2000, 4000,
+          {"10:30:05.00", "10:30:06.00", "10:30:07.00", "10:30:08.00"}},
+    Reset{"MinuteForward", 60000, 20000, 25500, 3 * kMinute,
+          {"10:33:25.50", "10:34:00.00", "10:35:00.00"}},
+    Reset{"MinuteBack", 60000, 20000, -25500, 3 * kMinute,
+          {"10:32:34.50", "10:33:00.00", "10:34:00.00"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 std::string Hms(int h, int m, int s) {
     char text[16];
@@ -43,6 +208,21 @@ class TimeTest : public ProgramTest {
             n += gap != period;
         return n;
     }
+    // Iconic ticks on the minute, a minute apart; the open ticks of a popup a second apart.
+    void ExpectMinuteTicksSince(size_t from) {
+        for (size_t i = from; i < ticks.size(); ++i) {
+            if (ticks[i].iconic) {
+                EXPECT_EQ(ticks[i].second, 0) << i;
+            }
+            if (i == from) continue;
+            DWORD gap = ticks[i].ms - ticks[i - 1].ms;
+            if (ticks[i].iconic && ticks[i - 1].iconic) {
+                EXPECT_EQ(gap, 60000u) << i;
+            } else if (!ticks[i].iconic) {
+                EXPECT_EQ(gap, 1000u) << i;
+            }
+        }
+    }
     // The "hh:mm:ss" of the face text, "" when it has none.
     std::string FaceTime() {
         std::string face = AppState.faceText;
@@ -55,8 +235,44 @@ class TimeTest : public ProgramTest {
     }
 };
 
-// ---- The wall clock set by the user
-// ---------------------------------------------------------------
+// ---- On the second and on the minute -----------------------------------------------------------
+
+class OnTheBoundary : public TimeTest {
+  protected:
+    OnTheBoundary() { setup.hour = 9, setup.minute = 59, setup.second = 58; }
+};
+
+TEST_F(OnTheBoundary, FaceChangesOnTheSecond) {
+    harness::AdvanceTime(370);
+    ASSERT_TRUE(StartClock()); // at 09:59:58.370
+    size_t mark = ticks.size();
+    harness::AdvanceTime(629);
+    EXPECT_NE(FaceTime(), "09:59:59");
+    harness::AdvanceTime(1);
+    EXPECT_EQ(FaceTime(), "09:59:59");
+    harness::AdvanceTime(2 * kSecond);
+    EXPECT_EQ(FaceTime(), "10:00:01");
+    EXPECT_EQ(ticks.size() - mark, 3u);
+}
+
+TEST_F(OnTheBoundary, IconAndPopupComeOnTheMinute) {
+    ASSERT_TRUE(StartClock());
+    harness::AdvanceTime(500);
+    CloseWindow(clock); // minimised at 09:59:58.500
+    harness::Pump();
+    ASSERT_TRUE(IsIconic(clock));
+    size_t mark = ticks.size();
+    harness::AdvanceTime(1500);
+    ASSERT_EQ(ticks.size() - mark, 1u);
+    EXPECT_TRUE(ticks.back().popup);
+    EXPECT_EQ(Hms(ticks.back().hour, ticks.back().minute, ticks.back().second), "10:00:00");
+    EXPECT_FALSE(IsIconic(clock)) << "popped up";
+    harness::AdvanceTime(31 * kMinute);
+    EXPECT_EQ(PopupsSince(mark), (std::vector<std::string>{"10:00", "10:30"}));
+    ExpectMinuteTicksSince(mark);
+}
+
+// ---- The wall clock set by the user ------------------------------------------------------------
 
 struct Jump {
     const char* name;
@@ -92,9 +308,7 @@ TEST_P(WallClockJump, PopupsComeAtTheNewLocalHalfHours) {
     harness::AdvanceTime(70 * kMinute);
     EXPECT_EQ(PopupsSince(mark), j.iconicPopups);
     EXPECT_TRUE(IsIconic(clock));
-    // Minute ticks, with the four open seconds of each popup between them.
-    for (DWORD gap : GapsSince(mark))
-        EXPECT_TRUE(gap == 60000 || gap == 1000) << gap;
+    ExpectMinuteTicksSince(mark);
 }
 
 INSTANTIATE_TEST_SUITE_P(, WallClockJump,
@@ -119,25 +333,12 @@ struct Change {
 
 class DaylightSaving : public TimeTest, public ::testing::WithParamInterface<Change> {
   protected:
-    DaylightSaving() {
-        const char* tz = std::getenv("TZ");
-        hadTz = tz != nullptr;
-        if (tz) oldTz = tz;
-        setenv("TZ", "Europe/Berlin", 1);
-        tzset();
+    DaylightSaving() : zone("Europe/Berlin") {
         const Change& c = GetParam();
         setup.year = 2024, setup.month = c.month, setup.day = c.day;
         setup.hour = c.hour, setup.minute = c.minute, setup.second = 0;
     }
-    ~DaylightSaving() override {
-        if (hadTz)
-            setenv("TZ", oldTz.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    bool hadTz = false;
-    std::string oldTz;
+    ZoneGuard zone;
 };
 
 TEST_P(DaylightSaving, IconicPopupsComeAtTheLocalHalfHours) {
@@ -145,8 +346,7 @@ TEST_P(DaylightSaving, IconicPopupsComeAtTheLocalHalfHours) {
     ASSERT_TRUE(StartClock(SW_SHOWMINIMIZED));
     harness::AdvanceTime(c.run);
     EXPECT_EQ(PopupsSince(0), c.popups);
-    for (DWORD gap : GapsSince(0))
-        EXPECT_TRUE(gap == 60000 || gap == 1000) << gap;
+    ExpectMinuteTicksSince(0);
 }
 
 TEST_P(DaylightSaving, OpenFaceTicksEverySecondAcrossTheChange) {

@@ -20,16 +20,16 @@ TEST_F(CatalogueTest, DefaultViewFromAnEmptyProfile) {
     for (int16_t value :
          {AppState.savedX, AppState.savedY, AppState.savedWidth, AppState.savedHeight,
           AppState.windowX, AppState.windowY, AppState.windowWidth, AppState.windowHeight})
-        EXPECT_EQ(value, NOT_REMEMBERED);
+        EXPECT_EQ(value, NOT_SET);
 }
 
 TEST_F(CatalogueTest, DefaultViewGeometryKeys) {
     Profile("[Nuv DefView]\r\nXS=100\r\nYS=\r\nXP=-32768\r\nYP=40000\r\n");
     ReadDefaultView(file);
     EXPECT_EQ(AppState.savedX, 100);
-    EXPECT_EQ(AppState.savedY, NOT_REMEMBERED);     // empty
-    EXPECT_EQ(AppState.savedWidth, NOT_REMEMBERED); // -32768 is the same as not set
-    EXPECT_EQ(AppState.savedHeight, -25536);        // the low 16 bits
+    EXPECT_EQ(AppState.savedY, NOT_SET);     // empty
+    EXPECT_EQ(AppState.savedWidth, NOT_SET); // -32768 is the same as not set
+    EXPECT_EQ(AppState.savedHeight, -25536); // the low 16 bits
     EXPECT_EQ(AppState.windowX, 100);
     EXPECT_EQ(AppState.windowHeight, -25536);
 }

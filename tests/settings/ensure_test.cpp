@@ -138,4 +138,39 @@ TEST_F(EnsureOwnProfileTest, AShortWriteIsMessageElevenAndLeavesNoPartialFile) {
     EXPECT_EQ(Leftovers(), "Mirevo.ini NuvWin.ini ");
 }
 
+// The question is open when another instance makes the own profile: under the lock the check
+// looks again and takes that file as it is, never copying over it.
+const char* kMadeMeanwhile = "[Nuv Directory]\r\nPGM=c:\\other\r\n[Nuv DefView]\r\nSMART=yes\r\n";
+int AnswerAfterAnotherInstanceMadeIt(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
+    std::string host;
+    KernelDosToHost("c:\\tools\\Mirevo.ini", &host);
+    std::ofstream(host, std::ios::binary) << kMadeMeanwhile;
+    RecordMessageBox(owner, text, caption, style);
+    return IDYES;
+}
+
+TEST_F(EnsureOwnProfileTest, AnOwnProfileMadeMeanwhileIsUsedAsItIs) {
+    Write("c:\\tools\\NuvWin.ini", Bytes(300));
+    Write("c:\\tools\\Mirevo.ini", "[Nuv DefView]\r\nTimeOnry=yes\r\n");
+    g_userMessageBoxHook = AnswerAfterAnotherInstanceMadeIt;
+    EXPECT_EQ(Ensure(), 1);
+    EXPECT_EQ(shownBoxes.size(), 1u); // the question only
+    EXPECT_EQ(Read("c:\\tools\\Mirevo.ini"), kMadeMeanwhile);
+    EXPECT_EQ(Leftovers(), "Mirevo.ini NuvWin.ini ");
+}
+
+// Links planted where a copy was once built, or at any name of the copy's form, are never
+// written through.
+TEST_F(EnsureOwnProfileTest, APlantedLinkIsNotWrittenThrough) {
+    std::string source = Bytes(300);
+    Write("c:\\tools\\NuvWin.ini", source);
+    Write("c:\\victim.txt", "mine");
+    fs::create_symlink(Host("c:\\victim.txt"), Host("c:\\tools\\Mirevo.$$$"));
+    boxAnswers.push_back(IDYES);
+    EXPECT_EQ(Ensure(), 1);
+    EXPECT_EQ(Read("c:\\tools\\Mirevo.ini"), source);
+    EXPECT_EQ(Read("c:\\victim.txt"), "mine");
+    EXPECT_TRUE(fs::is_symlink(Host("c:\\tools\\Mirevo.$$$")));
+}
+
 } // namespace

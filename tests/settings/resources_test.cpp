@@ -121,7 +121,7 @@ TEST_F(SampleProfileTest, HoldsTheMarkerSectionAndEveryKeyOfTheCatalogue) {
     // The values are the catalogue's own defaults.
     EXPECT_EQ(ReadPopupMinute(file), 30);
     EXPECT_EQ(ReadDecimalSetting(SECTION_TEXT_COLOR, "B", 0, file), 255);
-    EXPECT_EQ(ReadDecimalSetting(SECTION_DEFVIEW, "XS", NOT_REMEMBERED, file), NOT_REMEMBERED);
+    EXPECT_EQ(ReadDecimalSetting(SECTION_DEFVIEW, "XS", NOT_SET, file), NOT_SET);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest-spi.h>
 
 #include "display/headless/headless_display.h"
+#include "gdi/gdi_internal.h"
 #include "user/user_fixture.h"
 #include "user/wnd.h"
 
@@ -314,4 +315,25 @@ TEST_F(UserTest, PaintingIsFoundAgainAfterTheLoopFoundNothingToPaint) {
     ShowWindow(a, SW_RESTORE);
     harness::Pump();
     EXPECT_EQ(paints(child), 1);
+}
+
+TEST_F(UserTest, FramePaintingReachesTheScreenAndLeavesNoDeviceContextBehind) {
+    HWND w = MakeMain(40, 30, 200, 150);
+    ShowWindow(w, SW_SHOWNORMAL);
+    harness::Pump();
+    int F = GetSystemMetrics(SM_CYFRAME);
+    EXPECT_EQ(harness::ScreenPixel(40 + 100, 30 + F + 1), GetSysColor(COLOR_ACTIVECAPTION));
+    int dcs = GdiLiveDcCount(), objects = harness::LiveGdiObjects();
+    HWND other = MakeMain(300, 200, 100, 100);
+    ShowWindow(other, SW_SHOWNORMAL);
+    SetWindowText(w, "Another title");
+    ShowWindow(other, SW_MINIMIZE);
+    ShowWindow(other, SW_RESTORE);
+    harness::Pump();
+    EXPECT_EQ(harness::ScreenPixel(40 + 100, 30 + F + 1), GetSysColor(COLOR_INACTIVECAPTION))
+        << "the caption's new colour was presented";
+    DestroyWindow(other);
+    harness::Pump();
+    EXPECT_EQ(GdiLiveDcCount(), dcs);
+    EXPECT_EQ(harness::LiveGdiObjects(), objects);
 }

@@ -313,6 +313,11 @@ TEST_F(UserUi, DialogFromTemplateLaysOutInDialogUnits) {
     EXPECT_EQ(dialogClient.bottom, 180);
     EXPECT_EQ(editRect.left - clientOrigin.x, 100);
     EXPECT_EQ(editRect.top - clientOrigin.y, 16);
+    // The template's 10,10 places the client area, from the owner's client area.
+    POINT ownerClient{0, 0};
+    ClientToScreen(main, &ownerClient);
+    EXPECT_EQ(clientOrigin.x, ownerClient.x + 20);
+    EXPECT_EQ(clientOrigin.y, ownerClient.y + 20);
     EXPECT_EQ(editRect.right - editRect.left, 120);
     EXPECT_EQ(g_dlg.focusAtStart, edit); // the first tab stop
     EXPECT_FALSE(IsWindow(g_dlg.dialog));
@@ -464,6 +469,69 @@ TEST_F(UserUi, MessageBoxLinesButtonsAndAnswers) {
     EXPECT_EQ(MessageBox(main, "x", "Mirevo", MB_RETRYCANCEL), IDCANCEL);
     harness::RunWhenIdle([] { harness::Key(VK_ESCAPE); });
     EXPECT_EQ(MessageBox(0, "x", "Mirevo", MB_OK | MB_ICONHAND), IDOK);
+}
+
+// ---- Close requests from the desktop while a modal window is open -----------------------------
+
+int g_closeQuestions = 0;
+
+// Asks before closing, as a program's main window does.
+LRESULT AskingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_CLOSE) {
+        ++g_closeQuestions;
+        if (MessageBox(hwnd, "閉じる？", "Mirevo", MB_YESNO | MB_ICONQUESTION) == IDYES)
+            DestroyWindow(hwnd);
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(UserUi, CloseRequestsWhileTheQuestionIsOpenBringItForwardAndTheKeyboardFollows) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = AskingProc;
+    wc.hInstance = harness::Instance();
+    wc.hbrBackground = (HBRUSH)GetStockObject(LTGRAY_BRUSH);
+    wc.lpszClassName = "AskingWindow";
+    ASSERT_TRUE(RegisterClass(&wc));
+    HWND asking = CreateWindow("AskingWindow", "Asking", WS_OVERLAPPEDWINDOW, 60, 60, 300, 200, 0,
+                               0, harness::Instance(), nullptr);
+    ShowWindow(asking, SW_SHOWNORMAL);
+    harness::Pump();
+    g_closeQuestions = 0;
+    HWND box = 0, activeAfterMore = 0;
+    harness::RunWhenIdle([&] {
+        box = ActiveBox();
+        // More requests while the question is open; the user looks at another window meanwhile.
+        SetActiveWindow(main);
+        for (int i = 0; i < 10; ++i)
+            UserInputCloseRequest(asking);
+        activeAfterMore = GetActiveWindow();
+    });
+    harness::RunWhenIdle([] { harness::Key('N'); }); // the question, answered by keyboard
+    for (int i = 0; i < 50; ++i)
+        UserInputCloseRequest(asking); // a burst, all before the first is handled
+    harness::Pump();
+    EXPECT_EQ(g_closeQuestions, 1) << "one question, however many requests";
+    ASSERT_TRUE(box);
+    EXPECT_EQ(activeAfterMore, box) << "a request brings the open question forward";
+    EXPECT_TRUE(IsWindow(asking)) << "answered No";
+    EXPECT_TRUE(IsWindowEnabled(asking));
+    EXPECT_EQ(GetFocus(), asking) << "the owner takes the keyboard back";
+    DestroyWindow(asking);
+}
+
+TEST_F(UserUi, WhenANestedBoxEndsTheKeyboardGoesToTheDialogThatHoldsTheLoop) {
+    g_dlg = DialogLog();
+    bool focusInDialog = false;
+    harness::RunWhenIdle([&] {
+        // A box owned by the main window (disabled by the dialog), over the dialog.
+        harness::RunWhenIdle([] { harness::Key(VK_RETURN); });
+        MessageBox(main, "確認", "Mirevo", MB_OK);
+        focusInDialog = IsChild(g_dlg.dialog, GetFocus());
+        harness::Key(VK_RETURN); // the dialog's default button, if the dialog has the keyboard
+    });
+    EXPECT_EQ(DialogBox(harness::Instance(), "TestDlg", main, TestDialogProc), IDOK);
+    EXPECT_TRUE(focusInDialog);
 }
 
 // ---- Help

@@ -7,7 +7,6 @@
 #include <poll.h>
 
 #include "kernel/clock.h"
-#include "user/wnd.h"
 
 HeadlessDisplay::HeadlessDisplay(int width, int height) : width_(width), height_(height) {}
 
@@ -20,13 +19,25 @@ void HeadlessDisplay::Resize(int width, int height) {
     height_ = height;
 }
 
+RECT HeadlessDisplay::WorkArea() {
+    RECT screen{0, 0, width_, height_};
+    if (workArea_.right <= workArea_.left || workArea_.bottom <= workArea_.top) return screen;
+    return workArea_;
+}
+
+void HeadlessDisplay::OtherInstanceWindows(std::vector<RECT>* windows, std::vector<RECT>* icons) {
+    if (windows) *windows = otherWindows_;
+    if (icons) *icons = otherIcons_;
+}
+
 void HeadlessDisplay::WindowShow(const DisplayWindowInfo& info) {
     Win& w = windows_[info.hwnd];
     w.info = info;
     w.title = info.titleCp932 ? info.titleCp932 : "";
     w.info.titleCp932 = w.title.c_str();
     w.shown = true;
-    int sw = RectW(info.screenRect), sh = RectH(info.screenRect);
+    int sw = info.screenRect.right - info.screenRect.left;
+    int sh = info.screenRect.bottom - info.screenRect.top;
     if (w.pixels.width != sw || w.pixels.height != sh) w.pixels.Resize(sw, sh);
 }
 
@@ -37,7 +48,8 @@ void HeadlessDisplay::WindowUpdate(const DisplayWindowInfo& info) {
     w.info = info;
     w.title = info.titleCp932 ? info.titleCp932 : "";
     w.info.titleCp932 = w.title.c_str();
-    int sw = RectW(info.screenRect), sh = RectH(info.screenRect);
+    int sw = info.screenRect.right - info.screenRect.left;
+    int sh = info.screenRect.bottom - info.screenRect.top;
     if (w.pixels.width != sw || w.pixels.height != sh) w.pixels.Resize(sw, sh);
 }
 
@@ -70,7 +82,7 @@ void HeadlessDisplay::Present(HWND hwnd, const Surface& pixels, const Region& di
         RECT r = RectIntersection(r0, RECT{0, 0, pixels.width, pixels.height});
         for (int y = r.top; y < r.bottom; ++y)
             std::copy(pixels.Row(y) + r.left, pixels.Row(y) + r.right, w.pixels.Row(y) + r.left);
-        presentedPixels_ += (long)RectW(r) * std::max(0, RectH(r));
+        presentedPixels_ += (long)(r.right - r.left) * std::max(0, (int)(r.bottom - r.top));
     }
 }
 
@@ -85,9 +97,10 @@ const DisplayWindowInfo* HeadlessDisplay::Info(HWND hwnd) const {
 }
 
 void HeadlessDisplay::ComposeScreen(Surface* out) const {
-    out->Resize(width_, height_, PixelFromColorref(GetSysColor(COLOR_BACKGROUND)));
+    DisplayInput* user = DisplayUserInput();
+    out->Resize(width_, height_, PixelFromColorref(user->DesktopColor()));
     // The platform's z-order, bottom first.
-    const std::vector<HWND>& order = UserTopLevels();
+    const std::vector<HWND> order = user->TopLevelOrder();
     for (auto z = order.rbegin(); z != order.rend(); ++z) {
         auto it = windows_.find(*z);
         if (it == windows_.end() || !it->second.shown) continue;

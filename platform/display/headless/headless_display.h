@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "display/display.h"
 
@@ -15,7 +16,8 @@ class HeadlessDisplay : public DisplayBackend {
     HeadlessDisplay(int width, int height);
 
     SIZE ScreenSize() override { return SIZE{width_, height_}; }
-    RECT WorkArea() override { return RECT{0, 0, width_, height_}; }
+    RECT WorkArea() override;
+    void OtherInstanceWindows(std::vector<RECT>* windows, std::vector<RECT>* icons) override;
     void WindowShow(const DisplayWindowInfo& info) override;
     void WindowUpdate(const DisplayWindowInfo& info) override;
     void WindowHide(HWND hwnd) override;
@@ -27,6 +29,13 @@ class HeadlessDisplay : public DisplayBackend {
 
     // For tests and the process entry.
     void Resize(int width, int height);
+    // A work area smaller than the screen (panels), and windows and icons of other instances of
+    // the program, as a desktop would report them; an empty work area is the whole screen.
+    void SetWorkArea(const RECT& area) { workArea_ = area; }
+    void SetOtherInstanceWindows(std::vector<RECT> windows, std::vector<RECT> icons) {
+        otherWindows_ = std::move(windows);
+        otherIcons_ = std::move(icons);
+    }
     void ComposeScreen(Surface* out) const;
     int BeepCount() const { return beeps_; }
     int CursorId() const { return cursorId_; }
@@ -48,6 +57,8 @@ class HeadlessDisplay : public DisplayBackend {
         Surface pixels;
     };
     int width_, height_;
+    RECT workArea_{0, 0, 0, 0};
+    std::vector<RECT> otherWindows_, otherIcons_;
     std::map<uint16_t, Win> windows_;
     int beeps_ = 0;
     int cursorId_ = 0;

@@ -80,6 +80,20 @@ HDC CreateCompatibleDC(HDC dc);
 BOOL DeleteDC(HDC dc);
 int SaveDC(HDC dc);
 BOOL RestoreDC(HDC dc, int saved);
+// Saves a DC's state (SaveDC) and restores it (RestoreDC) when the scope ends, on every path.
+class DcStateSaver {
+  public:
+    explicit DcStateSaver(HDC dc) : dc_(dc), level_(SaveDC(dc)) {}
+    ~DcStateSaver() {
+        if (level_) RestoreDC(dc_, level_);
+    }
+    DcStateSaver(const DcStateSaver&) = delete;
+    DcStateSaver& operator=(const DcStateSaver&) = delete;
+
+  private:
+    HDC dc_;
+    int level_;
+};
 
 #define TRANSPARENT 1
 #define OPAQUE 2
@@ -217,6 +231,13 @@ HFONT CreateFontIndirect(const LOGFONT* logFont);
 BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count);
 DWORD GetTextExtent(HDC dc, LPCSTR text, int count); // MAKELONG(width, height)
 BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics);
+struct ABC {
+    int abcA;  // pen to the first inked column (may be negative)
+    UINT abcB; // inked columns
+    int abcC;  // last inked column to the next pen
+};
+// One entry per character code from first to last: single bytes, or lead << 8 | trail.
+BOOL GetCharABCWidths(HDC dc, UINT first, UINT last, ABC* widths);
 int GetTextFace(HDC dc, int size, LPSTR face);
 // face null: one call per face; otherwise one call per size of that face. Returns the last
 // value the callback returned (a callback returning 0 stops the enumeration).

@@ -73,6 +73,10 @@ HFILE _lclose(HFILE file);
 // Renames a file over another (DOS paths on one drive), replacing the target at once: readers
 // see the old or the new file, never a mix. The source is flushed to disk first. 1 on success.
 BOOL DosRenameFile(LPCSTR from, LPCSTR to);
+// Creates a new file of a name of its own in the folder of `beside` (hidden, made from its name),
+// for a copy to be renamed over it; its DOS path goes to `name` (`size` bytes). The file is made
+// exclusively, never through a link. HFILE_ERROR when it cannot be made.
+HFILE DosCreateTempFile(LPCSTR beside, LPSTR name, UINT size);
 
 // ---- Profiles ---------------------------------------------------------------------------------
 int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int size,
@@ -82,6 +86,11 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
 int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int size);
 UINT GetProfileInt(LPCSTR section, LPCSTR key, int defaultValue);
 BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value);
+// Takes the lock that every profile write to the file holds, so that a change made of several
+// steps (a copy renamed over the file) is not interleaved with another instance's. Writes of this
+// process within it go on; other processes' writes wait. Nests. 1 on success.
+BOOL DosLockProfile(LPCSTR fileName);
+void DosUnlockProfile(LPCSTR fileName);
 
 // ---- Resources --------------------------------------------------------------------------------
 // Texts up to size-1 bytes; returns the bytes copied (0 when the id is absent).

@@ -298,7 +298,6 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y
 BOOL DestroyWindow(HWND wnd);
 BOOL IsWindow(HWND wnd);
 HWND GetParent(HWND wnd);
-HWND SetParent(HWND child, HWND newParent);
 HWND GetDlgItem(HWND dialog, int id);
 int GetDlgCtrlID(HWND wnd);
 BOOL IsChild(HWND parent, HWND wnd);
@@ -309,10 +308,7 @@ BOOL IsChild(HWND parent, HWND wnd);
 #define GW_OWNER 4
 #define GW_CHILD 5
 HWND GetWindow(HWND wnd, UINT relation);
-HWND GetTopWindow(HWND wnd);
 HWND GetDesktopWindow(void);
-HWND WindowFromPoint(POINT screenPoint);
-HWND FindWindow(LPCSTR className, LPCSTR windowName);
 
 #define GWL_WNDPROC (-4)
 #define GWW_HINSTANCE (-6)
@@ -327,8 +323,6 @@ LONG GetWindowLong(HWND wnd, int index);
 LONG SetWindowLong(HWND wnd, int index, LONG value);
 WORD GetWindowWord(HWND wnd, int index);
 WORD SetWindowWord(HWND wnd, int index, WORD value);
-LONG GetClassLong(HWND wnd, int index);
-WORD GetClassWord(HWND wnd, int index);
 LRESULT CallWindowProc(FARPROC proc, HWND wnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT DefWindowProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -387,9 +381,6 @@ void ArrangeIconicWindows(HWND parent);
 #define SB_CTL 2
 #define SB_BOTH 3
 void SetScrollRange(HWND wnd, int bar, int minPos, int maxPos, BOOL redraw);
-int SetScrollPos(HWND wnd, int bar, int pos, BOOL redraw);
-int GetScrollPos(HWND wnd, int bar);
-void ShowScrollBar(HWND wnd, int bar, BOOL show);
 
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
@@ -468,12 +459,8 @@ LONG DispatchMessage(const MSG* msg);
 BOOL PostMessage(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessage(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
-BOOL WaitMessage(void);
-BOOL InSendMessage(void);
-DWORD GetMessagePos(void);
 LONG GetMessageTime(void);
 int GetKeyState(int virtualKey);
-int GetAsyncKeyState(int virtualKey);
 
 // ---- Timers -----------------------------------------------------------------------------------
 UINT SetTimer(HWND wnd, UINT id, UINT elapse, TIMERPROCPTR proc); // 0 when no timer is free
@@ -491,12 +478,10 @@ struct PAINTSTRUCT {
 HDC BeginPaint(HWND wnd, PAINTSTRUCT* ps);
 void EndPaint(HWND wnd, const PAINTSTRUCT* ps);
 HDC GetDC(HWND wnd);
-HDC GetWindowDC(HWND wnd);
 int ReleaseDC(HWND wnd, HDC dc);
 void InvalidateRect(HWND wnd, const RECT* rect, BOOL erase);
 void ValidateRect(HWND wnd, const RECT* rect);
 void UpdateWindow(HWND wnd);
-BOOL GetUpdateRect(HWND wnd, RECT* rect, BOOL erase);
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
 
 // ---- Rectangles -------------------------------------------------------------------------------
@@ -562,8 +547,6 @@ HMENU GetMenu(HWND wnd);
 BOOL SetMenu(HWND wnd, HMENU menu);
 HMENU GetSystemMenu(HWND wnd, BOOL revert);
 HMENU GetSubMenu(HMENU menu, int position);
-HMENU CreateMenu(void);
-HMENU CreatePopupMenu(void);
 BOOL DestroyMenu(HMENU menu);
 BOOL AppendMenu(HMENU menu, UINT flags, UINT idOrPopup, LPCSTR text);
 int GetMenuItemCount(HMENU menu);
@@ -702,18 +685,12 @@ int DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROCP
                    LPARAM param);
 void EndDialog(HWND dialog, int result);
 BOOL IsDialogMessage(HWND dialog, MSG* msg);
-LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
 void SetDlgItemText(HWND dialog, int id, LPCSTR text);
 int GetDlgItemText(HWND dialog, int id, LPSTR buffer, int size);
-void SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned);
-UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned);
-void CheckDlgButton(HWND dialog, int id, UINT check);
 UINT IsDlgButtonChecked(HWND dialog, int id);
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
-void MapDialogRect(HWND dialog, RECT* rect);
-LONG GetDialogBaseUnits(void);
 
 // ---- Message boxes ----------------------------------------------------------------------------
 #define MB_OK 0x0000

@@ -55,74 +55,139 @@ bool LookupConstant(const std::string& name, long* value) {
 }
 
 // ---- Lexer -------------------------------------------------------------------------------------
+// The lexer also does the little of a preprocessor that the scripts need: `#include "file"` (a
+// header shared with the C++ sources), `#define NAME value` (a name standing for the tokens of
+// its value wherever it appears later in the script) and `#pragma once`.
 enum TokKind { T_END, T_NUMBER, T_NAME, T_TEXT, T_PUNCT };
 struct Token {
     TokKind kind = T_END;
     long number = 0;
     std::string text; // a name (as written), a text (CP932 bytes) or a punctuation character
+    std::string file;
     int line = 0;
 };
 
+bool SameTokens(const std::vector<Token>& a, const std::vector<Token>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].kind != b[i].kind || a[i].number != b[i].number || a[i].text != b[i].text)
+            return false;
+    return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string* out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream s;
+    s << in.rdbuf();
+    *out = s.str();
+    return true;
+}
+
 class Lexer {
   public:
-    Lexer(std::string file, std::string src) : file_(std::move(file)), src_(std::move(src)) {
+    Lexer(const std::string& file, std::string src, const std::vector<std::string>& includes)
+        : includes_(includes) {
         iconv_ = iconv_open("CP932", "UTF-8");
+        sources_.push_back({file, std::move(src)});
     }
     ~Lexer() {
         if (iconv_ != (iconv_t)-1) iconv_close(iconv_);
     }
-    const std::string& File() const { return file_; }
 
     Token Next() {
         if (peeked_) {
             peeked_ = false;
             return peek_;
         }
-        return Scan();
+        return Expanded();
     }
     const Token& Peek() {
         if (!peeked_) {
-            peek_ = Scan();
+            peek_ = Expanded();
             peeked_ = true;
         }
         return peek_;
     }
 
   private:
+    struct Source {
+        std::string file, src;
+        size_t pos = 0;
+        int line = 1;
+    };
+
+    Source& Top() { return sources_.back(); }
+    [[noreturn]] void Error(const char* fmt, const std::string& arg = "") {
+        Fail(Top().file, Top().line, fmt, arg.c_str());
+    }
+
+    // The next token with every defined name replaced by its value.
+    Token Expanded() {
+        if (!pending_.empty()) {
+            Token t = pending_.front();
+            pending_.erase(pending_.begin());
+            return t;
+        }
+        Token t = Scan();
+        if (t.kind != T_NAME) return t;
+        auto macro = macros_.find(t.text);
+        if (macro == macros_.end()) return t;
+        for (Token body : macro->second) {
+            body.file = t.file; // errors point at the use, not at the definition
+            body.line = t.line;
+            pending_.push_back(body);
+        }
+        return Expanded();
+    }
+
     Token Scan() {
-        SkipSpace();
+        for (;;) {
+            SkipSpace();
+            if (Top().pos < Top().src.size()) break;
+            if (sources_.size() == 1 || inDefine_) {
+                Token end;
+                end.file = Top().file;
+                end.line = Top().line;
+                return end;
+            }
+            sources_.pop_back(); // the end of an included file: back in the one that included it
+        }
+        Source& s = Top();
+        if (s.src[s.pos] == '#' && !inDefine_ && AtLineStart()) {
+            Directive();
+            return Scan();
+        }
         Token t;
-        t.line = line_;
-        if (pos_ >= src_.size()) return t;
-        char c = src_[pos_];
+        t.file = s.file;
+        t.line = s.line;
+        char c = s.src[s.pos];
+        const std::string& src = s.src;
+        size_t& pos_ = s.pos;
         if (std::isdigit(static_cast<unsigned char>(c))) {
             size_t start = pos_;
             int base = 10;
-            if (c == '0' && pos_ + 1 < src_.size() &&
-                (src_[pos_ + 1] == 'x' || src_[pos_ + 1] == 'X')) {
+            if (c == '0' && pos_ + 1 < src.size() &&
+                (src[pos_ + 1] == 'x' || src[pos_ + 1] == 'X')) {
                 base = 16;
                 pos_ += 2;
             }
             size_t digits = pos_;
-            while (pos_ < src_.size() && std::isxdigit(static_cast<unsigned char>(src_[pos_]))) {
-                if (base == 10 && !std::isdigit(static_cast<unsigned char>(src_[pos_]))) break;
+            while (pos_ < src.size() && std::isxdigit(static_cast<unsigned char>(src[pos_]))) {
+                if (base == 10 && !std::isdigit(static_cast<unsigned char>(src[pos_]))) break;
                 ++pos_;
             }
             if (pos_ == digits ||
-                (pos_ < src_.size() &&
-                 (std::isalnum(static_cast<unsigned char>(src_[pos_])) || src_[pos_] == '_')))
-                Fail(file_, line_, "bad number '%s'", src_.substr(start, pos_ - start + 1).c_str());
+                (pos_ < src.size() &&
+                 (std::isalnum(static_cast<unsigned char>(src[pos_])) || src[pos_] == '_')))
+                Error("bad number '%s'", src.substr(start, pos_ - start + 1));
             t.kind = T_NUMBER;
-            t.number = std::strtol(src_.c_str() + digits, nullptr, base);
+            t.number = std::strtol(src.c_str() + digits, nullptr, base);
             return t;
         }
         if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
-            size_t start = pos_;
-            while (pos_ < src_.size() &&
-                   (std::isalnum(static_cast<unsigned char>(src_[pos_])) || src_[pos_] == '_'))
-                ++pos_;
             t.kind = T_NAME;
-            t.text = src_.substr(start, pos_ - start);
+            t.text = Word();
             return t;
         }
         if (c == '"') return ScanText();
@@ -132,27 +197,116 @@ class Lexer {
             t.text = std::string(1, c);
             return t;
         }
-        Fail(file_, line_, "unexpected character '%c'", c);
+        Error("unexpected character '%s'", std::string(1, c));
+    }
+
+    std::string Word() {
+        Source& s = Top();
+        size_t start = s.pos;
+        while (s.pos < s.src.size() &&
+               (std::isalnum(static_cast<unsigned char>(s.src[s.pos])) || s.src[s.pos] == '_'))
+            ++s.pos;
+        return s.src.substr(start, s.pos - start);
+    }
+
+    bool AtLineStart() const {
+        const Source& s = sources_.back();
+        for (size_t i = s.pos; i > 0; --i) {
+            char c = s.src[i - 1];
+            if (c == '\n') return true;
+            if (c != ' ' && c != '\t') return false;
+        }
+        return true;
+    }
+
+    // One directive line, from its '#' to the end of the line.
+    void Directive() {
+        Source& s = Top();
+        ++s.pos;
+        while (s.pos < s.src.size() && (s.src[s.pos] == ' ' || s.src[s.pos] == '\t'))
+            ++s.pos;
+        std::string name = Word();
+        size_t end = s.src.find('\n', s.pos);
+        if (end == std::string::npos) end = s.src.size();
+        std::string rest = s.src.substr(s.pos, end - s.pos);
+        s.pos = end;
+        if (name == "include")
+            Include(rest);
+        else if (name == "define")
+            Define(rest);
+        else if (name == "pragma") {
+            if (rest.find("once") != std::string::npos) onceFiles_.insert(Top().file);
+        } else
+            Error("unknown directive '#%s'", name);
+    }
+
+    void Include(const std::string& rest) {
+        size_t open = rest.find('"');
+        size_t close = open == std::string::npos ? open : rest.find('"', open + 1);
+        if (close == std::string::npos) Error("#include needs a file name in double quotes");
+        std::string name = rest.substr(open + 1, close - open - 1);
+        // Beside the including file first, then in the include folders.
+        std::vector<std::string> folders;
+        size_t slash = Top().file.rfind('/');
+        folders.push_back(slash == std::string::npos ? "." : Top().file.substr(0, slash));
+        folders.insert(folders.end(), includes_.begin(), includes_.end());
+        for (const auto& folder : folders) {
+            std::string path = folder + "/" + name, text;
+            if (!ReadWholeFile(path, &text)) continue;
+            if (onceFiles_.count(path)) return;
+            for (const auto& outer : sources_)
+                if (outer.file == path) Error("\"%s\" includes itself", name);
+            sources_.push_back({path, std::move(text)});
+            return;
+        }
+        Error("include file \"%s\" not found", name);
+    }
+
+    void Define(const std::string& rest) {
+        size_t i = 0;
+        while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t'))
+            ++i;
+        size_t start = i;
+        while (i < rest.size() &&
+               (std::isalnum(static_cast<unsigned char>(rest[i])) || rest[i] == '_'))
+            ++i;
+        std::string name = rest.substr(start, i - start);
+        if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0])))
+            Error("#define needs a name");
+        if (i < rest.size() && rest[i] == '(')
+            Error("#define %s: macros with arguments are not supported", name);
+        // The value is scanned as script text of its own, with the names known so far replaced.
+        sources_.push_back({Top().file, rest.substr(i), 0, Top().line});
+        inDefine_ = true;
+        std::vector<Token> body;
+        for (Token t = Expanded(); t.kind != T_END; t = Expanded())
+            body.push_back(t);
+        inDefine_ = false;
+        sources_.pop_back();
+        auto known = macros_.find(name);
+        if (known != macros_.end() && !SameTokens(known->second, body))
+            Error("%s is defined twice with different values", name);
+        macros_[name] = body;
     }
 
     void SkipSpace() {
-        while (pos_ < src_.size()) {
-            char c = src_[pos_];
+        Source& s = Top();
+        while (s.pos < s.src.size()) {
+            char c = s.src[s.pos];
             if (c == '\n') {
-                ++line_;
-                ++pos_;
+                ++s.line;
+                ++s.pos;
             } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
-                ++pos_;
-            } else if (src_.compare(pos_, 2, "//") == 0) {
-                while (pos_ < src_.size() && src_[pos_] != '\n')
-                    ++pos_;
-            } else if (src_.compare(pos_, 2, "/*") == 0) {
-                int startLine = line_;
-                size_t end = src_.find("*/", pos_ + 2);
-                if (end == std::string::npos) Fail(file_, startLine, "comment not closed");
-                for (size_t i = pos_; i < end; ++i)
-                    if (src_[i] == '\n') ++line_;
-                pos_ = end + 2;
+                ++s.pos;
+            } else if (s.src.compare(s.pos, 2, "//") == 0) {
+                while (s.pos < s.src.size() && s.src[s.pos] != '\n')
+                    ++s.pos;
+            } else if (s.src.compare(s.pos, 2, "/*") == 0) {
+                size_t end = s.src.find("*/", s.pos + 2);
+                if (end == std::string::npos) Error("comment not closed");
+                for (size_t i = s.pos; i < end; ++i)
+                    if (s.src[i] == '\n') ++s.line;
+                s.pos = end + 2;
             } else {
                 break;
             }
@@ -162,8 +316,7 @@ class Lexer {
     // Appends a run of UTF-8 source bytes as code page 932.
     void Convert(const std::string& utf8, std::string* out) {
         if (utf8.empty()) return;
-        if (iconv_ == (iconv_t)-1)
-            Fail(file_, line_, "no UTF-8 to CP932 conversion on this system");
+        if (iconv_ == (iconv_t)-1) Error("no UTF-8 to CP932 conversion on this system");
         iconv(iconv_, nullptr, nullptr, nullptr, nullptr);
         char* in = const_cast<char*>(utf8.data());
         size_t inLeft = utf8.size();
@@ -174,26 +327,28 @@ class Lexer {
             size_t r = iconv(iconv_, &in, &inLeft, &o, &oLeft);
             out->append(buf, o - buf);
             if (r == (size_t)-1 && errno != E2BIG)
-                Fail(file_, line_, "a character of this text has no code page 932 form");
+                Error("a character of this text has no code page 932 form");
         }
     }
 
     Token ScanText() {
+        Source& s = Top();
         Token t;
         t.kind = T_TEXT;
-        t.line = line_;
-        ++pos_;
+        t.file = s.file;
+        t.line = s.line;
+        ++s.pos;
         std::string run;
         for (;;) {
-            if (pos_ >= src_.size() || src_[pos_] == '\n') Fail(file_, t.line, "text not closed");
-            char c = src_[pos_++];
+            if (s.pos >= s.src.size() || s.src[s.pos] == '\n') Error("text not closed");
+            char c = s.src[s.pos++];
             if (c == '"') break;
             if (c != '\\') {
                 run += c;
                 continue;
             }
-            if (pos_ >= src_.size()) Fail(file_, t.line, "text not closed");
-            char e = src_[pos_++];
+            if (s.pos >= s.src.size()) Error("text not closed");
+            char e = s.src[s.pos++];
             char byte;
             switch (e) {
             case 'r': byte = '\r'; break;
@@ -202,15 +357,15 @@ class Lexer {
             case '\\': byte = '\\'; break;
             case '"': byte = '"'; break;
             case 'x': {
-                if (pos_ + 2 > src_.size() ||
-                    !std::isxdigit(static_cast<unsigned char>(src_[pos_])) ||
-                    !std::isxdigit(static_cast<unsigned char>(src_[pos_ + 1])))
-                    Fail(file_, line_, "\\x needs two hexadecimal digits");
-                byte = static_cast<char>(std::strtol(src_.substr(pos_, 2).c_str(), nullptr, 16));
-                pos_ += 2;
+                if (s.pos + 2 > s.src.size() ||
+                    !std::isxdigit(static_cast<unsigned char>(s.src[s.pos])) ||
+                    !std::isxdigit(static_cast<unsigned char>(s.src[s.pos + 1])))
+                    Error("\\x needs two hexadecimal digits");
+                byte = static_cast<char>(std::strtol(s.src.substr(s.pos, 2).c_str(), nullptr, 16));
+                s.pos += 2;
                 break;
             }
-            default: Fail(file_, line_, "unknown escape '\\%c'", e);
+            default: Error("unknown escape '\\%s'", std::string(1, e));
             }
             Convert(run, &t.text);
             run.clear();
@@ -218,13 +373,16 @@ class Lexer {
         }
         Convert(run, &t.text);
         if (t.text.find('\0') != std::string::npos)
-            Fail(file_, t.line, "a text cannot hold a zero byte");
+            Fail(t.file, t.line, "a text cannot hold a zero byte");
         return t;
     }
 
-    std::string file_, src_;
-    size_t pos_ = 0;
-    int line_ = 1;
+    const std::vector<std::string>& includes_;
+    std::vector<Source> sources_; // the script, and the files it is inside of including
+    std::map<std::string, std::vector<Token>> macros_;
+    std::vector<Token> pending_; // the rest of a name's value being read
+    std::set<std::string> onceFiles_;
+    bool inDefine_ = false;
     bool peeked_ = false;
     Token peek_;
     iconv_t iconv_;
@@ -321,7 +479,7 @@ class Parser {
 
   private:
     template <typename... A> [[noreturn]] void Error(const Token& t, const char* fmt, A... args) {
-        Fail(lex_.File(), t.line, fmt, args...);
+        Fail(t.file, t.line, fmt, args...);
     }
 
     bool IsWord(const Token& t, const char* word) {
@@ -385,9 +543,9 @@ class Parser {
         return v;
     }
     long Int16(const char* what) {
-        int line = lex_.Peek().line;
+        const Token first = lex_.Peek();
         long v = Expr();
-        if (v < -32768 || v > 65535) Fail(lex_.File(), line, "%s %ld is out of range", what, v);
+        if (v < -32768 || v > 65535) Error(first, "%s %ld is out of range", what, v);
         return v;
     }
 
@@ -727,11 +885,9 @@ int main(int argc, char** argv) {
     }
     Module module;
     for (const auto& script : scripts) {
-        std::ifstream in(script, std::ios::binary);
-        if (!in) Fail(script, 0, "cannot read the script");
-        std::stringstream s;
-        s << in.rdbuf();
-        Lexer lex(script, s.str());
+        std::string text;
+        if (!ReadWholeFile(script, &text)) Fail(script, 0, "cannot read the script");
+        Lexer lex(script, std::move(text), includes);
         Parser(lex, module, includes).Run();
     }
     std::string text = Emit(module);

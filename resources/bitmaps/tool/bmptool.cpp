@@ -1,11 +1,13 @@
-// bmptool: turns the text pixel maps of resources/bitmaps/ into 4-bit BMP and ICO files, and
-// draws a contact sheet PNG of built files for review. A build-time host tool; the map format is
-// described in resources/bitmaps/README.md.
+// bmptool: turns the text pixel maps of resources/bitmaps/ into 4-bit BMP and ICO files, draws a
+// contact sheet PNG of built files for review, and turns a built icon into the PNG files of the
+// desktop's icon theme. A build-time host tool; the map format is described in
+// resources/bitmaps/README.md.
 //
 //   bmptool button <map.txt> <outdir>    -> <name>_up.bmp, <name>_down.bmp, <name>_gray.bmp
 //   bmptool bitmap <map.txt> <out.bmp>
 //   bmptool icon   <map.txt> <out.ico>
 //   bmptool sheet  <out.png> <scale> <file.bmp|file.ico|/> ...   ("/" starts a new row)
+//   bmptool png    <file.bmp|file.ico> <out.png> <scale>          (each pixel as scale x scale)
 #include <png.h>
 
 #include <cctype>
@@ -217,6 +219,7 @@ void BuildButton(const std::string& mapPath, const std::string& outDir) {
 struct Image {
     int width = 0, height = 0;
     std::vector<uint32_t> rgb;
+    std::vector<uint8_t> clear; // an icon's AND mask: 1 where the pixel is transparent
 };
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
@@ -252,6 +255,17 @@ Image DecodeDib(const std::string& path, const std::vector<uint8_t>& b, size_t a
             img.rgb[y * img.width + x] = (q[2] << 16) | (q[1] << 8) | q[0];
         }
     }
+    img.clear.assign(img.rgb.size(), 0);
+    if (icon) {
+        size_t mask = pixels + (size_t)rowBytes * img.height;
+        int maskRow = ((img.width + 31) / 32) * 4;
+        if (mask + (size_t)maskRow * img.height > b.size()) Fail(path, "truncated icon mask");
+        for (int y = 0; y < img.height; y++) {
+            const uint8_t* row = &b[mask + (size_t)(img.height - 1 - y) * maskRow];
+            for (int x = 0; x < img.width; x++)
+                img.clear[y * img.width + x] = (row[x / 8] >> (7 - x % 8)) & 1;
+        }
+    }
     return img;
 }
 
@@ -262,31 +276,51 @@ Image ReadPicture(const std::string& path) {
     Fail(path, "neither a BMP nor an ICO file");
 }
 
-// Encodes 0xRRGGBB pixels as an 8-bit RGB PNG file.
+// Encodes 0xRRGGBB pixels as an 8-bit PNG file: RGB, or RGBA when `clear` marks transparent ones.
 void WritePng(const std::string& out, const int width, const int height,
-              const std::vector<uint32_t>& sheet) {
+              const std::vector<uint32_t>& sheet, const std::vector<uint8_t>* clear = nullptr) {
     FILE* f = std::fopen(out.c_str(), "wb");
     if (!f) Fail(out, "cannot write");
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) Fail(out, "PNG encoding failed");
     png_init_io(png, f);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const int channels = clear ? 4 : 3;
+    png_set_IHDR(png, info, width, height, 8, clear ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    std::vector<uint8_t> line(width * 3);
+    std::vector<uint8_t> line(width * channels);
     for (int y = 0; y < height; y++) {
         for (int x = 0; x < width; x++) {
-            uint32_t p = sheet[(size_t)y * width + x];
-            line[x * 3] = p >> 16;
-            line[x * 3 + 1] = (p >> 8) & 0xFF;
-            line[x * 3 + 2] = p & 0xFF;
+            size_t at = (size_t)y * width + x;
+            uint32_t p = sheet[at];
+            uint8_t* o = &line[x * channels];
+            o[0] = p >> 16;
+            o[1] = (p >> 8) & 0xFF;
+            o[2] = p & 0xFF;
+            if (clear) o[3] = (*clear)[at] ? 0 : 255;
         }
         png_write_row(png, line.data());
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     if (std::fclose(f) != 0) Fail(out, "cannot write");
+}
+
+// The picture at a whole multiple of its size, each pixel a square block: no smoothing.
+Image Scaled(const Image& img, int scale) {
+    Image out;
+    out.width = img.width * scale;
+    out.height = img.height * scale;
+    out.rgb.resize((size_t)out.width * out.height);
+    out.clear.resize(out.rgb.size());
+    for (int y = 0; y < out.height; y++)
+        for (int x = 0; x < out.width; x++) {
+            size_t from = (size_t)(y / scale) * img.width + x / scale;
+            out.rgb[(size_t)y * out.width + x] = img.rgb[from];
+            out.clear[(size_t)y * out.width + x] = img.clear[from];
+        }
+    return out;
 }
 
 void WriteSheet(const std::string& out, int scale, const std::vector<std::string>& items) {
@@ -297,14 +331,14 @@ void WriteSheet(const std::string& out, int scale, const std::vector<std::string
         if (item == "/")
             rows.emplace_back();
         else
-            rows.back().push_back(ReadPicture(item));
+            rows.back().push_back(Scaled(ReadPicture(item), scale));
     }
     int width = gap, height = gap;
     for (auto& r : rows) {
         int w = gap, h = 0;
         for (auto& img : r) {
-            w += img.width * scale + gap;
-            if (img.height * scale > h) h = img.height * scale;
+            w += img.width + gap;
+            if (img.height > h) h = img.height;
         }
         if (w > width) width = w;
         height += h + gap;
@@ -314,16 +348,22 @@ void WriteSheet(const std::string& out, int scale, const std::vector<std::string
     for (auto& r : rows) {
         int left = gap, h = 0;
         for (auto& img : r) {
-            for (int y = 0; y < img.height * scale; y++)
-                for (int x = 0; x < img.width * scale; x++)
+            for (int y = 0; y < img.height; y++)
+                for (int x = 0; x < img.width; x++)
                     sheet[(size_t)(top + y) * width + left + x] =
-                        img.rgb[(y / scale) * img.width + x / scale];
-            left += img.width * scale + gap;
-            if (img.height * scale > h) h = img.height * scale;
+                        img.rgb[(size_t)y * img.width + x];
+            left += img.width + gap;
+            if (img.height > h) h = img.height;
         }
         top += h + gap;
     }
     WritePng(out, width, height, sheet);
+}
+
+// One picture at a whole multiple of its size, with the icon's transparency.
+void WriteScaledPng(const std::string& in, const std::string& out, int scale) {
+    Image img = Scaled(ReadPicture(in), scale);
+    WritePng(out, img.width, img.height, img.rgb, &img.clear);
 }
 
 } // namespace
@@ -341,9 +381,14 @@ int main(int argc, char** argv) {
         int scale = std::atoi(argv[3]);
         if (scale < 1 || scale > 16) Fail("sheet", "scale must be 1 to 16");
         WriteSheet(argv[2], scale, std::vector<std::string>(argv + 4, argv + argc));
+    } else if (mode == "png" && argc == 5) {
+        int scale = std::atoi(argv[4]);
+        if (scale < 1 || scale > 16) Fail("png", "scale must be 1 to 16");
+        WriteScaledPng(argv[2], argv[3], scale);
     } else {
         std::fprintf(stderr, "usage: bmptool button|bitmap|icon <map.txt> <out>\n"
-                             "       bmptool sheet <out.png> <scale> <files or />...\n");
+                             "       bmptool sheet <out.png> <scale> <files or />...\n"
+                             "       bmptool png <file.bmp|file.ico> <out.png> <scale>\n");
         return 2;
     }
     return 0;

@@ -1,0 +1,225 @@
+// The X11 display's own header: its window record and its class, shared by the files of this
+// folder (x11_display.cpp has the map of them). Include after "display/x11/xlib.h".
+#pragma once
+
+#include <sys/shm.h>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "display/x11/x11_display.h"
+
+namespace x11 {
+
+// The program's name in WM_CLASS, which window managers, panels and session tools match on.
+// One place, so that it can come from the program's module definition.
+extern const char* const kClassName;  // the instance part: "mirevo"
+extern const char* const kClassClass; // the class part: "Mirevo"
+// WM_WINDOW_ROLE of main windows and of icon windows, which other instances look for.
+extern const char* const kRoleMain;
+extern const char* const kRoleIcon;
+
+int FloorDiv(int a, int b);
+inline bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+std::string Cp932ToUtf8(const char* text); // a byte that is no CP932 becomes U+FFFD
+long NowMs();
+
+// Errors of the requests made while `catching` is set are recorded in `caught`, not reported.
+struct ErrorTrap {
+    static bool catching;
+    static int caught;
+};
+
+// One platform window shown on the X screen, and the pixels that repaint it.
+struct XWin {
+    HWND hwnd;
+    DisplayWindowInfo info{}; // as USER last said (titleCp932 not kept: see title)
+    std::string title;
+    Window window = 0;
+    int xKind = DWK_MAIN;  // the kind the X window was made for (XKindFor)
+    RECT placed{};         // where the X window was last put, in platform pixels
+    bool mapped = false;   // we asked for it to be shown
+    bool viewable = false; // the server says it is mapped
+    Window parent = 0;     // the root, or a window manager's frame
+    // The window manager's WM_STATE as last read, and the one we asked for and wait to see
+    // (0: none), so that the manager's answer to our own request is not taken for the user's.
+    long wmState = 0, askedState = 0;
+    bool throughWm = false;   // minimised through the window manager: info.kind is DWK_ICON
+    bool quietMap = false;    // mapped without the keyboard: input is asked for again at MapNotify
+    bool wmMaximized = false; // the manager's _NET_WM_STATE says maximised
+    std::vector<unsigned long> liveIcon; // _NET_WM_ICON painted while minimised through the manager
+    std::vector<RECT> shapedAs;          // without a manager: the icon window's shape
+    // Scaled pixels, window-sized, in the server's format.
+    XImage* image = nullptr;
+    XShmSegmentInfo shm{};
+    bool useShm = false;
+    int shmPending = 0;
+    int srcW = 0, srcH = 0; // the platform surface size the image holds
+    std::vector<RECT> exposed;
+    // Rectangles we asked for ourselves (X pixels, root coordinates), so that their
+    // ConfigureNotify is not taken for the desktop's.
+    std::vector<RECT> ownMoves;
+};
+
+class X11Display final : public X11DisplayBackend {
+  public:
+    X11Display(XlibDisplay* dpy, int scale) : dpy_(dpy), scale_(scale) {}
+    ~X11Display() override;
+
+    bool Init(std::string* error);
+
+    SIZE ScreenSize() override;
+    RECT WorkArea() override;
+    void WindowShow(const DisplayWindowInfo& info) override;
+    void WindowUpdate(const DisplayWindowInfo& info) override;
+    void WindowHide(HWND hwnd) override;
+    void WindowDestroy(HWND hwnd) override;
+    void Present(HWND hwnd, const Surface& pixels, const Region& dirty) override;
+    void SetWindowIcon(HWND hwnd, const Surface& icon, const Surface* mask) override;
+    bool BeginDesktopMove(HWND hwnd, int screenX, int screenY) override;
+    void Beep() override;
+    void SetCursorShape(int cursorId) override;
+    bool WaitEvents(int timeoutMs) override;
+
+    void SetInputSink(DisplayInput* sink) override { sink_ = sink; }
+    // Every call to USER goes through here, so that WaitEvents knows whether anything arrived.
+    DisplayInput* Sink() {
+        ++delivered_;
+        return sink_ ? sink_ : DisplayUserInput();
+    }
+    int Scale() const override { return scale_; }
+    unsigned long XWindowOf(HWND hwnd) const override {
+        auto it = wins_.find(hwnd);
+        return it == wins_.end() ? 0 : it->second->window;
+    }
+    void Sync() override {
+        if (!dead_) XSync(dpy_, False);
+    }
+
+    void MarkDead() { dead_ = true; }
+
+  private:
+    // Windows (x11_windows.cpp).
+    XWin* Find(HWND hwnd);
+    XWin* FindX(Window w);
+    XWin& Get(HWND hwnd);
+    void CreateXWindow(XWin& w);
+    void DestroyXWindow(XWin& w);
+    void SetProperties(XWin& w);
+    void SetTitle(XWin& w);
+    void SetIconProperty(XWin& w);
+    void PlaceWindow(XWin& w);
+    void FocusSomething(Window except);
+    int XKindFor(const DisplayWindowInfo& info) const;
+    void Remember(XWin& w, const DisplayWindowInfo& info);
+    void MapWindow(XWin& w, bool activate);
+    // Icons (x11_icons.cpp).
+    void UpdateLiveIcon(XWin& w, const Surface& s);
+    void ShapeIcon(XWin& w, const Surface& s);
+    // The window manager (x11_wm.cpp).
+    void IconifyThroughWm(XWin& w);
+    void RestoreThroughWm(XWin& w);
+    void ActivateThroughWm(XWin& w);
+    void HandleNetWmState(XWin& w);
+    void NoteUserTime(XWin* w, Time t);
+    // Pixels (x11_present.cpp).
+    bool EnsureImage(XWin& w, int srcW, int srcH);
+    void FreeImage(XWin& w);
+    void WaitShmIdle(XWin& w);
+    void CopyRect(XWin& w, const Surface& s, const RECT& r);
+    void PutRect(XWin& w, const RECT& r);
+    RECT ChangedPart(const XWin& w, const Surface& s, const RECT& r) const;
+    // The screen and the window manager (x11_display.cpp, x11_wm.cpp).
+    void UpdateScreenInfo();
+    bool WmSupports(Atom a);
+    // Events (x11_events.cpp): one handler per event type, dispatched through one table; the
+    // window manager's (x11_wm.cpp).
+    using Handler = void (X11Display::*)(XEvent& ev);
+    static const std::array<Handler, LASTEvent> kHandlers;
+    void HandleEvent(XEvent& ev);
+    void OnShmCompletion(XEvent& ev);
+    void OnRootProperty(XEvent& ev);
+    void OnRootConfigure(XEvent& ev);
+    void OnExpose(XEvent& ev);
+    POINT PointerPoint(Window window, int x, int y, int xRoot, int yRoot);
+    int ModifiersOf(unsigned state) const;
+    void FindAltMask();
+    void OnButton(XEvent& ev);
+    void OnMotion(XEvent& ev);
+    void OnKey(XEvent& ev);
+    void OnFocus(XEvent& ev);
+    void OnClientMessage(XEvent& ev);
+    void OnMap(XEvent& ev);
+    void OnUnmap(XEvent& ev);
+    void OnReparent(XEvent& ev);
+    void OnConfigure(XEvent& ev);
+    void OnProperty(XEvent& ev);
+
+  public:
+    void OtherInstanceWindows(std::vector<RECT>* windows, std::vector<RECT>* icons) override;
+
+  private:
+    void HandleConfigure(XWin& w, XConfigureEvent& ev);
+    void HandleWmState(XWin& w);
+    void AnswerPing(XEvent& ev);
+    void DrainEvents();
+    void EndSessionOnce();
+    // Sends what Xlib has buffered. Each flush also reads the socket, so the wait flushes only
+    // when a request was made since the last one.
+    void Flush() {
+        XFlush(dpy_);
+        flushedRequest_ = NextRequest(dpy_);
+    }
+    int ToPlatformX(const XWin& w, int x) const {
+        return w.info.screenRect.left + FloorDiv(x, scale_);
+    }
+    int ToPlatformY(const XWin& w, int y) const {
+        return w.info.screenRect.top + FloorDiv(y, scale_);
+    }
+
+    XlibDisplay* dpy_;
+    int scale_;
+    int screen_ = 0;
+    Window root_ = 0;
+    Visual* visual_ = nullptr;
+    int depth_ = 0;
+    Colormap colormap_ = 0;
+    unsigned altMask_ = Mod1Mask; // the modifier bit that Alt sets
+    bool directPixels_ = false;   // 32-bit 0x00RRGGBB in host order: copied as they are
+    int shmEventBase_ = -1;
+    bool shmAvailable_ = false;
+    bool dead_ = false;
+    bool sessionEnded_ = false;
+    bool haveWm_ = false;
+    std::vector<Atom> wmSupported_;
+    SIZE screen_px_{};
+    RECT workArea_{};
+    DisplayInput* sink_ = nullptr; // null: USER's (DisplayUserInput)
+    unsigned long delivered_ = 0;
+    unsigned long flushedRequest_ = 0;
+    std::map<uint16_t, std::unique_ptr<XWin>> wins_;
+    std::map<int, Cursor> cursors_;
+    int cursorId_ = 32512;
+    Window focused_ = 0;     // the X window that has the keyboard focus, as far as we know
+    Window grabbing_ = 0;    // the drop-down that holds the pointer grab
+    Time lastUserTime_ = 0;  // the server time of the user's last press on one of our windows
+    bool haveShape_ = false; // the X Shape extension
+    struct Icon {
+        std::vector<unsigned long> data; // _NET_WM_ICON: width, height, ARGB
+    };
+    std::map<uint16_t, Icon> icons_;
+
+    Atom aProtocols_, aDeleteWindow_, aPing_, aNetWmName_, aUtf8_, aNetWmPid_, aNetWmIcon_,
+        aMotifHints_, aWmState_, aNetWorkArea_, aNetSupported_, aNetSupportingCheck_,
+        aNetMoveResize_, aWindowType_, aTypeNormal_, aTypeDialog_, aTypeMenu_, aNetIconName_,
+        aNetWmUserTime_, aNetActiveWindow_, aNetWmState_, aMaxHorz_, aMaxVert_, aWindowRole_,
+        aNetCurrentDesktop_, aNetClientList_;
+};
+
+} // namespace x11

@@ -1,0 +1,274 @@
+// The X11 display's pixels: a persistent image per window (shared memory where the server allows
+// it), the changed rectangles copied into it and sent, exposures repainted from it.
+#include "display/x11/xlib.h"
+
+#include "display/x11/x11_internal.h"
+
+#include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace x11 {
+
+void X11Display::FreeImage(XWin& w) {
+    if (!w.image) return;
+    if (w.useShm) {
+        if (!dead_) XShmDetach(dpy_, &w.shm);
+        shmdt(w.shm.shmaddr);
+        w.image->data = nullptr;
+        XDestroyImage(w.image);
+    } else {
+        XDestroyImage(w.image); // frees the pixel buffer too
+    }
+    w.image = nullptr;
+    w.useShm = false;
+    w.shmPending = 0;
+    w.shm = XShmSegmentInfo{};
+    w.srcW = w.srcH = 0;
+}
+
+bool X11Display::EnsureImage(XWin& w, int srcW, int srcH) {
+    if (w.image && w.srcW == srcW && w.srcH == srcH) return false;
+    FreeImage(w);
+    if (srcW <= 0 || srcH <= 0) return false;
+    unsigned iw = static_cast<unsigned>(srcW * scale_), ih = static_cast<unsigned>(srcH * scale_);
+    if (shmAvailable_) {
+        XImage* img = XShmCreateImage(dpy_, visual_, depth_, ZPixmap, nullptr, &w.shm, iw, ih);
+        if (img) {
+            w.shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(img->bytes_per_line) * ih,
+                                 IPC_CREAT | 0600);
+            if (w.shm.shmid >= 0) {
+                w.shm.shmaddr = img->data = static_cast<char*>(shmat(w.shm.shmid, nullptr, 0));
+                w.shm.readOnly = False;
+                if (w.shm.shmaddr != reinterpret_cast<char*>(-1)) {
+                    // A server elsewhere on the network cannot attach: find out once, here.
+                    ErrorTrap::catching = true;
+                    ErrorTrap::caught = 0;
+                    XShmAttach(dpy_, &w.shm);
+                    XSync(dpy_, False);
+                    ErrorTrap::catching = false;
+                    shmctl(w.shm.shmid, IPC_RMID, nullptr); // gone with the last user
+                    if (ErrorTrap::caught == 0 && !dead_) {
+                        w.image = img;
+                        w.useShm = true;
+                    } else {
+                        shmdt(w.shm.shmaddr);
+                        shmAvailable_ = false;
+                    }
+                } else {
+                    shmctl(w.shm.shmid, IPC_RMID, nullptr);
+                    shmAvailable_ = false;
+                }
+            } else {
+                shmAvailable_ = false;
+            }
+            if (!w.image) {
+                img->data = nullptr;
+                XDestroyImage(img);
+                w.shm = XShmSegmentInfo{};
+            }
+        }
+    }
+    if (!w.image) {
+        XImage* img = XCreateImage(dpy_, visual_, depth_, ZPixmap, 0, nullptr, iw, ih, 32, 0);
+        if (!img) return false;
+        img->data = static_cast<char*>(std::calloc(static_cast<size_t>(img->bytes_per_line), ih));
+        if (!img->data) {
+            XDestroyImage(img);
+            return false;
+        }
+        w.image = img;
+    }
+    XImage* img = w.image;
+    directPixels_ = img->bits_per_pixel == 32 && img->red_mask == 0xFF0000 &&
+                    img->green_mask == 0xFF00 && img->blue_mask == 0xFF &&
+                    img->byte_order == (ImageByteOrder(dpy_) == LSBFirst ? LSBFirst : MSBFirst) &&
+                    ((img->byte_order == LSBFirst) == (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__));
+    w.srcW = srcW;
+    w.srcH = srcH;
+    return true;
+}
+
+void X11Display::WaitShmIdle(XWin& w) {
+    // The server reads a shared image after our request: wait for its word before writing again.
+    struct Match {
+        int type;
+        Window window;
+    } m{shmEventBase_ + ShmCompletion, w.window};
+    auto pred = [](XlibDisplay*, XEvent* ev, XPointer arg) -> Bool {
+        auto* mm = reinterpret_cast<Match*>(arg);
+        return ev->type == mm->type &&
+               reinterpret_cast<XShmCompletionEvent*>(ev)->drawable == mm->window;
+    };
+    int waits = 0;
+    while (w.shmPending > 0 && !dead_) {
+        XEvent ev;
+        if (XCheckIfEvent(dpy_, &ev, pred, reinterpret_cast<XPointer>(&m))) {
+            --w.shmPending;
+            continue;
+        }
+        Flush();
+        pollfd p{ConnectionNumber(dpy_), POLLIN, 0};
+        if (poll(&p, 1, 100) == 0 && ++waits > 20) {
+            w.shmPending = 0; // the server is stuck; better a torn frame than a hang
+            break;
+        }
+    }
+}
+
+void X11Display::CopyRect(XWin& w, const Surface& s, const RECT& r) {
+    XImage* img = w.image;
+    const int k = scale_;
+    for (int y = r.top; y < r.bottom; ++y) {
+        const uint32_t* src = s.Row(y);
+        for (int dy = 0; dy < k; ++dy) {
+            int iy = y * k + dy;
+            if (directPixels_) {
+                auto* dst = reinterpret_cast<uint32_t*>(img->data + static_cast<size_t>(iy) *
+                                                                        img->bytes_per_line);
+                if (k == 1) {
+                    std::memcpy(dst + r.left, src + r.left, sizeof(uint32_t) * (r.right - r.left));
+                } else {
+                    uint32_t* d = dst + r.left * k;
+                    for (int x = r.left; x < r.right; ++x)
+                        for (int dx = 0; dx < k; ++dx)
+                            *d++ = src[x];
+                }
+            } else {
+                for (int x = r.left; x < r.right; ++x) {
+                    uint32_t p = src[x];
+                    auto chan = [](uint32_t v, unsigned long mask) {
+                        if (!mask) return 0UL;
+                        int shift = __builtin_ctzl(mask);
+                        unsigned long bits = mask >> shift;
+                        return ((static_cast<unsigned long>(v) * bits + 127) / 255) << shift;
+                    };
+                    unsigned long px = chan((p >> 16) & 0xFF, img->red_mask) |
+                                       chan((p >> 8) & 0xFF, img->green_mask) |
+                                       chan(p & 0xFF, img->blue_mask);
+                    for (int dx = 0; dx < k; ++dx)
+                        XPutPixel(img, x * k + dx, iy, px);
+                }
+            }
+        }
+    }
+}
+
+// Below this many bytes a rectangle goes through the socket: a shared-memory put must be followed
+// by the server's completion event before the image is written again, and that event wakes the
+// program once more on every clock tick, which costs more than copying a text cell.
+constexpr size_t kShmMinBytes = 64 * 1024;
+
+void X11Display::PutRect(XWin& w, const RECT& r) {
+    int x = r.left * scale_, y = r.top * scale_;
+    unsigned width = static_cast<unsigned>((r.right - r.left) * scale_);
+    unsigned height = static_cast<unsigned>((r.bottom - r.top) * scale_);
+    GC gc = DefaultGC(dpy_, screen_);
+    if (w.useShm && static_cast<size_t>(width) * height * 4 >= kShmMinBytes) {
+        XShmPutImage(dpy_, w.window, gc, w.image, x, y, x, y, width, height, True);
+        ++w.shmPending;
+    } else {
+        XPutImage(dpy_, w.window, gc, w.image, x, y, x, y, width, height);
+    }
+}
+
+// The part of `r` where the surface differs from the kept image, which holds what the server was
+// sent (or is repainted from on exposure). Only when the image holds the surface's pixels as they
+// are; otherwise all of `r`.
+RECT X11Display::ChangedPart(const XWin& w, const Surface& s, const RECT& r) const {
+    if (!directPixels_ || scale_ != 1 || !w.image) return r;
+    const XImage* img = w.image;
+    int left = r.right, top = r.bottom, right = r.left, bottom = r.top;
+    for (int y = r.top; y < r.bottom; ++y) {
+        const uint32_t* src = s.Row(y);
+        const auto* kept = reinterpret_cast<const uint32_t*>(img->data + static_cast<size_t>(y) *
+                                                                             img->bytes_per_line);
+        int x0 = r.left, x1 = r.right;
+        // Sixteen pixels at a time first: most of a redrawn row is the same.
+        constexpr int kRun = 16;
+        while (x1 - x0 >= kRun && std::memcmp(src + x0, kept + x0, kRun * 4) == 0)
+            x0 += kRun;
+        while (x0 < x1 && src[x0] == kept[x0])
+            ++x0;
+        if (x0 == x1) continue;
+        while (x1 - x0 >= kRun && std::memcmp(src + x1 - kRun, kept + x1 - kRun, kRun * 4) == 0)
+            x1 -= kRun;
+        while (src[x1 - 1] == kept[x1 - 1])
+            --x1;
+        left = std::min(left, x0);
+        right = std::max(right, x1);
+        top = std::min(top, y);
+        bottom = y + 1;
+    }
+    return top < bottom ? RECT{left, top, right, bottom} : RECT{0, 0, 0, 0};
+}
+
+void X11Display::Present(HWND hwnd, const Surface& pixels, const Region& dirty) {
+    if (dead_) return;
+    XWin& w = Get(hwnd);
+    if (pixels.width <= 0 || pixels.height <= 0) return;
+    if (w.throughWm) { // minimised through the manager: the picture goes to the taskbar
+        UpdateLiveIcon(w, pixels);
+        return;
+    }
+    RECT all{0, 0, pixels.width, pixels.height};
+    // At most 32 rectangles, or their bounds: kept on the stack, since this runs every second.
+    constexpr size_t kMaxRects = 32;
+    RECT rects[kMaxRects];
+    size_t count = 0;
+    if (EnsureImage(w, pixels.width, pixels.height)) {
+        rects[count++] = all; // a new image starts with every pixel
+    } else {
+        for (const RECT& r : dirty.Rects()) {
+            RECT c = RectIntersection(r, all);
+            if (RectIsEmpty(c)) continue;
+            if (count == kMaxRects) {
+                rects[0] = RectIntersection(dirty.Bounds(), all);
+                count = 1;
+                break;
+            }
+            rects[count++] = c;
+        }
+        // Only what differs from the pixels already sent: a text cell drawn again each second
+        // sends the digits that changed, and an unchanged one sends nothing.
+        size_t kept = 0;
+        for (size_t i = 0; i < count; ++i)
+            if (RECT c = ChangedPart(w, pixels, rects[i]); !RectIsEmpty(c)) rects[kept++] = c;
+        count = kept;
+    }
+    if (!w.image || count == 0) return;
+    if (w.useShm) WaitShmIdle(w);
+    for (size_t i = 0; i < count; ++i)
+        CopyRect(w, pixels, rects[i]);
+    if (w.window && w.xKind == DWK_ICON) ShapeIcon(w, pixels);
+    if (w.window && w.viewable) {
+        for (size_t i = 0; i < count; ++i)
+            PutRect(w, rects[i]);
+        Flush();
+    }
+}
+
+void X11Display::OnExpose(XEvent& ev) {
+    XWin* w = FindX(ev.xany.window);
+    if (!w) return;
+    RECT r{FloorDiv(ev.xexpose.x, scale_), FloorDiv(ev.xexpose.y, scale_),
+           (ev.xexpose.x + ev.xexpose.width + scale_ - 1) / scale_,
+           (ev.xexpose.y + ev.xexpose.height + scale_ - 1) / scale_};
+    w->exposed.push_back(r);
+    if (ev.xexpose.count != 0) return;
+    if (w->image) {
+        RECT all{0, 0, w->srcW, w->srcH};
+        if (w->useShm) WaitShmIdle(*w);
+        for (const RECT& e : w->exposed) {
+            RECT c = RectIntersection(e, all);
+            if (!RectIsEmpty(c)) PutRect(*w, c);
+        }
+    }
+    w->exposed.clear();
+}
+
+} // namespace x11

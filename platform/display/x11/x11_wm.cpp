@@ -1,0 +1,262 @@
+// The X11 display and the window manager: its moves and resizes (ConfigureNotify), maximise
+// (_NET_WM_STATE), iconify and restore (WM_STATE, XIconifyWindow), who gets the keyboard
+// (_NET_WM_USER_TIME, _NET_ACTIVE_WINDOW), its close and ping (WM_PROTOCOLS), moves handed to it
+// (_NET_WM_MOVERESIZE), and the windows of other instances.
+#include "display/x11/xlib.h"
+
+#include "display/x11/x11_internal.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace x11 {
+
+bool X11Display::WmSupports(Atom a) {
+    for (Atom s : wmSupported_)
+        if (s == a) return haveWm_;
+    return false;
+}
+
+bool X11Display::BeginDesktopMove(HWND hwnd, int screenX, int screenY) {
+    if (dead_ || !WmSupports(aNetMoveResize_)) return false;
+    XWin* w = Find(hwnd);
+    if (!w || !w->window || !w->viewable || w->xKind == DWK_POPUP) return false;
+    // The press holds an implicit grab; the window manager needs the pointer for itself.
+    XUngrabPointer(dpy_, CurrentTime);
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w->window;
+    ev.xclient.message_type = aNetMoveResize_;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = screenX * scale_;
+    ev.xclient.data.l[1] = screenY * scale_;
+    ev.xclient.data.l[2] = 8; // _NET_WM_MOVERESIZE_MOVE
+    ev.xclient.data.l[3] = Button1;
+    ev.xclient.data.l[4] = 1; // a normal application
+    XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    Flush();
+    return true;
+}
+
+// The window manager moved or resized the window (its own moves, maximise, tiling, a user's drag
+// of its frame): USER takes the place and size as a drag of the frame would.
+void X11Display::HandleConfigure(XWin& w, XConfigureEvent& ev) {
+    if (w.xKind == DWK_POPUP || w.throughWm) return;
+    int x = ev.x, y = ev.y;
+    if (!ev.send_event && w.parent != root_) {
+        // Inside a window manager's frame: where are we on the screen?
+        Window child;
+        if (!XTranslateCoordinates(dpy_, w.window, root_, 0, 0, &x, &y, &child)) return;
+    }
+    RECT got{x, y, x + ev.width, y + ev.height};
+    for (auto it = w.ownMoves.begin(); it != w.ownMoves.end(); ++it)
+        if (SameRect(*it, got) ||
+            (!ev.send_event && it->left == x && it->top == y && it->right - it->left == ev.width &&
+             it->bottom - it->top == ev.height)) {
+            w.ownMoves.erase(w.ownMoves.begin(), it + 1);
+            return;
+        }
+    const RECT& r = w.info.screenRect;
+    int px = FloorDiv(x, scale_), py = FloorDiv(y, scale_);
+    int pw = ev.width / scale_, ph = ev.height / scale_;
+    bool sized = pw != r.right - r.left || ph != r.bottom - r.top;
+    if (sized && w.xKind == DWK_MAIN && w.info.kind == DWK_MAIN) {
+        w.placed = RECT{px, py, px + pw, py + ph};
+        Sink()->SizeRequest(w.hwnd, w.placed);
+    } else if (px != r.left || py != r.top) {
+        w.placed = RECT{px, py, px + (w.placed.right - w.placed.left),
+                        py + (w.placed.bottom - w.placed.top)};
+        Sink()->MoveRequest(w.hwnd, px, py);
+    }
+}
+
+// WM_STATE: the manager's answer to our own iconify or restore, or the user's through the
+// manager (its taskbar, a key of its own), which USER then does as SC_MINIMIZE or SC_RESTORE.
+void X11Display::HandleWmState(XWin& w) {
+    Atom type;
+    int format;
+    unsigned long n, after;
+    unsigned char* data = nullptr;
+    long state = -1;
+    if (XGetWindowProperty(dpy_, w.window, aWmState_, 0, 2, False, aWmState_, &type, &format, &n,
+                           &after, &data) == Success &&
+        data && n >= 1)
+        state = reinterpret_cast<long*>(data)[0];
+    if (data) XFree(data);
+    if (state != IconicState && state != NormalState) return;
+    w.wmState = state;
+    if (w.askedState) {
+        // Until the manager has done what we asked, its states are on the way there.
+        if (state == w.askedState) w.askedState = 0;
+        return;
+    }
+    if (!w.mapped || w.xKind == DWK_POPUP) return;
+    if (state == IconicState && w.info.kind != DWK_ICON) {
+        if (haveWm_) w.throughWm = true;
+        Sink()->MinimizeRequest(w.hwnd);
+    } else if (state == NormalState && w.info.kind == DWK_ICON) {
+        Sink()->RestoreRequest(w.hwnd);
+    }
+}
+
+// _NET_WM_STATE: the manager's maximise (both directions) is the system's maximise, its
+// un-maximise the system's restore.
+void X11Display::HandleNetWmState(XWin& w) {
+    Atom type;
+    int format;
+    unsigned long n, after;
+    unsigned char* data = nullptr;
+    bool horz = false, vert = false;
+    if (XGetWindowProperty(dpy_, w.window, aNetWmState_, 0, 64, False, XA_ATOM, &type, &format, &n,
+                           &after, &data) == Success &&
+        data && format == 32) {
+        const Atom* a = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < n; ++i) {
+            horz |= a[i] == aMaxHorz_;
+            vert |= a[i] == aMaxVert_;
+        }
+    }
+    if (data) XFree(data);
+    bool maximized = horz && vert;
+    if (maximized == w.wmMaximized) return;
+    w.wmMaximized = maximized;
+    if (w.xKind == DWK_MAIN && w.info.kind == DWK_MAIN && w.mapped)
+        Sink()->MaximizeRequest(w.hwnd, maximized);
+}
+
+// Minimised where a manager runs: the same X window, iconified by the manager, whose taskbar
+// shows the icon picture (_NET_WM_ICON) and the icon title (_NET_WM_ICON_NAME).
+void X11Display::IconifyThroughWm(XWin& w) {
+    w.throughWm = true;
+    SetIconProperty(w);
+    if (w.askedState == IconicState || (w.wmState == IconicState && !w.askedState && w.mapped))
+        return;
+    w.askedState = IconicState;
+    if (!w.mapped) {
+        // Shown minimised: mapped in the iconic state (ICCCM).
+        XWMHints hints{};
+        hints.flags = InputHint | StateHint;
+        hints.input = True;
+        hints.initial_state = IconicState;
+        XSetWMHints(dpy_, w.window, &hints);
+        XMapWindow(dpy_, w.window);
+        w.mapped = true;
+    } else {
+        XIconifyWindow(dpy_, w.window, screen_);
+    }
+}
+
+// Restored by the program: the manager shows the window again (unless it already has, when the
+// restore is the user's through the manager).
+void X11Display::RestoreThroughWm(XWin& w) {
+    w.throughWm = false;
+    SetIconProperty(w);
+    if (w.wmState == NormalState && w.askedState != IconicState) return;
+    MapWindow(w, w.info.activate);
+}
+
+// Asks the manager for the keyboard as an application may: in answer to the user's own action.
+void X11Display::ActivateThroughWm(XWin& w) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w.window;
+    ev.xclient.message_type = aNetActiveWindow_;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = 1; // an application
+    ev.xclient.data.l[1] = static_cast<long>(lastUserTime_);
+    XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+}
+
+// The user pressed a key or a button on one of our windows: managers compare this time with
+// other clients' to decide who may take the keyboard.
+void X11Display::NoteUserTime(XWin* w, Time t) {
+    lastUserTime_ = t;
+    if (!w || !haveWm_ || w->xKind == DWK_POPUP) return;
+    long time = static_cast<long>(t);
+    XChangeProperty(dpy_, w->window, aNetWmUserTime_, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&time), 1);
+}
+
+void X11Display::OnClientMessage(XEvent& ev) {
+    XWin* w = FindX(ev.xany.window);
+    if (!w || ev.xclient.message_type != aProtocols_) return;
+    Atom what = static_cast<Atom>(ev.xclient.data.l[0]);
+    if (what == aDeleteWindow_)
+        Sink()->CloseRequest(w->hwnd);
+    else if (what == aPing_)
+        AnswerPing(ev);
+}
+
+void X11Display::AnswerPing(XEvent& ev) {
+    XEvent reply = ev;
+    reply.xclient.window = root_;
+    XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &reply);
+}
+
+// Other instances' windows: top-level X windows of our class and role whose process is not this
+// one, found among the root's children and, under a manager, its client list.
+void X11Display::OtherInstanceWindows(std::vector<RECT>* windows, std::vector<RECT>* icons) {
+    if (dead_) return;
+    std::vector<Window> candidates;
+    Window rootRet, parentRet, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(dpy_, root_, &rootRet, &parentRet, &children, &count)) {
+        candidates.assign(children, children + count);
+        if (children) XFree(children);
+    }
+    Atom type;
+    int format;
+    unsigned long n, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy_, root_, aNetClientList_, 0, 4096, False, XA_WINDOW, &type, &format,
+                           &n, &after, &data) == Success &&
+        data && format == 32) {
+        const Window* list = reinterpret_cast<const Window*>(data);
+        candidates.insert(candidates.end(), list, list + n);
+    }
+    if (data) XFree(data);
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+
+    const long self = getpid();
+    ErrorTrap::catching = true; // a window may go while we look
+    for (Window c : candidates) {
+        if (FindX(c)) continue;
+        XClassHint ch{};
+        if (!XGetClassHint(dpy_, c, &ch)) continue;
+        bool ours = ch.res_name && ch.res_class && strcmp(ch.res_name, kClassName) == 0 &&
+                    strcmp(ch.res_class, kClassClass) == 0;
+        if (ch.res_name) XFree(ch.res_name);
+        if (ch.res_class) XFree(ch.res_class);
+        if (!ours) continue;
+        long pid = -1;
+        data = nullptr;
+        if (XGetWindowProperty(dpy_, c, aNetWmPid_, 0, 1, False, XA_CARDINAL, &type, &format, &n,
+                               &after, &data) == Success &&
+            data && format == 32 && n == 1)
+            pid = *reinterpret_cast<long*>(data);
+        if (data) XFree(data);
+        if (pid == self) continue;
+        std::string role;
+        data = nullptr;
+        if (XGetWindowProperty(dpy_, c, aWindowRole_, 0, 16, False, XA_STRING, &type, &format, &n,
+                               &after, &data) == Success &&
+            data && format == 8)
+            role.assign(reinterpret_cast<const char*>(data), n);
+        if (data) XFree(data);
+        std::vector<RECT>* into = role == kRoleMain ? windows : role == kRoleIcon ? icons : nullptr;
+        XWindowAttributes a{};
+        if (!into || !XGetWindowAttributes(dpy_, c, &a) || a.map_state != IsViewable) continue;
+        int x, y;
+        Window child;
+        if (!XTranslateCoordinates(dpy_, c, root_, 0, 0, &x, &y, &child)) continue;
+        into->push_back(RECT{FloorDiv(x, scale_), FloorDiv(y, scale_),
+                             FloorDiv(x + a.width, scale_), FloorDiv(y + a.height, scale_)});
+    }
+    XSync(dpy_, False);
+    ErrorTrap::catching = false;
+}
+
+} // namespace x11
