@@ -3,7 +3,6 @@
 #include <cstring>
 #include <freetype/ftfntfmt.h>
 #include <freetype/ftwinfnt.h>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -191,27 +190,13 @@ bool IsFile(const std::string& path) {
 }
 
 // A DOS path as the loader finds it: as given (from the current directory), and a bare file name
-// also in the program's own directory.
+// along the search path as OpenFile has it, the folder of the program's own files among it.
 bool FindFontFile(const char* dosPath, std::string* host) {
     if (KernelDosToHost(dosPath, host) && IsFile(*host)) return true;
     if (std::strpbrk(dosPath, "\\/:")) return false;
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return false;
-    exe[n] = '\0';
-    std::string dir(exe);
-    dir.resize(dir.find_last_of('/') + 1);
-    // The name's letter case as DOS ignores it: look for it among the directory's files.
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (fonts::NameEquals(e->d_name, dosPath) && IsFile(dir + e->d_name)) {
-                *host = dir + e->d_name;
-                closedir(d);
-                return true;
-            }
-        closedir(d);
-    }
-    return false;
+    OFSTRUCT of;
+    return OpenFile(dosPath, &of, OF_EXIST) != HFILE_ERROR &&
+           KernelDosToHost(of.szPathName, host) && IsFile(*host);
 }
 
 } // namespace

@@ -86,6 +86,16 @@ TEST_F(ProgramFilesTest, HelpFileIsFoundInEitherLayoutWhateverTheDriveMap) {
     }
 }
 
+TEST_F(ProgramFilesTest, PrivateFontIsFoundInTheInstalledDataFolder) {
+    Install(root_ + "/inst/bin", root_ + "/inst/share/mirevo");
+    // A name found nowhere else (the test program's own folder holds a NuvFon.fon).
+    WriteHostFile(root_ + "/inst/share/mirevo/Private.fon",
+                  ReadHostFile(MIREVO_BINARY_DIR "/NuvFon.fon"));
+    Start("c=" + c_ + ";d=" + d_);
+    EXPECT_GT(AddFontResource("private.FON"), 0);
+    EXPECT_TRUE(RemoveFontResource("Private.fon"));
+}
+
 TEST_F(ProgramFilesTest, FolderNextToTheProgramComesBeforeShare) {
     Install(root_ + "/p/bin", root_ + "/p/share/mirevo");
     WriteHostFile(root_ + "/p/bin/Mirevo.hlp", "help next to the program");
