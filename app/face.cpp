@@ -75,6 +75,8 @@ static struct {
             1];               // where byte i starts, relative to x (inside a character: its start)
     ABC ink[FACE_TEXT_BYTES]; // of the character starting at byte i
     BYTE bytes[FACE_TEXT_BYTES]; // of the character starting at byte i (1 or 2)
+    ABC byteInk[256];            // of each single-byte character in the font, once asked
+    BYTE byteInkKnown[256];
 } shownFace;
 
 void ForgetFaceText(void) {
@@ -82,28 +84,25 @@ void ForgetFaceText(void) {
 }
 
 static void CharInk(HDC dc, LPCSTR text, int i, int bytes, ABC* ink) {
-    UINT code = (BYTE)text[i];
-    if (bytes == 2) code = (code << 8) | (BYTE)text[i + 1];
-    GetCharABCWidths(dc, code, code, ink);
+    BYTE first = (BYTE)text[i];
+    if (bytes == 2) {
+        UINT code = ((UINT)first << 8) | (BYTE)text[i + 1];
+        GetCharABCWidths(dc, code, code, ink);
+        return;
+    }
+    if (!shownFace.byteInkKnown[first]) {
+        GetCharABCWidths(dc, first, first, &shownFace.byteInk[first]);
+        shownFace.byteInkKnown[first] = 1;
+    }
+    *ink = shownFace.byteInk[first];
 }
 
 static int CharBytes(LPCSTR text, int i, int length) {
     return IsDBCSLeadByte((BYTE)text[i]) && i + 1 < length ? 2 : 1;
 }
 
-// Pens and ink of bytes [from, to) of the face text, `pen` being where byte `from` starts.
-static void MeasureFaceChars(HDC dc, int from, int to, int pen) {
-    for (int i = from; i < to;) {
-        int bytes = CharBytes(AppState.faceText, i, to);
-        ABC& ink = shownFace.ink[i];
-        CharInk(dc, AppState.faceText, i, bytes, &ink);
-        shownFace.bytes[i] = (BYTE)bytes;
-        shownFace.pen[i] = pen;
-        if (bytes == 2) shownFace.pen[i + 1] = pen;
-        pen += ink.abcA + (int)ink.abcB + ink.abcC;
-        i += bytes;
-    }
-    shownFace.pen[to] = pen;
+static int Advance(const ABC& ink) {
+    return ink.abcA + (int)ink.abcB + ink.abcC;
 }
 
 static BOOL SameFaceSetting(const RECT& client, int length) {
@@ -113,67 +112,55 @@ static BOOL SameFaceSetting(const RECT& client, int length) {
            memcmp(&shownFace.font, &AppState.faceFont, sizeof(LOGFONT)) == 0;
 }
 
-// The columns, relative to x, a character's ink covers in the three passes; empty when it has none.
-static void InkColumns(const ABC& ink, int pen, int* left, int* right) {
-    if (ink.abcB == 0) {
-        *left = *right = 0;
+// Adds the columns, relative to x, a character's ink covers in the three passes (none when it has
+// no ink) to [*left, *right).
+static void AddInkColumns(const ABC& ink, int pen, int* left, int* right) {
+    if (ink.abcB == 0) return;
+    int l = pen + ink.abcA, r = pen + ink.abcA + (int)ink.abcB + 2;
+    if (*left >= *right) {
+        *left = l;
+        *right = r;
         return;
     }
-    *left = pen + ink.abcA;
-    *right = pen + ink.abcA + (int)ink.abcB + 2;
-}
-
-static void AddColumns(int left, int right, int* spanLeft, int* spanRight) {
-    if (left >= right) return;
-    if (*spanLeft >= *spanRight) {
-        *spanLeft = left;
-        *spanRight = right;
-        return;
-    }
-    if (left < *spanLeft) *spanLeft = left;
-    if (right > *spanRight) *spanRight = right;
+    if (l < *left) *left = l;
+    if (r > *right) *right = r;
 }
 
 // True when the changed characters were drawn (or nothing changed); false when the whole text
-// must be drawn. The bytes before `from` and from `to` on are the same as shown.
+// must be drawn. The bytes before `from` and from `to` on are the same as shown. Leaves the DC
+// clipped to the changed columns.
 static BOOL DrawChangedChars(HDC dc, int from, int to) {
     const int length = shownFace.length;
-    for (int i = from; i < to; ++i)
+    ABC ink[FACE_TEXT_BYTES];
+    int pen = shownFace.pen[from];
+    for (int i = from; i < to; ++i) {
         if (IsDBCSLeadByte((BYTE)AppState.faceText[i]) || IsDBCSLeadByte((BYTE)shownFace.text[i]))
             return FALSE; // a double-byte character changed: rare (a new day), drawn whole
-    // The old ink, then the new pens and ink of the changed characters (single bytes: the
-    // characters before and after keep their places in the text).
+        CharInk(dc, AppState.faceText, i, 1, &ink[i]);
+        pen += Advance(ink[i]);
+    }
+    if (pen != shownFace.pen[to]) return FALSE; // the rest would move
+    // The changed columns: the old ink and the new of the changed characters, which are single
+    // bytes, so that the characters around keep their places in the text.
     int left = 0, right = 0;
+    pen = shownFace.pen[from];
     for (int i = from; i < to; ++i) {
-        int l, r;
-        InkColumns(shownFace.ink[i], shownFace.pen[i], &l, &r);
-        AddColumns(l, r, &left, &right);
+        AddInkColumns(shownFace.ink[i], shownFace.pen[i], &left, &right);
+        AddInkColumns(ink[i], pen, &left, &right);
+        shownFace.ink[i] = ink[i];
+        shownFace.pen[i] = pen;
+        shownFace.bytes[i] = 1;
+        shownFace.text[i] = AppState.faceText[i];
+        pen += Advance(ink[i]);
     }
-    int oldEnd = shownFace.pen[to];
-    ABC oldInk[FACE_TEXT_BYTES];
-    int oldPen[FACE_TEXT_BYTES + 1];
-    memcpy(oldInk, shownFace.ink, sizeof oldInk);
-    memcpy(oldPen, shownFace.pen, sizeof oldPen);
-    MeasureFaceChars(dc, from, to, shownFace.pen[from]);
-    if (shownFace.pen[to] != oldEnd) { // the rest moved
-        memcpy(shownFace.ink, oldInk, sizeof oldInk);
-        memcpy(shownFace.pen, oldPen, sizeof oldPen);
-        return FALSE;
-    }
-    for (int i = from; i < to; ++i) {
-        int l, r;
-        InkColumns(shownFace.ink[i], shownFace.pen[i], &l, &r);
-        AddColumns(l, r, &left, &right);
-    }
-    memcpy(shownFace.text, AppState.faceText, length);
     if (left >= right) return TRUE; // spaces for spaces
     // Every character whose ink or background (the highlight pass, two pixels right) reaches
     // the changed columns is drawn again, clipped to them.
     int first = length, last = 0;
     for (int i = 0; i < length; i += shownFace.bytes[i]) {
         int next = i + shownFace.bytes[i];
-        int l, r;
-        InkColumns(shownFace.ink[i], shownFace.pen[i], &l, &r);
+        int l = 0, r = 0;
+        AddInkColumns(shownFace.ink[i], shownFace.pen[i], &l, &r);
         BOOL inked = l < r && l < right && r > left;
         BOOL filled = shownFace.pen[i] + 2 < right && shownFace.pen[next] + 2 > left;
         if (!inked && !filled) continue;
@@ -182,10 +169,8 @@ static BOOL DrawChangedChars(HDC dc, int from, int to) {
     }
     if (first >= last) return TRUE;
     int x = shownFace.x, y = shownFace.y;
-    int saved = SaveDC(dc);
     IntersectClipRect(dc, x + left, 0, x + right, shownFace.client.bottom);
     StrikeFaceText(dc, x, y, shownFace.pen[first], first, last);
-    RestoreDC(dc, saved);
     return TRUE;
 }
 
@@ -218,7 +203,18 @@ void DrawFaceTextChanges(HDC dc) {
     shownFace.y = y;
     shownFace.length = length;
     memcpy(shownFace.text, AppState.faceText, length);
-    MeasureFaceChars(dc, 0, length, 0);
+    memset(shownFace.byteInkKnown, 0, sizeof shownFace.byteInkKnown); // the font may be new
+    int pen = 0;
+    for (int i = 0; i < length;) {
+        int bytes = CharBytes(AppState.faceText, i, length);
+        CharInk(dc, AppState.faceText, i, bytes, &shownFace.ink[i]);
+        shownFace.bytes[i] = (BYTE)bytes;
+        shownFace.pen[i] = pen;
+        if (bytes == 2) shownFace.pen[i + 1] = pen;
+        pen += Advance(shownFace.ink[i]);
+        i += bytes;
+    }
+    shownFace.pen[length] = pen;
 }
 
 static void PaintFaceWindow(HWND window) {

@@ -10,7 +10,8 @@
 LRESULT SCREENPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void DrawFaceText(HDC dc);
 // The tick's drawing of the face text: only the characters that changed since the last one, when
-// that gives the same picture, else the whole text.
+// that gives the same picture, else the whole text. For a DC released right after: it may be
+// left clipped.
 void DrawFaceTextChanges(HDC dc);
 void ForgetFaceText(void); // the face window was painted: the next tick draws the whole text
 void PaintMainWindow(HWND window, int16_t band);

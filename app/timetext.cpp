@@ -2,6 +2,8 @@
 // to the windows (the face once a second, the icon once a minute).
 #include "app/timetext.h"
 
+#include <string.h>
+
 #include "app/clocktimer.h"
 #include "app/face.h"
 #include "settings/strutil.h"
@@ -28,16 +30,16 @@ void ReadClockTime(ClockTime* time) {
 }
 
 // A format of the clock's own shape, text around one "%0<width>d" of a number from 0 to 32767 (the
-// formatter's numbers are 16-bit), written straight into piece as the formatter would write it;
-// false for any other.
-static BOOL FormatPadded(LPCSTR format, int value, char* piece, int size) {
-    if (value < 0 || value > 32767) return FALSE;
+// formatter's numbers are 16-bit), written straight into piece as the formatter would write it.
+// Its length; -1 for any other.
+static int FormatPadded(LPCSTR format, int value, char* piece, int size) {
+    if (value < 0 || value > 32767) return -1;
     int n = 0;
     while (format[0] != '%') {
-        if (format[0] == '\0' || n >= size - 1) return FALSE;
+        if (format[0] == '\0' || n >= size - 1) return -1;
         piece[n++] = *format++;
     }
-    if (format[1] != '0' || format[2] < '1' || format[2] > '9' || format[3] != 'd') return FALSE;
+    if (format[1] != '0' || format[2] < '1' || format[2] > '9' || format[3] != 'd') return -1;
     int width = format[2] - '0';
     format += 4;
     char digits[12];
@@ -49,60 +51,94 @@ static BOOL FormatPadded(LPCSTR format, int value, char* piece, int size) {
     while (count < width)
         digits[count++] = '0';
     while (count > 0) {
-        if (n >= size - 1) return FALSE;
+        if (n >= size - 1) return -1;
         piece[n++] = digits[--count];
     }
     for (; format[0] != '\0'; ++format) {
-        if (format[0] == '%' || n >= size - 1) return FALSE;
+        if (format[0] == '%' || n >= size - 1) return -1;
         piece[n++] = format[0];
     }
     piece[n] = '\0';
-    return TRUE;
+    return n;
 }
 
-// One piece: a number through the one-number formatter, copied or appended. The tick's formats
-// are written directly, which costs a tenth of the formatter's way.
-static void PutNumber(LPSTR out, int size, LPCSTR format, int value, BOOL first) {
+// A text being put together piece by piece, and its length so far; a piece that does not fit is
+// cut as AppendText cuts it.
+struct TextEnd {
+    LPSTR out;
+    int size;
+    int length;
+};
+
+static void StartText(TextEnd* text, LPSTR out, int size) {
+    text->out = out;
+    text->size = size;
+    text->length = 0;
+    out[0] = '\0';
+}
+
+static void PutText(TextEnd* text, LPCSTR piece, int length) {
+    if (text->length + length < text->size) {
+        memcpy(text->out + text->length, piece, (size_t)length + 1);
+        text->length += length;
+        return;
+    }
+    AppendText(text->out, piece, text->size);
+    text->length = lstrlen(text->out);
+}
+
+// One piece: a number as the one-number formatter writes it. The clock's own formats are written
+// directly, which costs a tenth of the formatter's way (the face text is made every second).
+static void PutNumber(TextEnd* text, LPCSTR format, int value) {
     char direct[FACE_TEXT_SIZE];
-    LPCSTR piece =
-        FormatPadded(format, value, direct, sizeof direct) ? direct : FormatText1(format, value);
-    if (first)
-        CopyText(out, piece, size);
-    else
-        AppendText(out, piece, size);
+    int length = FormatPadded(format, value, direct, sizeof direct);
+    if (length >= 0) {
+        PutText(text, direct, length);
+        return;
+    }
+    LPCSTR piece = FormatText1(format, value);
+    PutText(text, piece, lstrlen(piece));
 }
 
-static LPCSTR DayName(const ClockDate* date) {
-    return dayNames[date->dayOfWeek < 7 ? date->dayOfWeek : 0];
+static void PutDayName(TextEnd* text, const ClockDate* date) {
+    LPCSTR name = dayNames[date->dayOfWeek < 7 ? date->dayOfWeek : 0];
+    PutText(text, name, lstrlen(name));
 }
 
 void FormatFaceText(const ClockDate* date, const ClockTime* time, BOOL timeOnly, LPSTR out30) {
+    TextEnd text;
+    StartText(&text, out30, FACE_TEXT_SIZE);
     if (timeOnly) {
-        PutNumber(out30, FACE_TEXT_SIZE, " %02d", time->hour, TRUE);
-        PutNumber(out30, FACE_TEXT_SIZE, ":%02d ", time->minute, FALSE);
+        PutNumber(&text, " %02d", time->hour);
+        PutNumber(&text, ":%02d ", time->minute);
         return;
     }
-    PutNumber(out30, FACE_TEXT_SIZE, "  %04d", date->year, TRUE);
-    PutNumber(out30, FACE_TEXT_SIZE, ".%02d", date->month, FALSE);
-    PutNumber(out30, FACE_TEXT_SIZE, ".%02d ", date->day, FALSE);
-    AppendText(out30, DayName(date), FACE_TEXT_SIZE);
-    PutNumber(out30, FACE_TEXT_SIZE, " %02d", time->hour, FALSE);
-    PutNumber(out30, FACE_TEXT_SIZE, ":%02d", time->minute, FALSE);
-    PutNumber(out30, FACE_TEXT_SIZE, ":%02d  ", time->second, FALSE);
+    PutNumber(&text, "  %04d", date->year);
+    PutNumber(&text, ".%02d", date->month);
+    PutNumber(&text, ".%02d ", date->day);
+    PutDayName(&text, date);
+    PutNumber(&text, " %02d", time->hour);
+    PutNumber(&text, ":%02d", time->minute);
+    PutNumber(&text, ":%02d  ", time->second);
 }
 
 void FormatIconCaption(const ClockDate* date, LPSTR out30) {
-    PutNumber(out30, FACE_TEXT_SIZE, "%04d", date->year, TRUE);
-    PutNumber(out30, FACE_TEXT_SIZE, ".%02d", date->month, FALSE);
-    PutNumber(out30, FACE_TEXT_SIZE, ".%02d ", date->day, FALSE);
-    AppendText(out30, DayName(date), FACE_TEXT_SIZE);
+    TextEnd text;
+    StartText(&text, out30, FACE_TEXT_SIZE);
+    PutNumber(&text, "%04d", date->year);
+    PutNumber(&text, ".%02d", date->month);
+    PutNumber(&text, ".%02d ", date->day);
+    PutDayName(&text, date);
 }
 
 void FormatIconLines(const ClockDate* date, const ClockTime* time, LPSTR line1, LPSTR line2) {
-    PutNumber(line1, ICON_LINE_SIZE, "%02d", date->month, TRUE);
-    PutNumber(line1, ICON_LINE_SIZE, "%02d", date->day, FALSE);
-    PutNumber(line2, ICON_LINE_SIZE, "%02d", time->hour, TRUE);
-    PutNumber(line2, ICON_LINE_SIZE, "%02d", time->minute, FALSE);
+    TextEnd text;
+    StartText(&text, line1, ICON_LINE_SIZE);
+    PutNumber(&text, "%02d", date->month);
+    PutNumber(&text, "%02d", date->day);
+    StartText(&text, line2, ICON_LINE_SIZE);
+    PutNumber(&text, "%02d", time->hour);
+    PutNumber(&text, "%02d", time->minute);
 }
 
 // Once a second: draws straight onto the face window without invalidating it; the opaque

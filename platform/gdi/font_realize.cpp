@@ -30,9 +30,14 @@ struct Key {
 };
 struct KeyHash {
     size_t operator()(const Key& k) const {
-        uint64_t h = 1469598103934665603ull; // FNV-1a
-        for (unsigned char b : k.bytes)
-            h = (h ^ b) * 1099511628211ull;
+        // Eight bytes at a time (the clock looks its font up every second), the tail zero-filled.
+        uint64_t h = 1469598103934665603ull;
+        for (size_t i = 0; i < k.bytes.size(); i += 8) {
+            uint64_t w = 0;
+            std::memcpy(&w, k.bytes.data() + i, std::min<size_t>(8, k.bytes.size() - i));
+            h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+            h ^= h >> 29;
+        }
         return static_cast<size_t>(h);
     }
 };

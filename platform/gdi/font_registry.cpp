@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fontconfig/fontconfig.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <map>
 #include <sys/stat.h>
@@ -410,5 +411,8 @@ bool FontTrimFiles() {
     }
     for (const Mapping& m : fileMappings)
         madvise(m.start, m.length, MADV_DONTNEED);
+    // What the font listing left freed in the heap (fontconfig's configuration, FreeType's
+    // scratch) goes back too.
+    malloc_trim(0);
     return true;
 }
