@@ -239,6 +239,9 @@ void X11Display::MapWindow(XWin& w, bool activate) {
     } else if (haveWm_ && activate && fromIcon) {
         ActivateThroughWm(w);
     }
+    // USER made it active; the keyboard stays elsewhere, so its caption must say so too (told
+    // from the wait, not from inside USER's own show).
+    if (quiet && focused_ != w.window) unfocused_.push_back(w.hwnd);
 }
 
 void X11Display::WindowUpdate(const DisplayWindowInfo& info) {
