@@ -121,7 +121,10 @@ static DisplayWindowInfo DisplayInfo(const Wnd* w) {
     info.programPosition = !w->iconic && w->defaultPlaced && normal.left == w->defaultOrigin.x &&
                            normal.top == w->defaultOrigin.y;
     info.activate = g_showActivates;
-    if (w->iconic) info.iconPicture = RECT{kIconOffsetX, 0, kIconOffsetX + 32, 32};
+    if (w->iconic) {
+        IconCell c = WndIconCell(w);
+        info.iconPicture = OffsetR(c.icon, -c.cell.left, -c.cell.top);
+    }
     if (info.kind == DWK_MAIN && (w->style & WS_THICKFRAME)) {
         info.minTrack = SIZE{w->minMax.ptMinTrackSize.x, w->minMax.ptMinTrackSize.y};
         info.maxTrack = SIZE{w->minMax.ptMaxTrackSize.x, w->minMax.ptMaxTrackSize.y};

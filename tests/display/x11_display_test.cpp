@@ -44,6 +44,13 @@ class RecordingSink : public DisplayInput {
     void MoveRequest(HWND h, int x, int y) override {
         Add("moved " + std::to_string(h) + " " + std::to_string(x) + " " + std::to_string(y));
     }
+    void SizeRequest(HWND h, RECT r) override {
+        Add("size " + std::to_string(h) + " " + std::to_string(r.left) + " " +
+            std::to_string(r.top) + " " + std::to_string(r.right) + " " + std::to_string(r.bottom));
+    }
+    void MaximizeRequest(HWND h, bool m) override {
+        Add("maximize " + std::to_string(h) + " " + std::to_string(m));
+    }
     void ScreenChanged() override { Add("screen"); }
     void EndSession() override { Add("endsession"); }
 
@@ -566,6 +573,240 @@ TEST(X11DisplayOpen, NoDisplayIsAClearError) {
     EXPECT_NE(error.find("DISPLAY"), std::string::npos) << error;
     EXPECT_NE(error.find("--headless"), std::string::npos) << error;
     delete d;
+}
+
+} // namespace
+
+namespace {
+
+// The test's connection plays a window manager: it redirects the root's children, announces
+// itself, maps what asks to be mapped and records the requests it sees.
+class X11DisplayUnderWmTest : public X11DisplayTest {
+  protected:
+    void SetUp() override {
+        X11DisplayTest::SetUp();
+        if (IsSkipped()) return;
+        Window root = DefaultRootWindow(probe_);
+        XSelectInput(probe_, root, SubstructureRedirectMask | SubstructureNotifyMask);
+        Window check = XCreateSimpleWindow(probe_, root, 0, 0, 1, 1, 0, 0, 0);
+        Atom checkAtom = XInternAtom(probe_, "_NET_SUPPORTING_WM_CHECK", False);
+        for (Window w : {root, check})
+            XChangeProperty(probe_, w, checkAtom, XA_WINDOW, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(&check), 1);
+        XSync(probe_, False);
+        Open(1);
+    }
+    // Serves the manager's side until `done` holds; returns whether it did.
+    template <class Pred> bool Serve(Pred done, int ms = 3000) {
+        return PumpUntil(
+            [&] {
+                while (XPending(probe_)) {
+                    XEvent ev;
+                    XNextEvent(probe_, &ev);
+                    if (ev.type == MapRequest) {
+                        Window w = ev.xmaprequest.window;
+                        XWMHints* h = XGetWMHints(probe_, w);
+                        mapRequests.push_back({w,
+                                               h && (h->flags & InputHint) ? (bool)h->input : true,
+                                               Card(w, "_NET_WM_USER_TIME")});
+                        if (h) XFree(h);
+                        XMapWindow(probe_, w);
+                        SetWmState(w, NormalState);
+                    } else if (ev.type == ClientMessage &&
+                               ev.xclient.message_type ==
+                                   XInternAtom(probe_, "WM_CHANGE_STATE", False)) {
+                        iconifyRequests.push_back(ev.xclient.window);
+                        XUnmapWindow(probe_, ev.xclient.window);
+                        SetWmState(ev.xclient.window, IconicState);
+                    }
+                }
+                return done();
+            },
+            ms);
+    }
+    void SetWmState(Window w, long state) {
+        long v[2] = {state, 0};
+        Atom a = XInternAtom(probe_, "WM_STATE", False);
+        XChangeProperty(probe_, w, a, a, 32, PropModeReplace, reinterpret_cast<unsigned char*>(v),
+                        2);
+        XFlush(probe_);
+    }
+    struct MapRequestSeen {
+        Window window;
+        bool input;    // WM_HINTS input at the request
+        long userTime; // _NET_WM_USER_TIME at the request (-1: none)
+    };
+    std::vector<MapRequestSeen> mapRequests;
+    std::vector<Window> iconifyRequests;
+};
+
+// Shown by the program on its own: no input wanted and a user time of 0 while the manager maps
+// it, input wanted again once mapped (a click then gives it the keyboard). Shown by the user's
+// wish: input wanted, no user time of 0.
+TEST_F(X11DisplayUnderWmTest, AShowWithoutActivationAsksTheManagerNotToFocus) {
+    DisplayWindowInfo quiet = Info(1, DWK_MAIN, RECT{20, 20, 120, 100});
+    quiet.activate = false;
+    display_->WindowShow(quiet);
+    display_->WindowShow(Info(2, DWK_MAIN, RECT{200, 20, 300, 100}));
+    ASSERT_TRUE(Serve([&] { return mapRequests.size() == 2; }));
+    EXPECT_FALSE(mapRequests[0].input);
+    EXPECT_EQ(mapRequests[0].userTime, 0);
+    EXPECT_TRUE(mapRequests[1].input);
+    EXPECT_NE(mapRequests[1].userTime, 0);
+    Window w = display_->XWindowOf(1);
+    EXPECT_TRUE(Serve([&] {
+        XWMHints* h = XGetWMHints(probe_, w);
+        bool input = h && h->input;
+        if (h) XFree(h);
+        return input;
+    })) << "input wanted again after the map";
+    EXPECT_TRUE(sink_.Has("deactivate 1")) << "USER hears that the keyboard stayed elsewhere";
+}
+
+// Minimised where a manager runs: the same X window, iconified through the manager, whose own
+// iconic state is not taken for a new request; restored: mapped again, the manager's normal
+// state not taken for one either. The manager's own restore (a taskbar) is SC_RESTORE.
+TEST_F(X11DisplayUnderWmTest, MinimiseAndRestoreGoThroughTheManager) {
+    display_->WindowShow(Info(1, DWK_MAIN, RECT{20, 20, 220, 170}));
+    ASSERT_TRUE(Serve([&] { return mapRequests.size() == 1; }));
+    Window w = display_->XWindowOf(1);
+    DisplayWindowInfo icon = Info(1, DWK_ICON, RECT{0, 428, 72, 480});
+    icon.iconPicture = RECT{20, 0, 52, 32};
+    display_->WindowUpdate(icon);
+    ASSERT_TRUE(Serve([&] { return iconifyRequests.size() == 1; }));
+    EXPECT_EQ(iconifyRequests[0], w);
+    EXPECT_EQ(display_->XWindowOf(1), w) << "the same X window";
+    Surface picture(72, 52, 0x008080);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 20; x < 52; ++x)
+            picture.Row(y)[x] = 0x0000FF;
+    display_->Present(1, picture, Region(RECT{0, 0, 72, 52}));
+    Settle();
+    EXPECT_EQ(Card(w, "_NET_WM_ICON", 0), 32);
+    EXPECT_EQ(Card(w, "_NET_WM_ICON", 2) & 0xFFFFFFFFL, 0xFF0000FFL) << "the painted picture";
+    XWindowAttributes a;
+    XGetWindowAttributes(probe_, w, &a);
+    EXPECT_EQ(a.width, 200) << "keeps its restored size";
+
+    display_->WindowUpdate(Info(1, DWK_MAIN, RECT{20, 20, 220, 170}));
+    ASSERT_TRUE(Serve([&] { return mapRequests.size() == 2; }));
+    Serve([] { return false; }, 300);
+    EXPECT_FALSE(sink_.Has("minimize 1")) << ::testing::PrintToString(sink_.calls);
+    EXPECT_FALSE(sink_.Has("restore 1")) << ::testing::PrintToString(sink_.calls);
+
+    // The user iconifies from the manager and restores from its taskbar.
+    XUnmapWindow(probe_, w);
+    SetWmState(w, IconicState);
+    EXPECT_TRUE(Serve([&] { return sink_.Has("minimize 1"); }));
+    display_->WindowUpdate(icon);
+    Serve([] { return false; }, 200);
+    EXPECT_EQ(iconifyRequests.size(), 1u) << "already iconic: nothing to ask";
+    XMapWindow(probe_, w);
+    SetWmState(w, NormalState);
+    EXPECT_TRUE(Serve([&] { return sink_.Has("restore 1"); }));
+}
+
+// The manager's resize is USER's size request; its maximised state is USER's maximise.
+TEST_F(X11DisplayUnderWmTest, TheManagersResizeAndMaximiseAreRequests) {
+    DisplayWindowInfo info = Info(1, DWK_MAIN, RECT{20, 20, 220, 170});
+    info.minTrack = SIZE{80, 40};
+    info.maxTrack = SIZE{648, 488};
+    display_->WindowShow(info);
+    ASSERT_TRUE(Serve([&] { return mapRequests.size() == 1; }));
+    Window w = display_->XWindowOf(1);
+    XSizeHints hints{};
+    long supplied;
+    ASSERT_TRUE(XGetWMNormalHints(probe_, w, &hints, &supplied));
+    EXPECT_EQ(hints.min_width, 80);
+    EXPECT_EQ(hints.max_height, 488);
+    EXPECT_TRUE(hints.flags & USPosition) << "the program's own place";
+
+    XMoveResizeWindow(probe_, w, 30, 40, 300, 200);
+    XFlush(probe_);
+    EXPECT_TRUE(Serve([&] { return sink_.Has("size 1 30 40 330 240"); }))
+        << ::testing::PrintToString(sink_.calls);
+
+    Atom state[2] = {XInternAtom(probe_, "_NET_WM_STATE_MAXIMIZED_VERT", False),
+                     XInternAtom(probe_, "_NET_WM_STATE_MAXIMIZED_HORZ", False)};
+    XChangeProperty(probe_, w, XInternAtom(probe_, "_NET_WM_STATE", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(state), 2);
+    XFlush(probe_);
+    EXPECT_TRUE(Serve([&] { return sink_.Has("maximize 1 1"); }));
+    XDeleteProperty(probe_, w, XInternAtom(probe_, "_NET_WM_STATE", False));
+    XFlush(probe_);
+    EXPECT_TRUE(Serve([&] { return sink_.Has("maximize 1 0"); }));
+}
+
+// A default place is a suggestion the manager may better (PPosition, not USPosition).
+TEST_F(X11DisplayTest, ADefaultPlaceIsMarkedAsTheProgramsSuggestion) {
+    Open(1);
+    DisplayWindowInfo info = Info(1, DWK_MAIN, RECT{0, 0, 100, 80});
+    info.programPosition = true;
+    display_->WindowShow(info);
+    display_->WindowShow(Info(2, DWK_DIALOG, RECT{30, 30, 90, 70}, "d", 1));
+    Settle();
+    XSizeHints hints{};
+    long supplied;
+    ASSERT_TRUE(XGetWMNormalHints(probe_, display_->XWindowOf(1), &hints, &supplied));
+    EXPECT_TRUE(hints.flags & PPosition);
+    EXPECT_FALSE(hints.flags & USPosition);
+    ASSERT_TRUE(XGetWMNormalHints(probe_, display_->XWindowOf(2), &hints, &supplied));
+    EXPECT_TRUE(hints.flags & USPosition);
+    EXPECT_EQ(hints.min_width, 60) << "a dialog keeps its size";
+    EXPECT_EQ(hints.max_width, 60);
+}
+
+// The work area is the current desktop's (_NET_WORKAREA holds one rectangle per desktop).
+TEST_F(X11DisplayTest, WorkAreaIsTheCurrentDesktops) {
+    Window root = DefaultRootWindow(probe_);
+    long areas[8] = {0, 0, 640, 480, 0, 30, 640, 420};
+    long current = 1;
+    XChangeProperty(probe_, root, XInternAtom(probe_, "_NET_WORKAREA", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(areas), 8);
+    XChangeProperty(probe_, root, XInternAtom(probe_, "_NET_CURRENT_DESKTOP", False), XA_CARDINAL,
+                    32, PropModeReplace, reinterpret_cast<unsigned char*>(&current), 1);
+    XSync(probe_, False);
+    Open(1);
+    RECT wa = display_->WorkArea();
+    EXPECT_EQ(wa.top, 30);
+    EXPECT_EQ(wa.bottom, 450);
+    current = 0;
+    XChangeProperty(probe_, root, XInternAtom(probe_, "_NET_CURRENT_DESKTOP", False), XA_CARDINAL,
+                    32, PropModeReplace, reinterpret_cast<unsigned char*>(&current), 1);
+    XFlush(probe_);
+    EXPECT_TRUE(PumpUntil([&] { return sink_.Has("screen"); }));
+    EXPECT_EQ(display_->WorkArea().top, 0);
+}
+
+// Other instances: main windows and icons of our class and role, of another process.
+TEST_F(X11DisplayTest, OtherInstancesWindowsAndIconsAreFound) {
+    Open(1);
+    display_->WindowShow(Info(1, DWK_MAIN, RECT{5, 5, 105, 85})); // ours: not counted
+    Window root = DefaultRootWindow(probe_);
+    auto make = [&](int x, int y, int w, int h, const char* cls, const char* role, long pid) {
+        Window win = XCreateSimpleWindow(probe_, root, x, y, w, h, 0, 0, 0);
+        XClassHint ch{const_cast<char*>("mirevo"), const_cast<char*>(cls)};
+        XSetClassHint(probe_, win, &ch);
+        XChangeProperty(probe_, win, XInternAtom(probe_, "WM_WINDOW_ROLE", False), XA_STRING, 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(role),
+                        static_cast<int>(strlen(role)));
+        XChangeProperty(probe_, win, XInternAtom(probe_, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
+        XMapWindow(probe_, win);
+    };
+    make(100, 100, 200, 150, "Mirevo", "main", 1);
+    make(72, 428, 72, 52, "Mirevo", "icon", 1);
+    make(300, 300, 50, 50, "Other", "main", 1);
+    make(400, 10, 50, 50, "Mirevo", "main", getpid());
+    XSync(probe_, False);
+    std::vector<RECT> windows, icons;
+    display_->OtherInstanceWindows(&windows, &icons);
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0].left, 100);
+    EXPECT_EQ(windows[0].bottom, 250);
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_EQ(icons[0].left, 72);
+    EXPECT_EQ(icons[0].top, 428);
 }
 
 } // namespace

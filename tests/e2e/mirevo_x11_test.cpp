@@ -1,222 +1,58 @@
 // End to end: the built program on a private X server, driven with X input, checked on the screen.
-#include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <string>
-#include <vector>
-
-#include "display/xvfb_server.h"
-// Last: Xlib's macros (None, Bool, Status) would trip the headers above.
-#include "display/x11/xlib.h"
+#include "e2e/desktop_session.h"
 
 namespace {
 
-struct Geometry {
-    int x = 0, y = 0, w = 0, h = 0;
-};
-
+// The clock on a bare X server (no window manager): the platform's own frame, menus, icon and
+// close question.
 class MirevoOnX11 : public ::testing::Test {
   protected:
     void SetUp() override {
         if (access(MIREVO_BINARY_DIR "/mirevo", X_OK) != 0) GTEST_SKIP() << "mirevo is not built";
-        if (!server_.Start("800x600x24")) GTEST_SKIP() << "Xvfb could not be started";
-        probe_ = XOpenDisplay(server_.Name().c_str());
-        ASSERT_NE(probe_, nullptr);
-        char tmpl[] = "/tmp/mirevo-e2e.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        ASSERT_EQ(mkdir((dir_ + "/c").c_str(), 0755), 0);
-        ASSERT_EQ(mkdir((dir_ + "/home").c_str(), 0755), 0);
+        if (!s.Start()) GTEST_SKIP() << "Xvfb could not be started";
+        probe_ = s.Probe();
     }
     void TearDown() override {
-        StopProgram();
-        if (HasFailure() && !dir_.empty()) {
-            std::string log = ReadFile(dir_ + "/mirevo.log");
-            std::fprintf(stderr, "---- the program's output ----\n%s\n------\n", log.c_str());
-        }
-        if (probe_) XCloseDisplay(probe_);
-        server_.Stop();
-        if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
+        if (HasFailure())
+            std::fprintf(stderr, "---- the program's output ----\n%s\n------\n",
+                         s.ClockOutput().c_str());
     }
 
-    void StartProgram() {
-        pid_ = fork();
-        ASSERT_GE(pid_, 0);
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            int log = open((dir_ + "/mirevo.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (log >= 0) {
-                dup2(log, 1);
-                dup2(log, 2);
-            }
-            if (chdir((dir_ + "/c").c_str()) != 0) _exit(126);
-            setenv("DISPLAY", server_.Name().c_str(), 1);
-            setenv("HOME", (dir_ + "/home").c_str(), 1);
-            setenv("XDG_DATA_HOME", (dir_ + "/home/.local/share").c_str(), 1);
-            setenv("XDG_RUNTIME_DIR", (dir_ + "/home").c_str(), 1); // its own instance lock
-            if (drives_ == "unset")
-                unsetenv("MIREVO_DRIVES");
-            else
-                setenv("MIREVO_DRIVES",
-                       drives_.empty() ? ("c=" + dir_ + "/c;z=/").c_str() : drives_.c_str(), 1);
-            unsetenv("MIREVO_SCALE");
-            execl(MIREVO_BINARY_DIR "/mirevo", "mirevo", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    void StopProgram() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-    // Waits for the program to end by itself; its exit status, or -1 when it is still running.
-    int WaitExit(int ms) {
-        for (long end = XvfbNowMs() + ms; pid_ > 0 && XvfbNowMs() < end; usleep(50000)) {
-            int status;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-        }
-        return -1;
-    }
-
-    static std::string ReadFile(const std::string& path) {
-        std::string out;
-        if (FILE* f = std::fopen(path.c_str(), "rb")) {
-            char buf[4096];
-            size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-                out.append(buf, n);
-            std::fclose(f);
-        }
-        return out;
-    }
-    std::string Output(const std::string& command) {
-        std::string out;
-        if (FILE* p = popen(("DISPLAY=" + server_.Name() + " " + command).c_str(), "r")) {
-            char buf[512];
-            size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-                out.append(buf, n);
-            pclose(p);
-        }
-        return out;
-    }
-    // The shown windows titled "Mirevo" (the main window, its icon, its message boxes), or with a
-    // title that `pattern` matches.
-    std::vector<Window> FindShown(const char* pattern = "^Mirevo$") {
-        std::vector<Window> ids;
-        std::string out = Output(std::string("xdotool search --onlyvisible --name '") + pattern +
-                                 "' 2>/dev/null");
-        for (size_t i = 0; i < out.size();) {
-            size_t j = out.find('\n', i);
-            if (j == std::string::npos) j = out.size();
-            if (j > i) ids.push_back(std::strtoul(out.substr(i, j - i).c_str(), nullptr, 10));
-            i = j + 1;
-        }
-        return ids;
-    }
-    template <class Pred> bool WaitFor(Pred done, int ms = 10000) {
-        for (long end = XvfbNowMs() + ms; XvfbNowMs() < end; usleep(50000))
-            if (done()) return true;
-        return done();
-    }
-    Geometry GeometryOf(Window w) {
-        XWindowAttributes a{};
-        Geometry g;
-        if (!XGetWindowAttributes(probe_, w, &a)) return g;
-        Window child;
-        XTranslateCoordinates(probe_, w, DefaultRootWindow(probe_), 0, 0, &g.x, &g.y, &child);
-        g.w = a.width;
-        g.h = a.height;
-        return g;
-    }
-    // The kind the display gave the window (_NET_WM_WINDOW_TYPE): dialogs and message boxes are
-    // "DIALOG", the main window and its icon "NORMAL".
-    bool IsDialog(Window w) {
-        Atom type;
-        int format;
-        unsigned long n, after;
-        unsigned char* data = nullptr;
-        bool dialog = false;
-        if (XGetWindowProperty(probe_, w, XInternAtom(probe_, "_NET_WM_WINDOW_TYPE", False), 0, 1,
-                               False, XA_ATOM, &type, &format, &n, &after, &data) == Success &&
-            data && n == 1)
-            dialog = *reinterpret_cast<Atom*>(data) ==
-                     XInternAtom(probe_, "_NET_WM_WINDOW_TYPE_DIALOG", False);
-        if (data) XFree(data);
-        return dialog;
-    }
-    // The main window: the shown "Mirevo" window that is neither a dialog nor icon-sized.
-    Window MainWindow() {
-        for (Window w : FindShown())
-            if (!IsDialog(w) && GeometryOf(w).h > 80) return w;
-        return 0;
-    }
-    Window IconWindow() {
-        for (Window w : FindShown()) {
-            Geometry g = GeometryOf(w);
-            if (!IsDialog(w) && g.h <= 80 && g.h >= 32) return w;
-        }
-        return 0;
-    }
+    void StartProgram() { pid_ = s.StartClock(); }
+    int WaitExit(int ms) { return s.WaitExit(pid_, ms); }
+    template <class Pred> bool WaitFor(Pred done, int ms = 10000) { return s.WaitFor(done, ms); }
+    Geometry GeometryOf(Window w) { return s.GeometryOf(w); }
+    Window MainWindow() { return s.WindowOf(pid_, "main"); }
+    Window IconWindow() { return s.WindowOf(pid_, "icon"); }
     // The close question: a message box, captioned with the program's title.
-    Window MessageBox() {
-        for (Window w : FindShown())
-            if (IsDialog(w)) return w;
-        return 0;
-    }
+    Window MessageBox() { return s.DialogOf(pid_); }
     // Shown drop-downs of the program (override-redirect windows of its process).
     int ShownDropDowns() {
         Window root, parent, *children = nullptr;
         unsigned n = 0;
         int count = 0;
-        XQueryTree(probe_, DefaultRootWindow(probe_), &root, &parent, &children, &n);
+        XQueryTree(probe_, s.Root(), &root, &parent, &children, &n);
         for (unsigned i = 0; i < n; ++i) {
             XWindowAttributes a{};
             if (!XGetWindowAttributes(probe_, children[i], &a)) continue;
-            if (a.override_redirect && a.map_state == IsViewable && Pid(children[i]) == pid_)
+            if (a.override_redirect && a.map_state == IsViewable &&
+                s.Cardinal(children[i], "_NET_WM_PID") == pid_)
                 ++count;
         }
         if (children) XFree(children);
         return count;
     }
-    long Pid(Window w) {
-        Atom type;
-        int format;
-        unsigned long n, after;
-        unsigned char* data = nullptr;
-        long pid = -1;
-        if (XGetWindowProperty(probe_, w, XInternAtom(probe_, "_NET_WM_PID", False), 0, 1, False,
-                               XA_CARDINAL, &type, &format, &n, &after, &data) == Success &&
-            data && n == 1)
-            pid = *reinterpret_cast<long*>(data);
-        if (data) XFree(data);
-        return pid;
-    }
-    // The screen's pixels of a window, row-major 0xRRGGBB.
     std::vector<uint32_t> Pixels(Window w, Geometry* g) {
         *g = GeometryOf(w);
-        std::vector<uint32_t> px;
-        XImage* img = XGetImage(probe_, DefaultRootWindow(probe_), g->x, g->y, g->w, g->h,
-                                AllPlanes, ZPixmap);
-        if (!img) return px;
-        px.resize(static_cast<size_t>(g->w) * g->h);
-        for (int y = 0; y < g->h; ++y)
-            for (int x = 0; x < g->w; ++x)
-                px[y * g->w + x] = XGetPixel(img, x, y) & 0xFFFFFF;
-        XDestroyImage(img);
-        return px;
+        return s.Pixels(*g);
     }
-    void Key(const char* keys) { ASSERT_EQ(server_.Run(std::string("xdotool key ") + keys), 0); }
+    void Key(const char* keys) { s.Key(keys); }
+    static std::string ReadFile(const std::string& path) { return DesktopSession::ReadFile(path); }
+    // A shown window with a title that `pattern` matches (xdotool's --name).
+    bool Shown(const char* pattern) {
+        return !s.Output(std::string("xdotool search --onlyvisible --name '") + pattern + "'")
+                    .empty();
+    }
     void SendDelete(Window w) {
         XEvent ev{};
         ev.xclient.type = ClientMessage;
@@ -237,11 +73,8 @@ class MirevoOnX11 : public ::testing::Test {
         XFlush(probe_);
     }
 
-    XvfbServer server_;
+    DesktopSession s;
     XlibDisplay* probe_ = nullptr;
-    std::string dir_;
-    // MIREVO_DRIVES for the program: empty maps c: to dir_/c and z: to /; "unset" leaves it out.
-    std::string drives_;
     pid_t pid_ = -1;
 };
 
@@ -313,7 +146,7 @@ TEST_F(MirevoOnX11, RunsMinimisesRestoresAndClosesThroughTheQuestion) {
     // A click on the icon opens its system menu; its Restore item (R) opens the window again.
     char cmd[160];
     std::snprintf(cmd, sizeof cmd, "xdotool mousemove %d %d click 1", ig.x + ig.w / 2, ig.y + 16);
-    ASSERT_EQ(server_.Run(cmd), 0);
+    ASSERT_EQ(s.Run(cmd), 0);
     EXPECT_TRUE(WaitFor([&] { return ShownDropDowns() == 1; })) << "the icon's system menu";
     Key("r");
     ASSERT_TRUE(WaitFor([&] { return (main = MainWindow()) != 0; })) << "restored";
@@ -349,17 +182,16 @@ const char kHelpViewerTitle[] = "^\xE3\x83\x98\xE3\x83\xAB\xE3\x83\x97"; // "ヘ
 // A new user's first save: the suite profile is there from the first start, so the font dialog's
 // Save makes the own profile from it.
 TEST_F(MirevoOnX11, FirstStartSavesFromTheFontDialog) {
-    drives_ = "unset"; // the user's own c: under the fresh home
-    StartProgram();
+    pid_ = s.StartClock({}, {"MIREVO_DRIVES"}); // no map: the user's own c: under the fresh home
     ASSERT_TRUE(WaitFor([&] { return MainWindow() != 0; })) << "no window named Mirevo";
-    std::string suite = dir_ + "/home/.local/share/mirevo/c/windows/NuvWin.ini";
+    std::string suite = s.Dir() + "/home/.local/share/mirevo/c/windows/NuvWin.ini";
     EXPECT_EQ(ReadFile(suite), ReadFile(MIREVO_BINARY_DIR "/NuvWin.ini"));
     Key("ctrl+f");
-    ASSERT_TRUE(WaitFor([&] { return !FindShown(kFontDialogTitle).empty(); })) << "font dialog";
+    ASSERT_TRUE(WaitFor([&] { return Shown(kFontDialogTitle); })) << "font dialog";
     Key("alt+s Return");
     ASSERT_TRUE(WaitFor([&] { return MessageBox() != 0; })) << "may I create the profile?";
     Key("y");
-    std::string own = dir_ + "/c/Mirevo.ini";
+    std::string own = s.Dir() + "/c/Mirevo.ini";
     EXPECT_TRUE(WaitFor([&] { return ReadFile(own).find("FACENAME=") != std::string::npos; }))
         << ReadFile(own);
     EXPECT_NE(ReadFile(own).find("[Nuv Directory]"), std::string::npos);
@@ -368,12 +200,11 @@ TEST_F(MirevoOnX11, FirstStartSavesFromTheFontDialog) {
 
 // Help is found next to the program although no drive of the map holds the program's folder.
 TEST_F(MirevoOnX11, HelpOpensWithADriveMapWithoutTheProgramFolder) {
-    ASSERT_EQ(mkdir((dir_ + "/d").c_str(), 0755), 0);
-    drives_ = "c=" + dir_ + "/c;d=" + dir_ + "/d";
-    StartProgram();
+    ASSERT_EQ(mkdir((s.Dir() + "/d").c_str(), 0755), 0);
+    pid_ = s.StartClock({}, {"MIREVO_DRIVES=c=" + s.Dir() + "/c;d=" + s.Dir() + "/d"});
     ASSERT_TRUE(WaitFor([&] { return MainWindow() != 0; })) << "no window named Mirevo";
     Key("F1");
-    EXPECT_TRUE(WaitFor([&] { return !FindShown(kHelpViewerTitle).empty(); })) << "the help viewer";
+    EXPECT_TRUE(WaitFor([&] { return Shown(kHelpViewerTitle); })) << "the help viewer";
     EXPECT_EQ(MessageBox(), 0UL) << "no help-file-missing message";
 }
 

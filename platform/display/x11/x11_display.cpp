@@ -396,6 +396,12 @@ bool X11Display::WaitEvents(int timeoutMs) {
     // end the wait: only input, desktop requests and the timeout do.
     const unsigned long before = delivered_;
     const long deadline = timeoutMs > 0 ? NowMs() + timeoutMs : 0;
+    std::vector<HWND> unfocused;
+    unfocused.swap(unfocused_);
+    for (HWND h : unfocused) {
+        XWin* w = Find(h);
+        if (w && w->window && w->mapped && focused_ != w->window) Sink()->Activate(h, false);
+    }
     DrainEvents();
     pollfd fds[2] = {{ConnectionNumber(dpy_), POLLIN, 0}, {g_signalPipe[0], POLLIN, 0}};
     while (delivered_ == before && !dead_) {

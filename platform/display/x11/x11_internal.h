@@ -206,10 +206,11 @@ class X11Display final : public X11DisplayBackend {
     std::map<uint16_t, std::unique_ptr<XWin>> wins_;
     std::map<int, Cursor> cursors_;
     int cursorId_ = 32512;
-    Window focused_ = 0;     // the X window that has the keyboard focus, as far as we know
-    Window grabbing_ = 0;    // the drop-down that holds the pointer grab
-    Time lastUserTime_ = 0;  // the server time of the user's last press on one of our windows
-    bool haveShape_ = false; // the X Shape extension
+    Window focused_ = 0;          // the X window that has the keyboard focus, as far as we know
+    Window grabbing_ = 0;         // the drop-down that holds the pointer grab
+    std::vector<HWND> unfocused_; // shown without the keyboard: USER hears it at the next wait
+    Time lastUserTime_ = 0;       // the server time of the user's last press on one of our windows
+    bool haveShape_ = false;      // the X Shape extension
     struct Icon {
         std::vector<unsigned long> data; // _NET_WM_ICON: width, height, ARGB
     };

@@ -239,6 +239,9 @@ void X11Display::MapWindow(XWin& w, bool activate) {
     } else if (haveWm_ && activate && fromIcon) {
         ActivateThroughWm(w);
     }
+    // USER made it active; the keyboard stays elsewhere, so its caption must say so too (told
+    // from the wait, not from inside USER's own show).
+    if (quiet && focused_ != w.window) unfocused_.push_back(w.hwnd);
 }
 
 void X11Display::WindowUpdate(const DisplayWindowInfo& info) {
@@ -254,6 +257,9 @@ void X11Display::WindowUpdate(const DisplayWindowInfo& info) {
     }
     bool wasIcon = w.info.kind == DWK_ICON;
     HWND oldOwner = w.info.owner;
+    bool limitsChanged =
+        info.minTrack.cx != w.info.minTrack.cx || info.minTrack.cy != w.info.minTrack.cy ||
+        info.maxTrack.cx != w.info.maxTrack.cx || info.maxTrack.cy != w.info.maxTrack.cy;
     std::string title = info.titleCp932 ? info.titleCp932 : "";
     bool retitled = title != w.title;
     Remember(w, info);
@@ -269,7 +275,8 @@ void X11Display::WindowUpdate(const DisplayWindowInfo& info) {
         w.ownMoves.push_back(
             RECT{r.left * scale_, r.top * scale_, r.right * scale_, r.bottom * scale_});
         if (w.ownMoves.size() > 8) w.ownMoves.erase(w.ownMoves.begin());
-    }
+    } else if (limitsChanged && !w.throughWm)
+        PlaceWindow(w); // WM_GETMINMAXINFO answered anew
     if (retitled) SetTitle(w);
     if (info.owner != oldOwner && info.kind == DWK_DIALOG) {
         XWin* o = info.owner ? Find(info.owner) : nullptr;
