@@ -37,7 +37,7 @@ foreach(src ${FUZZ_TARGET_SOURCES})
   target_compile_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined
     -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_libraries(${target} PRIVATE ${MIREVO_LINK} ${WIN16_LINK})
+  target_link_libraries(${target} PRIVATE mirevo_app win16)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   list(APPEND MIREVO_FUZZ_TARGETS ${target})
 endforeach()
