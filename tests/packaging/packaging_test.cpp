@@ -186,7 +186,8 @@ TEST_F(Packaging, TheDebianPackageDependsOnItsLibrariesAndFontsAndRunsFromAScrat
     std::string depends = CommandOutput("dpkg-deb -f '" + deb + "' Depends");
     for (const char* package :
          {"libc6", "libx11-6", "libxext6", "libpng16-16", "libfreetype6", "libfontconfig1",
-          "xfonts-shinonome", "fonts-ipafont-gothic", "fonts-ipafont-mincho"})
+          "libcanberra0", "xfonts-shinonome", "fonts-ipafont-gothic", "fonts-ipafont-mincho",
+          "sound-theme-freedesktop"})
         EXPECT_NE(depends.find(package), std::string::npos) << package << " in " << depends;
 
     std::string root = user_.Dir() + "/root";
