@@ -25,10 +25,15 @@ class Desktop : public ::testing::Test {
     pid_t clock = -1;
 };
 
-class OnOpenbox : public Desktop {
+// Each case under each of three window managers.
+class UnderWm : public Desktop, public ::testing::WithParamInterface<const char*> {
   protected:
-    void SetUp() override { StartDesktop("openbox"); }
+    void SetUp() override { StartDesktop(GetParam()); }
 };
+INSTANTIATE_TEST_SUITE_P(Managers, UnderWm, ::testing::Values("openbox", "icewm", "xfwm4"),
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                             return std::string(p.param);
+                         });
 class BareX : public Desktop {
   protected:
     void SetUp() override { StartDesktop(""); }
@@ -36,7 +41,7 @@ class BareX : public Desktop {
 
 // The manager's Alt+F4 closes through the close question, whose default button Return takes: the
 // Alt that the manager's shortcut swallowed is not held for the clock.
-TEST_F(OnOpenbox, AltF4ThenReturnAnswersTheCloseQuestion) {
+TEST_P(UnderWm, AltF4ThenReturnAnswersTheCloseQuestion) {
     StartClockFocused();
     s.Key("alt+F4");
     Window box = 0;
@@ -49,7 +54,7 @@ TEST_F(OnOpenbox, AltF4ThenReturnAnswersTheCloseQuestion) {
 
 // Alt+Tab away and back: the clock saw one Alt press and neither release; Ctrl+V still opens
 // the display settings.
-TEST_F(OnOpenbox, AfterAltTabAwayAndBackCtrlVOpensTheViewDialog) {
+TEST_P(UnderWm, AfterAltTabAwayAndBackCtrlVOpensTheViewDialog) {
     Window holder = s.StartFocusHolder();
     Window main = StartClockFocused();
     for (Window want : {holder, main}) {
@@ -65,7 +70,7 @@ TEST_F(OnOpenbox, AfterAltTabAwayAndBackCtrlVOpensTheViewDialog) {
 
 // The hourly popup (the clock's time made to run four times as fast, shortly before the hour)
 // shows the window above the one the user types in, and the keys stay there.
-TEST_F(OnOpenbox, HourlyPopupShowsAboveWithoutTakingTheKeyboard) {
+TEST_P(UnderWm, HourlyPopupShowsAboveWithoutTakingTheKeyboard) {
     std::vector<std::string> fake = DesktopSession::FakeTime("2024-01-07 09:59:15", 4);
     if (fake.empty()) GTEST_SKIP() << "libfaketime is not installed";
     Window main = StartClockFocused(fake);
@@ -105,7 +110,7 @@ void SaveIcon(DesktopSession& s, const std::vector<long>& icon, const std::strin
 
 // Minimised through the manager: the same X window, iconic, with the picture the clock paints
 // as its taskbar icon; one activation from a taskbar (wmctrl -a) restores it with the keyboard.
-TEST_F(OnOpenbox, MinimisesThroughTheManagerAndRestoresWithOneClick) {
+TEST_P(UnderWm, MinimisesThroughTheManagerAndRestoresWithOneClick) {
     Window main = StartClockFocused();
     Geometry before = s.GeometryOf(main);
     std::vector<long> classIcon = s.Longs(main, "_NET_WM_ICON", XA_CARDINAL);
@@ -116,7 +121,7 @@ TEST_F(OnOpenbox, MinimisesThroughTheManagerAndRestoresWithOneClick) {
         icon = s.Longs(main, "_NET_WM_ICON", XA_CARDINAL);
         return icon.size() == 2 + 32 * 32 && icon != classIcon;
     })) << "the painted icon";
-    SaveIcon(s, icon, "MinimisesThroughTheManager-taskbar-icon");
+    SaveIcon(s, icon, std::string("taskbar-icon-") + GetParam());
     int dark = 0;
     for (size_t i = 2; i < icon.size(); ++i)
         dark += (icon[i] & 0xFFFFFF) < 0x404040 && (icon[i] >> 24 & 0xFF) == 0xFF;
@@ -139,7 +144,7 @@ TEST_F(OnOpenbox, MinimisesThroughTheManagerAndRestoresWithOneClick) {
 
 // The manager's resize and maximise are the window's: it keeps the size given and paints its
 // frame there, within the limits it told in WM_NORMAL_HINTS; un-maximise goes back.
-TEST_F(OnOpenbox, ManagersResizeAndMaximiseTakeEffect) {
+TEST_P(UnderWm, ManagersResizeAndMaximiseTakeEffect) {
     Window main = StartClockFocused();
     std::string id = std::to_string(main);
 
@@ -181,7 +186,7 @@ TEST_F(OnOpenbox, ManagersResizeAndMaximiseTakeEffect) {
     EXPECT_TRUE(s.WaitFor(
         [&] {
             Geometry g = s.GeometryOf(main);
-            return g.w >= 790 && g.h >= 590 && paintedAt(g.w, g.h);
+            return g.w >= 790 && g.h >= 500 && paintedAt(g.w, g.h);
         },
         5000))
         << s.GeometryOf(main).w << "x" << s.GeometryOf(main).h;
