@@ -34,6 +34,10 @@ INSTANTIATE_TEST_SUITE_P(Managers, UnderWm, ::testing::Values("openbox", "icewm"
                          [](const ::testing::TestParamInfo<const char*>& p) {
                              return std::string(p.param);
                          });
+class OnOpenbox : public Desktop {
+  protected:
+    void SetUp() override { StartDesktop("openbox"); }
+};
 class BareX : public Desktop {
   protected:
     void SetUp() override { StartDesktop(""); }
@@ -88,6 +92,27 @@ TEST_P(UnderWm, HourlyPopupShowsAboveWithoutTakingTheKeyboard) {
     s.Screenshot("after-popup");
 }
 
+// Hidden while minimised (View, "hide"): the popup shows the window without the keyboard, and it
+// hides again after it.
+TEST_F(OnOpenbox, HiddenClockPopsUpWithoutTakingTheKeyboard) {
+    std::vector<std::string> fake = DesktopSession::FakeTime("2024-01-07 09:59:15", 4);
+    if (fake.empty()) GTEST_SKIP() << "libfaketime is not installed";
+    Window main = StartClockFocused(fake);
+    s.Key("alt+v h");
+    Window holder = s.StartFocusHolder();
+    ASSERT_EQ(s.Run("xdotool windowminimize " + std::to_string(main)), 0);
+    auto hidden = [&] {
+        long state = s.WmState(main);
+        return !s.Shown(main) && state != NormalState && state != IconicState; // withdrawn
+    };
+    ASSERT_TRUE(s.WaitFor(hidden)) << "hidden, not just iconic";
+    ASSERT_TRUE(s.WaitFor([&] { return s.Shown(main); }, 40000)) << "the popup";
+    EXPECT_EQ(s.Focus(), holder) << "the popup took the keyboard";
+    s.Screenshot("popup");
+    EXPECT_TRUE(s.WaitFor(hidden)) << "hidden again";
+    EXPECT_EQ(s.Focus(), holder);
+}
+
 // The taskbar's icon (_NET_WM_ICON) as a PNG next to the screenshots, to be looked at.
 void SaveIcon(DesktopSession& s, const std::vector<long>& icon, const std::string& name) {
     if (icon.size() < 2) return;
@@ -116,6 +141,9 @@ TEST_P(UnderWm, MinimisesThroughTheManagerAndRestoresWithOneClick) {
     std::vector<long> classIcon = s.Longs(main, "_NET_WM_ICON", XA_CARDINAL);
     ASSERT_EQ(s.Run("xdotool windowminimize " + std::to_string(main)), 0);
     ASSERT_TRUE(s.WaitFor([&] { return s.WmState(main) == IconicState; })) << "iconic";
+    usleep(200000);
+    for (Window w : s.WindowsOf(clock))
+        EXPECT_NE(s.Focus(), w) << "the keyboard stays where the manager put it";
     std::vector<long> icon;
     EXPECT_TRUE(s.WaitFor([&] {
         icon = s.Longs(main, "_NET_WM_ICON", XA_CARDINAL);
