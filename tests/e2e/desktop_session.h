@@ -301,8 +301,12 @@ class DesktopSession {
     static std::vector<std::string> FakeTime(const std::string& when, int speed) {
         const char* lib = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
         if (access(lib, R_OK) != 0) return {};
+        // A sanitizer's runtime wants to be first in the list; the preloaded library comes first.
+        const char* asan = std::getenv("ASAN_OPTIONS");
         return {std::string("LD_PRELOAD=") + lib,
-                "FAKETIME=@" + when + " x" + std::to_string(speed), "FAKETIME_NO_CACHE=1"};
+                "FAKETIME=@" + when + " x" + std::to_string(speed), "FAKETIME_NO_CACHE=1",
+                std::string("ASAN_OPTIONS=") + (asan ? asan : "") + (asan && *asan ? ":" : "") +
+                    "verify_asan_link_order=0"};
     }
 
   private:
@@ -330,6 +334,8 @@ class DesktopSession {
                 const std::vector<std::string>& env = {}) {
         pid_t p = fork();
         if (p != 0) return p;
+        // A session of its own: what a manager's session bus signals to its group is not ours.
+        setsid();
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd >= 0) {

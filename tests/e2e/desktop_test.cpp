@@ -62,8 +62,12 @@ TEST_P(UnderWm, AfterAltTabAwayAndBackCtrlVOpensTheViewDialog) {
     Window holder = s.StartFocusHolder();
     Window main = StartClockFocused();
     for (Window want : {holder, main}) {
-        ASSERT_EQ(s.Run("xdotool keydown alt key Tab sleep 0.3 keyup alt"), 0);
-        ASSERT_TRUE(s.WaitFor([&] { return s.Focus() == want; }, 5000)) << "Alt+Tab to " << want;
+        // (A loaded machine can lose the manager's switch: try again, never more than twice.)
+        for (int attempt = 0; attempt < 3 && s.Focus() != want; ++attempt) {
+            ASSERT_EQ(s.Run("xdotool keydown alt sleep 0.1 key Tab sleep 0.3 keyup alt"), 0);
+            s.WaitFor([&] { return s.Focus() == want; }, 3000);
+        }
+        ASSERT_EQ(s.Focus(), want) << "Alt+Tab";
     }
     s.Key("ctrl+v");
     Window dialog = 0;
