@@ -143,6 +143,15 @@ TEST_P(UnderWm, MinimisesThroughTheManagerAndRestoresWithOneClick) {
     Window main = StartClockFocused();
     Geometry before = s.GeometryOf(main);
     std::vector<long> classIcon = s.Longs(main, "_NET_WM_ICON", XA_CARDINAL);
+    // Always on top, as the user set it through the manager: kept across the minimise.
+    Atom above = s.Intern("_NET_WM_STATE_ABOVE");
+    auto isAbove = [&] {
+        for (Atom a : s.Atoms(main, "_NET_WM_STATE"))
+            if (a == above) return true;
+        return false;
+    };
+    ASSERT_EQ(s.Run("wmctrl -i -r " + std::to_string(main) + " -b add,above"), 0);
+    ASSERT_TRUE(s.WaitFor(isAbove, 5000));
     ASSERT_EQ(s.Run("xdotool windowminimize " + std::to_string(main)), 0);
     ASSERT_TRUE(s.WaitFor([&] { return s.WmState(main) == IconicState; })) << "iconic";
     usleep(200000);
@@ -171,6 +180,7 @@ TEST_P(UnderWm, MinimisesThroughTheManagerAndRestoresWithOneClick) {
     EXPECT_EQ(after.w, before.w);
     EXPECT_EQ(after.h, before.h);
     EXPECT_EQ(s.Longs(main, "_NET_WM_ICON", XA_CARDINAL), classIcon) << "the program's icon again";
+    EXPECT_TRUE(isAbove()) << "still always on top";
     s.Screenshot("restored");
 }
 
