@@ -364,7 +364,9 @@ void UserInputMaximizeRequest(HWND topLevel, bool maximized) {
     Wnd* w = WndFromHandle(topLevel);
     if (!w || w->parent || w->iconic || w->zoomed == maximized) return;
     NoteUserInput();
-    PostMessage(topLevel, WM_SYSCOMMAND, maximized ? SC_MAXIMIZE : SC_RESTORE, 0);
+    // At once, as a size request is taken: the manager's resize that comes with its maximise
+    // must find the window maximised, so that the size before it stays the one to restore.
+    WndSend(topLevel, WM_SYSCOMMAND, maximized ? SC_MAXIMIZE : SC_RESTORE, 0);
 }
 
 void UserInputScreenChanged() {

@@ -809,4 +809,28 @@ TEST_F(X11DisplayTest, OtherInstancesWindowsAndIconsAreFound) {
     EXPECT_EQ(icons[0].top, 428);
 }
 
+// Without a manager: a minimised window's icon does not take the keyboard by itself; a click on
+// it does.
+TEST_F(X11DisplayTest, WithoutAManagerAnIconTakesTheKeyboardOnlyWhenClicked) {
+    Open(1);
+    display_->WindowShow(Info(1, DWK_MAIN, RECT{20, 20, 220, 170}));
+    Settle();
+    DisplayWindowInfo icon = Info(1, DWK_ICON, RECT{0, 428, 72, 480});
+    icon.activate = false;
+    icon.iconPicture = RECT{20, 0, 52, 32};
+    display_->WindowUpdate(icon);
+    display_->Present(1, Surface(72, 52), Region(RECT{0, 0, 72, 52}));
+    Settle();
+    Window iconWindow = display_->XWindowOf(1);
+    Window focus;
+    int revert;
+    XGetInputFocus(probe_, &focus, &revert);
+    EXPECT_NE(focus, iconWindow);
+    ASSERT_EQ(server_.Run("xdotool mousemove 36 440 click 1"), 0);
+    EXPECT_TRUE(PumpUntil([&] {
+        XGetInputFocus(probe_, &focus, &revert);
+        return focus == iconWindow;
+    }));
+}
+
 } // namespace

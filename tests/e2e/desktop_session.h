@@ -54,8 +54,12 @@ class DesktopSession {
         // The probe looks at windows that come and go: an error about one is no failure.
         XSetErrorHandler([](XlibDisplay*, XErrorEvent*) { return 0; });
         if (wm.empty()) return true;
-        wmPid_ = Spawn({wm == "openbox" ? "openbox" : wm, wm == "openbox" ? "--sm-disable" : ""},
-                       dir_ + "/wm.log");
+        // xfwm4 reads its settings over a session bus: it gets one of its own.
+        std::vector<std::string> argv =
+            wm == "openbox" ? std::vector<std::string>{wm, "--sm-disable"}
+            : wm == "xfwm4" ? std::vector<std::string>{"dbus-run-session", wm, "--compositor=off"}
+                            : std::vector<std::string>{wm};
+        wmPid_ = Spawn(argv, dir_ + "/wm.log");
         if (!WaitFor([&] { return WmRunning(); }, 15000)) return false;
         usleep(500000); // it announces itself before it has finished starting
         return true;
@@ -173,6 +177,7 @@ class DesktopSession {
         XMapRaised(probe_, win);
         XSync(probe_, False);
         WaitFor([&] { return Shown(win); }, 5000);
+        XMoveWindow(probe_, win, x, y); // where the manager placed it, it may lie under the clock
         if (wmPid_ < 0) XSetInputFocus(probe_, win, RevertToPointerRoot, CurrentTime);
         XSync(probe_, False);
         WaitFor([&] { return Focus() == win; }, 5000);
@@ -249,7 +254,10 @@ class DesktopSession {
         const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string dir = MIREVO_BINARY_DIR "/e2e-shots";
         mkdir(dir.c_str(), 0755);
-        std::string file = dir + "/" + (t ? std::string(t->name()) + "-" : "") + name + ".png";
+        std::string test = t ? std::string(t->name()) + "-" : "";
+        for (char& c : test)
+            if (c == '/') c = '-';
+        std::string file = dir + "/" + test + name + ".png";
         Run("import -window root '" + file + "'");
     }
     // The screen's pixels of a rectangle, row-major 0xRRGGBB.
@@ -293,8 +301,12 @@ class DesktopSession {
     static std::vector<std::string> FakeTime(const std::string& when, int speed) {
         const char* lib = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
         if (access(lib, R_OK) != 0) return {};
+        // A sanitizer's runtime wants to be first in the list; the preloaded library comes first.
+        const char* asan = std::getenv("ASAN_OPTIONS");
         return {std::string("LD_PRELOAD=") + lib,
-                "FAKETIME=@" + when + " x" + std::to_string(speed), "FAKETIME_NO_CACHE=1"};
+                "FAKETIME=@" + when + " x" + std::to_string(speed), "FAKETIME_NO_CACHE=1",
+                std::string("ASAN_OPTIONS=") + (asan ? asan : "") + (asan && *asan ? ":" : "") +
+                    "verify_asan_link_order=0"};
     }
 
   private:
@@ -322,6 +334,8 @@ class DesktopSession {
                 const std::vector<std::string>& env = {}) {
         pid_t p = fork();
         if (p != 0) return p;
+        // A session of its own: what a manager's session bus signals to its group is not ours.
+        setsid();
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd >= 0) {

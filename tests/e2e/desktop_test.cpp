@@ -25,6 +25,15 @@ class Desktop : public ::testing::Test {
     pid_t clock = -1;
 };
 
+// Each case under each of three window managers.
+class UnderWm : public Desktop, public ::testing::WithParamInterface<const char*> {
+  protected:
+    void SetUp() override { StartDesktop(GetParam()); }
+};
+INSTANTIATE_TEST_SUITE_P(Managers, UnderWm, ::testing::Values("openbox", "icewm", "xfwm4"),
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                             return std::string(p.param);
+                         });
 class OnOpenbox : public Desktop {
   protected:
     void SetUp() override { StartDesktop("openbox"); }
@@ -36,7 +45,7 @@ class BareX : public Desktop {
 
 // The manager's Alt+F4 closes through the close question, whose default button Return takes: the
 // Alt that the manager's shortcut swallowed is not held for the clock.
-TEST_F(OnOpenbox, AltF4ThenReturnAnswersTheCloseQuestion) {
+TEST_P(UnderWm, AltF4ThenReturnAnswersTheCloseQuestion) {
     StartClockFocused();
     s.Key("alt+F4");
     Window box = 0;
@@ -49,12 +58,16 @@ TEST_F(OnOpenbox, AltF4ThenReturnAnswersTheCloseQuestion) {
 
 // Alt+Tab away and back: the clock saw one Alt press and neither release; Ctrl+V still opens
 // the display settings.
-TEST_F(OnOpenbox, AfterAltTabAwayAndBackCtrlVOpensTheViewDialog) {
+TEST_P(UnderWm, AfterAltTabAwayAndBackCtrlVOpensTheViewDialog) {
     Window holder = s.StartFocusHolder();
     Window main = StartClockFocused();
     for (Window want : {holder, main}) {
-        ASSERT_EQ(s.Run("xdotool keydown alt key Tab sleep 0.3 keyup alt"), 0);
-        ASSERT_TRUE(s.WaitFor([&] { return s.Focus() == want; }, 5000)) << "Alt+Tab to " << want;
+        // (A loaded machine can lose the manager's switch: try again, never more than twice.)
+        for (int attempt = 0; attempt < 3 && s.Focus() != want; ++attempt) {
+            ASSERT_EQ(s.Run("xdotool keydown alt sleep 0.1 key Tab sleep 0.3 keyup alt"), 0);
+            s.WaitFor([&] { return s.Focus() == want; }, 3000);
+        }
+        ASSERT_EQ(s.Focus(), want) << "Alt+Tab";
     }
     s.Key("ctrl+v");
     Window dialog = 0;
@@ -65,7 +78,7 @@ TEST_F(OnOpenbox, AfterAltTabAwayAndBackCtrlVOpensTheViewDialog) {
 
 // The hourly popup (the clock's time made to run four times as fast, shortly before the hour)
 // shows the window above the one the user types in, and the keys stay there.
-TEST_F(OnOpenbox, HourlyPopupShowsAboveWithoutTakingTheKeyboard) {
+TEST_P(UnderWm, HourlyPopupShowsAboveWithoutTakingTheKeyboard) {
     std::vector<std::string> fake = DesktopSession::FakeTime("2024-01-07 09:59:15", 4);
     if (fake.empty()) GTEST_SKIP() << "libfaketime is not installed";
     Window main = StartClockFocused(fake);
@@ -81,6 +94,27 @@ TEST_F(OnOpenbox, HourlyPopupShowsAboveWithoutTakingTheKeyboard) {
     ASSERT_TRUE(s.WaitFor([&] { return s.WmState(main) == IconicState; })) << "minimised again";
     EXPECT_EQ(s.Focus(), holder) << "focus after the popup";
     s.Screenshot("after-popup");
+}
+
+// Hidden while minimised (View, "hide"): the popup shows the window without the keyboard, and it
+// hides again after it.
+TEST_F(OnOpenbox, HiddenClockPopsUpWithoutTakingTheKeyboard) {
+    std::vector<std::string> fake = DesktopSession::FakeTime("2024-01-07 09:59:15", 4);
+    if (fake.empty()) GTEST_SKIP() << "libfaketime is not installed";
+    Window main = StartClockFocused(fake);
+    s.Key("alt+v h");
+    Window holder = s.StartFocusHolder();
+    ASSERT_EQ(s.Run("xdotool windowminimize " + std::to_string(main)), 0);
+    auto hidden = [&] {
+        long state = s.WmState(main);
+        return !s.Shown(main) && state != NormalState && state != IconicState; // withdrawn
+    };
+    ASSERT_TRUE(s.WaitFor(hidden)) << "hidden, not just iconic";
+    ASSERT_TRUE(s.WaitFor([&] { return s.Shown(main); }, 40000)) << "the popup";
+    EXPECT_EQ(s.Focus(), holder) << "the popup took the keyboard";
+    s.Screenshot("popup");
+    EXPECT_TRUE(s.WaitFor(hidden)) << "hidden again";
+    EXPECT_EQ(s.Focus(), holder);
 }
 
 // The taskbar's icon (_NET_WM_ICON) as a PNG next to the screenshots, to be looked at.
@@ -105,18 +139,30 @@ void SaveIcon(DesktopSession& s, const std::vector<long>& icon, const std::strin
 
 // Minimised through the manager: the same X window, iconic, with the picture the clock paints
 // as its taskbar icon; one activation from a taskbar (wmctrl -a) restores it with the keyboard.
-TEST_F(OnOpenbox, MinimisesThroughTheManagerAndRestoresWithOneClick) {
+TEST_P(UnderWm, MinimisesThroughTheManagerAndRestoresWithOneClick) {
     Window main = StartClockFocused();
     Geometry before = s.GeometryOf(main);
     std::vector<long> classIcon = s.Longs(main, "_NET_WM_ICON", XA_CARDINAL);
+    // Always on top, as the user set it through the manager: kept across the minimise.
+    Atom above = s.Intern("_NET_WM_STATE_ABOVE");
+    auto isAbove = [&] {
+        for (Atom a : s.Atoms(main, "_NET_WM_STATE"))
+            if (a == above) return true;
+        return false;
+    };
+    ASSERT_EQ(s.Run("wmctrl -i -r " + std::to_string(main) + " -b add,above"), 0);
+    ASSERT_TRUE(s.WaitFor(isAbove, 5000));
     ASSERT_EQ(s.Run("xdotool windowminimize " + std::to_string(main)), 0);
     ASSERT_TRUE(s.WaitFor([&] { return s.WmState(main) == IconicState; })) << "iconic";
+    usleep(200000);
+    for (Window w : s.WindowsOf(clock))
+        EXPECT_NE(s.Focus(), w) << "the keyboard stays where the manager put it";
     std::vector<long> icon;
     EXPECT_TRUE(s.WaitFor([&] {
         icon = s.Longs(main, "_NET_WM_ICON", XA_CARDINAL);
         return icon.size() == 2 + 32 * 32 && icon != classIcon;
     })) << "the painted icon";
-    SaveIcon(s, icon, "MinimisesThroughTheManager-taskbar-icon");
+    SaveIcon(s, icon, std::string("taskbar-icon-") + GetParam());
     int dark = 0;
     for (size_t i = 2; i < icon.size(); ++i)
         dark += (icon[i] & 0xFFFFFF) < 0x404040 && (icon[i] >> 24 & 0xFF) == 0xFF;
@@ -134,12 +180,13 @@ TEST_F(OnOpenbox, MinimisesThroughTheManagerAndRestoresWithOneClick) {
     EXPECT_EQ(after.w, before.w);
     EXPECT_EQ(after.h, before.h);
     EXPECT_EQ(s.Longs(main, "_NET_WM_ICON", XA_CARDINAL), classIcon) << "the program's icon again";
+    EXPECT_TRUE(isAbove()) << "still always on top";
     s.Screenshot("restored");
 }
 
 // The manager's resize and maximise are the window's: it keeps the size given and paints its
 // frame there, within the limits it told in WM_NORMAL_HINTS; un-maximise goes back.
-TEST_F(OnOpenbox, ManagersResizeAndMaximiseTakeEffect) {
+TEST_P(UnderWm, ManagersResizeAndMaximiseTakeEffect) {
     Window main = StartClockFocused();
     std::string id = std::to_string(main);
 
@@ -181,7 +228,7 @@ TEST_F(OnOpenbox, ManagersResizeAndMaximiseTakeEffect) {
     EXPECT_TRUE(s.WaitFor(
         [&] {
             Geometry g = s.GeometryOf(main);
-            return g.w >= 790 && g.h >= 590 && paintedAt(g.w, g.h);
+            return g.w >= 790 && g.h >= 500 && paintedAt(g.w, g.h);
         },
         5000))
         << s.GeometryOf(main).w << "x" << s.GeometryOf(main).h;

@@ -7,17 +7,21 @@
 // to a test's sink.
 //
 // Map of the files of this folder:
-//   x11_display.cpp  (this file) start-up (Init), the screen and work area, signals (a self-pipe
-//                    polled with the X connection), X errors (none ends the program), bell and
-//                    cursors, the wait for events, the factory
+//   x11_display.cpp  (this file) start-up (Init), the screen, the work area and whether a window
+//                    manager runs, signals (a self-pipe polled with the X connection), X errors
+//                    (none ends the program), bell and cursors, the wait for events, the factory
 //   x11_internal.h   the window record (XWin) and the X11Display class
-//   x11_windows.cpp  window life and naming: X windows per platform window, class, title, icon
-//                    and hints, show / update / hide / destroy, where the keyboard goes
+//   x11_windows.cpp  window life and naming: X windows per platform window, class, role, title
+//                    and hints, show (with or without the keyboard) / update / hide / destroy,
+//                    where the keyboard goes without a manager
+//   x11_icons.cpp    the program's taskbar icon, the live icon of a window minimised through the
+//                    manager, shaped icon windows without one
 //   x11_present.cpp  pixels: persistent images, shared memory, Present, repainting exposures
-//   x11_events.cpp   events: one table from event type to handler, input (buttons, motion, keys,
-//                    focus), structure and property changes
-//   x11_wm.cpp       the window-manager protocol: its moves (ConfigureNotify), WM_STATE, ping,
-//                    close, desktop moves (_NET_WM_MOVERESIZE)
+//   x11_events.cpp   events: one table from event type to handler, input (buttons, motion, keys
+//                    with their modifiers, focus), structure and property changes
+//   x11_wm.cpp       the window-manager protocol: its moves, resizes and maximise, WM_STATE and
+//                    iconify through it, user time and activation, ping, close, desktop moves
+//                    (_NET_WM_MOVERESIZE), other instances' windows
 //   x11_keys.cpp     keysyms to virtual keys and CP932
 #include "display/x11/xlib.h"
 

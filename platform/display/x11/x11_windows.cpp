@@ -223,7 +223,7 @@ void X11Display::MapWindow(XWin& w, bool activate) {
     }
     w.quietMap = quiet && haveWm_;
     bool fromIcon = w.wmState == IconicState || w.askedState == IconicState;
-    if (haveWm_ && w.xKind != DWK_POPUP) w.askedState = NormalState;
+    if (haveWm_ && fromIcon) w.askedState = NormalState; // a restore: wait for the manager's
     XMapRaised(dpy_, w.window);
     w.mapped = true;
     if (w.xKind == DWK_POPUP) {

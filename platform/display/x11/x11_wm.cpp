@@ -64,6 +64,9 @@ void X11Display::HandleConfigure(XWin& w, XConfigureEvent& ev) {
     bool sized = pw != r.right - r.left || ph != r.bottom - r.top;
     if (sized && w.xKind == DWK_MAIN && w.info.kind == DWK_MAIN) {
         w.placed = RECT{px, py, px + pw, py + ph};
+        // A manager may resize before it says why: a maximise is taken first, so that the size
+        // before it stays the one to restore.
+        HandleNetWmState(w);
         Sink()->SizeRequest(w.hwnd, w.placed);
     } else if (px != r.left || py != r.top) {
         w.placed = RECT{px, py, px + (w.placed.right - w.placed.left),
