@@ -146,7 +146,130 @@ struct Out {
     }
 };
 
-int FormatV(char* buffer, int size, const char* format, va_list args) {
+// One conversion of the format: %[flags][width][.precision][size]type.
+struct Conversion {
+    bool left = false, zero = false, alt = false;
+    int width = 0;
+    int precision = -1; // none given
+    bool isLong = false;
+    char type = '\0';
+};
+
+// Nothing past 1024 bytes is ever written, so larger widths and precisions change nothing;
+// stopping there keeps the numbers from overflowing and the padding short.
+int ParseCount(const char*& f) {
+    int n = 0;
+    for (; *f >= '0' && *f <= '9'; ++f)
+        if (n <= 1024) n = n * 10 + (*f - '0');
+    return n;
+}
+
+// Reads the conversion that starts just past its '%'; returns where its type character stands.
+const char* ParseConversion(const char* f, Conversion& c) {
+    for (;; ++f) {
+        if (*f == '-')
+            c.left = true;
+        else if (*f == '0')
+            c.zero = true;
+        else if (*f == '#')
+            c.alt = true;
+        else
+            break;
+    }
+    c.width = ParseCount(f);
+    if (*f == '.') {
+        ++f;
+        c.precision = ParseCount(f);
+    }
+    if (*f == 'l' || *f == 'L') {
+        c.isLong = true;
+        ++f;
+    } else if (*f == 'h') {
+        ++f;
+    }
+    c.type = *f;
+    return f;
+}
+
+// A conversion's output before padding: a sign or radix prefix, then its text.
+struct Field {
+    char digits[40];
+    const char* text = digits;
+    int length = 0;
+    const char* prefix = "";
+    bool numeric = true; // a precision and the '0' flag give it leading zeros
+};
+
+// Writes v in base, most significant digit first; returns the number of digits.
+int PutDigits(unsigned long v, unsigned base, const char* set, char* digits) {
+    char tmp[24];
+    int n = 0;
+    do
+        tmp[n++] = set[v % base];
+    while (v /= base);
+    for (int i = 0; i < n; ++i)
+        digits[i] = tmp[n - 1 - i];
+    return n;
+}
+
+// Win16 widths: an int is 16 bits, a long 32 bits.
+void SignedField(const Conversion& c, va_list& args, Field& field) {
+    long v = c.isLong ? static_cast<int32_t>(va_arg(args, long))
+                      : static_cast<int16_t>(va_arg(args, int));
+    unsigned long mag = v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+    if (v < 0) field.prefix = "-";
+    field.length = PutDigits(mag, 10, "0123456789", field.digits);
+}
+
+void UnsignedField(const Conversion& c, va_list& args, Field& field) {
+    unsigned long v = c.isLong ? static_cast<uint32_t>(va_arg(args, unsigned long))
+                               : static_cast<uint16_t>(va_arg(args, unsigned int));
+    unsigned base = c.type == 'u' ? 10 : 16;
+    const char* set = c.type == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+    if (c.alt && base == 16 && v != 0) field.prefix = c.type == 'X' ? "0X" : "0x";
+    field.length = PutDigits(v, base, set, field.digits);
+}
+
+void CharField(va_list& args, Field& field) {
+    field.digits[0] = static_cast<char>(va_arg(args, int));
+    field.length = 1;
+    field.numeric = false;
+}
+
+void StringField(const Conversion& c, va_list& args, Field& field) {
+    const char* s = va_arg(args, const char*);
+    if (!s) s = "(null)";
+    field.text = s;
+    while (s[field.length] && (c.precision < 0 || field.length < c.precision))
+        ++field.length;
+    field.numeric = false;
+}
+
+// Pads the field to the conversion's width: on the right for '-', with zeros after the prefix
+// for a number with '0', else on the left.
+void WriteField(Out& out, const Conversion& c, const Field& field) {
+    int zeros = field.numeric && c.precision > field.length ? c.precision - field.length : 0;
+    int prefixLen = static_cast<int>(std::strlen(field.prefix));
+    int body = prefixLen + zeros + field.length;
+    int pad = c.width > body ? c.width - body : 0;
+    if (c.left) {
+        out.Write(field.prefix, prefixLen);
+        out.Fill('0', zeros);
+        out.Write(field.text, field.length);
+        out.Fill(' ', pad);
+    } else if (c.zero && field.numeric) {
+        out.Write(field.prefix, prefixLen);
+        out.Fill('0', zeros + pad);
+        out.Write(field.text, field.length);
+    } else {
+        out.Fill(c.zero ? '0' : ' ', pad);
+        out.Write(field.prefix, prefixLen);
+        out.Fill('0', zeros);
+        out.Write(field.text, field.length);
+    }
+}
+
+int FormatV(char* buffer, int size, const char* format, va_list& args) {
     if (!buffer || size <= 0) return 0;
     Out out{buffer, size - 1};
     if (!format) format = "";
@@ -160,118 +283,23 @@ int FormatV(char* buffer, int size, const char* format, va_list args) {
             out.Put('%');
             continue;
         }
-        bool left = false, zero = false, alt = false;
-        for (;; ++f) {
-            if (*f == '-')
-                left = true;
-            else if (*f == '0')
-                zero = true;
-            else if (*f == '#')
-                alt = true;
-            else
-                break;
-        }
-        // Nothing past 1024 bytes is ever written, so larger widths and precisions change
-        // nothing; stopping there keeps the numbers from overflowing and the padding short.
-        int width = 0;
-        for (; *f >= '0' && *f <= '9'; ++f)
-            if (width <= 1024) width = width * 10 + (*f - '0');
-        int precision = -1;
-        if (*f == '.') {
-            ++f;
-            precision = 0;
-            for (; *f >= '0' && *f <= '9'; ++f)
-                if (precision <= 1024) precision = precision * 10 + (*f - '0');
-        }
-        bool isLong = false;
-        if (*f == 'l' || *f == 'L') {
-            isLong = true;
-            ++f;
-        } else if (*f == 'h') {
-            ++f;
-        }
+        Conversion c;
+        f = ParseConversion(f, c);
         if (!*f) break;
-        char digits[40];
-        const char* text = digits;
-        int textLen = 0;
-        const char* prefix = "";
-        bool numeric = true;
-        switch (*f) {
+        Field field;
+        switch (c.type) {
         case 'd':
-        case 'i': {
-            // Win16 widths: an int is 16 bits, a long 32 bits.
-            long v = isLong ? static_cast<int32_t>(va_arg(args, long))
-                            : static_cast<int16_t>(va_arg(args, int));
-            unsigned long mag =
-                v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
-            char tmp[24];
-            int n = 0;
-            do
-                tmp[n++] = static_cast<char>('0' + mag % 10);
-            while (mag /= 10);
-            if (v < 0) prefix = "-";
-            for (int i = 0; i < n; ++i)
-                digits[i] = tmp[n - 1 - i];
-            textLen = n;
-            break;
-        }
+        case 'i': SignedField(c, args, field); break;
         case 'u':
         case 'x':
-        case 'X': {
-            unsigned long v = isLong ? static_cast<uint32_t>(va_arg(args, unsigned long))
-                                     : static_cast<uint16_t>(va_arg(args, unsigned int));
-            unsigned base = *f == 'u' ? 10 : 16;
-            const char* set = *f == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
-            char tmp[24];
-            int n = 0;
-            if (alt && base == 16 && v != 0) prefix = *f == 'X' ? "0X" : "0x";
-            do
-                tmp[n++] = set[v % base];
-            while (v /= base);
-            for (int i = 0; i < n; ++i)
-                digits[i] = tmp[n - 1 - i];
-            textLen = n;
-            break;
-        }
-        case 'c':
-            digits[0] = static_cast<char>(va_arg(args, int));
-            textLen = 1;
-            numeric = false;
-            break;
-        case 's': {
-            const char* s = va_arg(args, const char*);
-            if (!s) s = "(null)";
-            text = s;
-            textLen = 0;
-            while (s[textLen] && (precision < 0 || textLen < precision))
-                ++textLen;
-            numeric = false;
-            break;
-        }
+        case 'X': UnsignedField(c, args, field); break;
+        case 'c': CharField(args, field); break;
+        case 's': StringField(c, args, field); break;
         default: // not a format: shown as it stands
             out.Put(*f);
             continue;
         }
-        int zeros = 0;
-        if (numeric && precision > textLen) zeros = precision - textLen;
-        int prefixLen = static_cast<int>(std::strlen(prefix));
-        int body = prefixLen + zeros + textLen;
-        int pad = width > body ? width - body : 0;
-        if (left) {
-            out.Write(prefix, prefixLen);
-            out.Fill('0', zeros);
-            out.Write(text, textLen);
-            out.Fill(' ', pad);
-        } else if (zero && numeric) {
-            out.Write(prefix, prefixLen);
-            out.Fill('0', zeros + pad);
-            out.Write(text, textLen);
-        } else {
-            out.Fill(zero ? '0' : ' ', pad);
-            out.Write(prefix, prefixLen);
-            out.Fill('0', zeros);
-            out.Write(text, textLen);
-        }
+        WriteField(out, c, field);
     }
     buffer[out.len] = '\0';
     return out.len;
