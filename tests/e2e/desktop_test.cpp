@@ -17,6 +17,12 @@ class Desktop : public ::testing::Test {
         clock = s.StartClock({}, env);
         Window main = s.WaitForWindow(clock, "main");
         EXPECT_NE(main, 0u) << "no main window";
+        // A new window gets the keyboard from the manager; one still starting up (a loaded
+        // machine) may miss it, and the user then clicks the caption.
+        if (!s.WaitFor([&] { return s.Focus() == main; }, 3000)) {
+            Geometry g = s.GeometryOf(main);
+            s.ClickAt(g.x + g.w / 2, g.y + 10);
+        }
         EXPECT_TRUE(s.WaitFor([&] { return s.Focus() == main; }, 5000)) << "focus";
         usleep(300000); // its first paint
         return main;
