@@ -123,6 +123,22 @@ TEST_F(OnOpenbox, HiddenClockPopsUpWithoutTakingTheKeyboard) {
     EXPECT_EQ(s.Focus(), holder);
 }
 
+// The manager ends while the clock is minimised through it: the clock shows its own icon again.
+TEST_F(OnOpenbox, AManagerThatEndsLeavesTheClockItsOwnIcon) {
+    Window main = StartClockFocused();
+    ASSERT_EQ(s.Run("xdotool windowminimize " + std::to_string(main)), 0);
+    ASSERT_TRUE(s.WaitFor([&] { return s.WmState(main) == IconicState; }));
+    s.StopWm();
+    Window icon = 0;
+    EXPECT_TRUE(s.WaitFor([&] { return (icon = s.WindowOf(clock, "icon")) != 0; }))
+        << "its own icon";
+    EXPECT_EQ(s.WindowOf(clock, "main"), 0u) << "no main window shown while minimised";
+    usleep(300000);
+    s.Screenshot("own-icon");
+    Geometry ig = s.GeometryOf(icon);
+    EXPECT_GT(ig.y + ig.h, 600 - 80) << "at the bottom";
+}
+
 // The taskbar's icon (_NET_WM_ICON) as a PNG next to the screenshots, to be looked at.
 void SaveIcon(DesktopSession& s, const std::vector<long>& icon, const std::string& name) {
     if (icon.size() < 2) return;
