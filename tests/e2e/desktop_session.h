@@ -65,6 +65,12 @@ class DesktopSession {
         return true;
     }
 
+    // Ends the window manager, as a crash or its replacement would.
+    void StopWm() {
+        End(wmPid_);
+        wmPid_ = -1;
+    }
+
     void Stop() {
         for (pid_t p : clocks_)
             End(p);

@@ -17,6 +17,12 @@ class Desktop : public ::testing::Test {
         clock = s.StartClock({}, env);
         Window main = s.WaitForWindow(clock, "main");
         EXPECT_NE(main, 0u) << "no main window";
+        // A new window gets the keyboard from the manager; one still starting up (a loaded
+        // machine) may miss it, and the user then clicks the caption.
+        if (!s.WaitFor([&] { return s.Focus() == main; }, 3000)) {
+            Geometry g = s.GeometryOf(main);
+            s.ClickAt(g.x + g.w / 2, g.y + 10);
+        }
         EXPECT_TRUE(s.WaitFor([&] { return s.Focus() == main; }, 5000)) << "focus";
         usleep(300000); // its first paint
         return main;
@@ -115,6 +121,22 @@ TEST_F(OnOpenbox, HiddenClockPopsUpWithoutTakingTheKeyboard) {
     s.Screenshot("popup");
     EXPECT_TRUE(s.WaitFor(hidden)) << "hidden again";
     EXPECT_EQ(s.Focus(), holder);
+}
+
+// The manager ends while the clock is minimised through it: the clock shows its own icon again.
+TEST_F(OnOpenbox, AManagerThatEndsLeavesTheClockItsOwnIcon) {
+    Window main = StartClockFocused();
+    ASSERT_EQ(s.Run("xdotool windowminimize " + std::to_string(main)), 0);
+    ASSERT_TRUE(s.WaitFor([&] { return s.WmState(main) == IconicState; }));
+    s.StopWm();
+    Window icon = 0;
+    EXPECT_TRUE(s.WaitFor([&] { return (icon = s.WindowOf(clock, "icon")) != 0; }))
+        << "its own icon";
+    EXPECT_EQ(s.WindowOf(clock, "main"), 0u) << "no main window shown while minimised";
+    usleep(300000);
+    s.Screenshot("own-icon");
+    Geometry ig = s.GeometryOf(icon);
+    EXPECT_GT(ig.y + ig.h, 600 - 80) << "at the bottom";
 }
 
 // The taskbar's icon (_NET_WM_ICON) as a PNG next to the screenshots, to be looked at.

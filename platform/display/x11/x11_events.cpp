@@ -172,7 +172,15 @@ void X11Display::OnUnmap(XEvent& ev) {
 }
 
 void X11Display::OnReparent(XEvent& ev) {
-    if (XWin* w = FindX(ev.xany.window)) w->parent = ev.xreparent.parent;
+    XWin* w = FindX(ev.xany.window);
+    if (!w) return;
+    bool released = w->parent != root_ && ev.xreparent.parent == root_;
+    w->parent = ev.xreparent.parent;
+    // A manager that ends hands its windows back to the root: is there still one?
+    if (released && haveWm_) {
+        UpdateScreenInfo();
+        if (!haveWm_) LeaveTheManager();
+    }
 }
 
 void X11Display::OnConfigure(XEvent& ev) {

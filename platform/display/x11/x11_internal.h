@@ -126,6 +126,7 @@ class X11Display final : public X11DisplayBackend {
     void IconifyThroughWm(XWin& w);
     void RestoreThroughWm(XWin& w);
     void ActivateThroughWm(XWin& w);
+    void LeaveTheManager();
     void HandleNetWmState(XWin& w);
     void NoteUserTime(XWin* w, Time t);
     // Pixels (x11_present.cpp).

@@ -198,7 +198,6 @@ void X11Display::WindowShow(const DisplayWindowInfo& info) {
         Remember(w, info);
         CreateXWindow(w);
     }
-    w.info.activate = info.activate;
     if (haveWm_ && info.kind == DWK_ICON)
         IconifyThroughWm(w);
     else

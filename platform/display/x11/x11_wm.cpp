@@ -160,6 +160,24 @@ void X11Display::RestoreThroughWm(XWin& w) {
     MapWindow(w, w.info.activate);
 }
 
+// The manager went away: windows minimised through it become icon windows of our own again (the
+// server has mapped them back at their restored size), which USER repaints.
+void X11Display::LeaveTheManager() {
+    bool any = false;
+    for (auto& [h, w] : wins_) {
+        if (!w->window || !w->throughWm) continue;
+        bool mapped = w->mapped;
+        DestroyXWindow(*w);
+        w->throughWm = false;
+        if (!mapped) continue;
+        CreateXWindow(*w);
+        MapWindow(*w, false);
+        any = true;
+    }
+    if (any) Sink()->ScreenChanged();
+    Flush();
+}
+
 // Asks the manager for the keyboard as an application may: in answer to the user's own action.
 void X11Display::ActivateThroughWm(XWin& w) {
     XEvent ev{};
