@@ -27,6 +27,8 @@ class DisplayInput {
     // button: 0 left, 1 right, 2 middle. Double clicks are found by USER (time and distance).
     virtual void MouseButton(int button, bool down, int screenX, int screenY, int modifiers) {}
     virtual void MouseMove(int screenX, int screenY, int modifiers) {}
+    // A turn of the wheel: 120 for each notch away from the user, -120 towards.
+    virtual void MouseWheel(int delta, int screenX, int screenY) {}
     // A key with its virtual-key code (VK_*, 'A'-'Z', '0'-'9'); modifiers arrive as their own keys
     // (VK_SHIFT, VK_CONTROL, VK_MENU) too. `cp932Char` is the typed character for WM_CHAR (1 or 2
     // bytes, null when the key types none).

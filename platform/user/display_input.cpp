@@ -12,6 +12,7 @@ class UserDisplayInput final : public DisplayInput {
         UserInputMouseButton(b, down, x, y, mods);
     }
     void MouseMove(int x, int y, int mods) override { UserInputMouseMove(x, y, mods); }
+    void MouseWheel(int delta, int x, int y) override { UserInputMouseWheel(delta, x, y); }
     void Key(bool down, int vk, const char* ch, int mods) override {
         UserInputKey(down, vk, ch, mods);
     }

@@ -10,6 +10,8 @@
 
 #include "display/x11/x11_display.h"
 #include "display/xvfb_server.h"
+#include "kernel/kernel_internal.h"
+#include "win16/module.h"
 #include "win16/user.h"
 // Last: Xlib's macros (None, Bool, Status) would trip the headers above.
 #include "display/x11/xlib.h"
@@ -17,12 +19,18 @@
 namespace {
 
 // Records what the display hands to USER, one line per call.
+// The program whose windows the display shows: the class names come from its definition.
+const MODULEDEFINITION kClock = {"Mirevo", nullptr, 0, nullptr, "7.23"};
+
 class RecordingSink : public DisplayInput {
   public:
     std::vector<std::string> calls;
     void MouseButton(int b, bool d, int x, int y, int mods) override {
         Add("button " + std::to_string(b) + (d ? " down " : " up ") + std::to_string(x) + " " +
             std::to_string(y));
+    }
+    void MouseWheel(int delta, int x, int y) override {
+        Add("wheel " + std::to_string(delta) + " " + std::to_string(x) + " " + std::to_string(y));
     }
     void MouseMove(int x, int y, int mods) override {
         Add("move " + std::to_string(x) + " " + std::to_string(y));
@@ -92,6 +100,7 @@ class X11DisplayTest : public ::testing::Test {
   protected:
     virtual const char* ServerOptions() const { return ""; }
     void SetUp() override {
+        KernelSetModule(&kClock);
         if (!server_.Start("640x480x24", ServerOptions()))
             GTEST_SKIP() << "Xvfb could not be started";
         probe_ = XOpenDisplay(server_.Name().c_str());
@@ -304,6 +313,13 @@ TEST_F(X11DisplayTest, ScaleTwoDoublesPixelsAndHalvesInput) {
         << ::testing::PrintToString(sink_.calls);
     EXPECT_TRUE(sink_.Has("button 0 down 15 16"));
     EXPECT_TRUE(sink_.Has("move 15 16"));
+
+    // The wheel's buttons are no buttons of the platform: one turn each notch, at the pointer.
+    ASSERT_EQ(server_.Run("xdotool click 4 click 5"), 0);
+    EXPECT_TRUE(PumpUntil([&] { return sink_.Has("wheel -120 15 16"); }))
+        << ::testing::PrintToString(sink_.calls);
+    EXPECT_TRUE(sink_.Has("wheel 120 15 16"));
+    EXPECT_FALSE(sink_.Has("button 3 down 15 16") || sink_.Has("button -1 down 15 16"));
 }
 
 TEST_F(X11DisplayTest, KeysArriveAsVirtualKeysAndCharacters) {
@@ -484,6 +500,9 @@ TEST_F(X11DisplayTest, WindowManagerTakesOverMovesWhereItCan) {
 }
 
 TEST_F(X11DisplayTest, WindowsCarryNameClassPidAndTheirKind) {
+    // The class names come from the module definition of the program that runs.
+    static const MODULEDEFINITION module = {"Tokei", nullptr, 0, nullptr, "1.0"};
+    KernelSetModule(&module);
     Open(1);
     display_->WindowShow(Info(1, DWK_MAIN, RECT{10, 10, 110, 90}, "時計 Mirevo"));
     display_->WindowShow(Info(2, DWK_DIALOG, RECT{30, 30, 90, 70}, "設定", 1));
@@ -513,8 +532,8 @@ TEST_F(X11DisplayTest, WindowsCarryNameClassPidAndTheirKind) {
 
     XClassHint ch;
     ASSERT_TRUE(XGetClassHint(probe_, main, &ch));
-    EXPECT_STREQ(ch.res_name, "mirevo");
-    EXPECT_STREQ(ch.res_class, "Mirevo");
+    EXPECT_STREQ(ch.res_name, "tokei");
+    EXPECT_STREQ(ch.res_class, "Tokei");
     XFree(ch.res_name);
     XFree(ch.res_class);
     EXPECT_EQ(Card(main, "_NET_WM_PID"), getpid());

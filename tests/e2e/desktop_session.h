@@ -61,8 +61,9 @@ class DesktopSession {
                             : std::vector<std::string>{wm};
         wmPid_ = Spawn(argv, dir_ + "/wm.log");
         if (!WaitFor([&] { return WmRunning(); }, 15000)) return false;
-        usleep(500000); // it announces itself before it has finished starting
-        return true;
+        // It announces itself before it has finished starting (xfwm4 reads its settings and key
+        // bindings after): ready once it has framed a window of ours.
+        return WmFramesAWindow();
     }
 
     // Ends the window manager, as a crash or its replacement would.
@@ -127,7 +128,7 @@ class DesktopSession {
             if (!viewable || Shown(w)) return w;
         return 0;
     }
-    Window WaitForWindow(pid_t pid, const char* role, int ms = 10000) {
+    Window WaitForWindow(pid_t pid, const char* role, int ms = 30000) {
         Window w = 0;
         WaitFor([&] { return (w = WindowOf(pid, role)) != 0; }, ms);
         return w;
@@ -328,6 +329,24 @@ class DesktopSession {
             if (children) XFree(children);
         }
         return all;
+    }
+    bool WmFramesAWindow() {
+        Window w = XCreateSimpleWindow(probe_, Root(), 10, 10, 50, 50, 0, 0, 0);
+        XMapWindow(probe_, w);
+        XFlush(probe_);
+        bool framed = WaitFor(
+            [&] {
+                Window root, parent, *children = nullptr;
+                unsigned n = 0;
+                if (!XQueryTree(probe_, w, &root, &parent, &children, &n)) return false;
+                if (children) XFree(children);
+                return parent != root && !Longs(w, "_NET_FRAME_EXTENTS", XA_CARDINAL).empty();
+            },
+            30000);
+        XDestroyWindow(probe_, w);
+        XFlush(probe_);
+        usleep(200000); // its unmanaging of the probe
+        return framed;
     }
     bool WmRunning() {
         std::vector<long> check = Longs(Root(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);

@@ -30,7 +30,6 @@
 #include <X11/keysym.h>
 
 #include <fcntl.h>
-#include <iconv.h>
 #include <poll.h>
 #include <signal.h>
 #include <time.h>
@@ -44,8 +43,6 @@
 
 namespace x11 {
 
-const char* const kClassName = "mirevo";
-const char* const kClassClass = "Mirevo";
 const char* const kRoleMain = "main";
 const char* const kRoleIcon = "icon";
 
@@ -119,27 +116,9 @@ void OnXIOErrorExit(XlibDisplay*, void* data) {
 // ---- CP932 <-> UTF-8 at the edge ---------------------------------------------------------------
 
 std::string Cp932ToUtf8(const char* text) {
-    if (!text) return {};
     std::string out;
-    iconv_t cd = iconv_open("UTF-8", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return text;
-    size_t inLeft = std::strlen(text);
-    char* in = const_cast<char*>(text);
-    std::vector<char> buf(inLeft * 3 + 4);
-    while (inLeft > 0) {
-        char* o = buf.data();
-        size_t outLeft = buf.size();
-        size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
-        out.append(buf.data(), buf.size() - outLeft);
-        if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-            // A byte that is no CP932: shown as a replacement mark, the rest still converted.
-            out += "\xEF\xBF\xBD";
-            ++in;
-            --inLeft;
-        }
-    }
-    iconv_close(cd);
-    return out;
+    if (!text) return out;
+    return codec::Cp932ToUtf8(text, &out, codec::BadInput::Replace) ? out : std::string(text);
 }
 
 int FloorDiv(int a, int b) {

@@ -74,8 +74,14 @@ POINT X11Display::PointerPoint(Window window, int x, int y, int xRoot, int yRoot
 
 void X11Display::OnButton(XEvent& ev) {
     int b = ev.xbutton.button;
+    if (b == Button4 || b == Button5) { // the wheel: a press for each notch
+        POINT p = PointerPoint(ev.xbutton.window, ev.xbutton.x, ev.xbutton.y, ev.xbutton.x_root,
+                               ev.xbutton.y_root);
+        if (ev.type == ButtonPress) Sink()->MouseWheel(b == Button4 ? 120 : -120, p.x, p.y);
+        return;
+    }
     int button = b == Button1 ? 0 : b == Button3 ? 1 : b == Button2 ? 2 : -1;
-    if (button < 0) return; // wheels: the platform has none
+    if (button < 0) return;
     XWin* w = FindX(ev.xbutton.window);
     if (ev.type == ButtonPress) {
         NoteUserTime(w, ev.xbutton.time);

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "display/x11/x11_display.h"
+#include "kernel/codec.h"
+#include "kernel/kernel_internal.h"
 
 namespace x11 {
 
 // The program's name in WM_CLASS, which window managers, panels and session tools match on.
 // One place, so that it can come from the program's module definition.
-extern const char* const kClassName;  // the instance part: "mirevo"
-extern const char* const kClassClass; // the class part: "Mirevo"
 // WM_WINDOW_ROLE of main windows and of icon windows, which other instances look for.
 extern const char* const kRoleMain;
 extern const char* const kRoleIcon;

@@ -1,10 +1,11 @@
 // Keysyms to the platform's virtual keys and to the CP932 bytes a key types.
 #include <X11/keysym.h>
-#include <iconv.h>
 
 #include <cstring>
+#include <string>
 
 #include "display/x11/x11_display.h"
+#include "kernel/codec.h"
 #include "win16/user.h"
 
 int X11KeysymToVirtualKey(unsigned long ks) {
@@ -115,33 +116,9 @@ bool X11KeysymToCp932(unsigned long ks, char out[3]) {
         out[0] = static_cast<char>(cp);
         return true;
     }
-    // Anything else goes through the C library's CP932 table; what it cannot hold types nothing.
-    char utf8[8];
-    size_t n = 0;
-    if (cp < 0x800) {
-        utf8[n++] = static_cast<char>(0xC0 | (cp >> 6));
-    } else if (cp < 0x10000) {
-        utf8[n++] = static_cast<char>(0xE0 | (cp >> 12));
-        utf8[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    } else if (cp < 0x110000) {
-        utf8[n++] = static_cast<char>(0xF0 | (cp >> 18));
-        utf8[n++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        utf8[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    } else {
-        return false;
-    }
-    utf8[n++] = static_cast<char>(0x80 | (cp & 0x3F));
-    iconv_t cd = iconv_open("CP932", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-    char buf[8];
-    char* in = utf8;
-    size_t inLeft = n;
-    char* o = buf;
-    size_t outLeft = sizeof buf;
-    size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
-    iconv_close(cd);
-    size_t len = sizeof buf - outLeft;
-    if (r == static_cast<size_t>(-1) || len == 0 || len > 2) return false;
-    std::memcpy(out, buf, len);
+    // Anything else through the CP932 table; what it cannot hold types nothing.
+    std::string bytes = codec::UnicodeToCp932(static_cast<uint32_t>(cp));
+    if (bytes.empty() || bytes.size() > 2) return false;
+    std::memcpy(out, bytes.data(), bytes.size());
     return true;
 }

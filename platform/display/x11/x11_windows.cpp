@@ -87,8 +87,8 @@ void X11Display::DestroyXWindow(XWin& w) {
 void X11Display::SetProperties(XWin& w) {
     // Class, process, host, protocols.
     XClassHint ch;
-    ch.res_name = const_cast<char*>(kClassName);
-    ch.res_class = const_cast<char*>(kClassClass);
+    ch.res_name = const_cast<char*>(KernelModuleFileName());
+    ch.res_class = const_cast<char*>(KernelModuleName());
     XSetClassHint(dpy_, w.window, &ch);
     long pid = getpid();
     XChangeProperty(dpy_, w.window, aNetWmPid_, XA_CARDINAL, 32, PropModeReplace,

@@ -247,8 +247,8 @@ void X11Display::OtherInstanceWindows(std::vector<RECT>* windows, std::vector<RE
         if (FindX(c)) continue;
         XClassHint ch{};
         if (!XGetClassHint(dpy_, c, &ch)) continue;
-        bool ours = ch.res_name && ch.res_class && strcmp(ch.res_name, kClassName) == 0 &&
-                    strcmp(ch.res_class, kClassClass) == 0;
+        bool ours = ch.res_name && ch.res_class && strcmp(ch.res_name, KernelModuleFileName()) == 0 &&
+                    strcmp(ch.res_class, KernelModuleName()) == 0;
         if (ch.res_name) XFree(ch.res_name);
         if (ch.res_class) XFree(ch.res_class);
         if (!ours) continue;
