@@ -1,7 +1,6 @@
 // The one time source: the C library's clocks in production, a manual clock in tests.
 #include "kernel/clock.h"
 
-#include <sys/resource.h>
 
 namespace platform_clock {
 namespace {
@@ -111,13 +110,6 @@ int64_t NextWallBoundary(int64_t mono, int64_t unitMs) {
     int64_t boundary = (FloorDiv(wall + offset, unit) + 1) * unit - offset;
     int64_t monoNs = boundary - wallMinusMono;
     return FloorDiv(monoNs + kMs - 1, kMs) + margin;
-}
-
-int64_t PollTimeoutMs(int64_t ms) {
-    if (ms <= 0) return ms;
-    int64_t divisor = getpriority(PRIO_PROCESS, 0) > 0 ? 200 : 1000;
-    // The least t with t + t / divisor >= ms.
-    return (ms * divisor + divisor) / (divisor + 1);
 }
 
 int64_t MonotonicMs() {

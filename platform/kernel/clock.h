@@ -22,13 +22,6 @@ void LocalNow(DOSDATE* date, DOSTIME* time); // either may be null
 // the manual clock gives the boundary itself.
 int64_t NextWallBoundary(int64_t mono, int64_t unitMs);
 
-// The timeout to give poll so that a wait of `ms` ends at its deadline, not after it. Linux lets
-// a poll or select timeout run late by a thousandth of its length (a two-hundredth for a niced
-// process), 60 ms on a minute's wait; asked for a little less, the wait's latest end is the
-// deadline. A wait that ends early finds its timer not yet due and waits out the rest, with a
-// slack of a thousandth of that.
-int64_t PollTimeoutMs(int64_t ms);
-
 // The manual clock. `localStart` is a broken-down local time (tm_isdst -1 lets mktime decide,
 // with the TZ in force); monotonic time starts at an arbitrary fixed value.
 void UseManualClock(const std::tm& localStart);

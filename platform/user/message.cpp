@@ -624,9 +624,7 @@ void UserWait() {
         }
         return;
     }
-    int timeout = deadline < 0 ? -1
-                               : (int)std::clamp<int64_t>(
-                                     platform_clock::PollTimeoutMs(deadline - now), 0, 0x7FFFFFFF);
+    int timeout = deadline < 0 ? -1 : (int)std::clamp<int64_t>(deadline - now, 0, 0x7FFFFFFF);
     // A long sleep: the work registered for it (caches that can be dropped) runs, at most once a
     // minute after the first time it did something, because a program warming up keeps refilling
     // them for a while.

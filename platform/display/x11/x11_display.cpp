@@ -32,6 +32,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -134,6 +135,7 @@ long NowMs() {
 // ---- Start and end ------------------------------------------------------------------------------
 
 X11Display::~X11Display() {
+    if (timerFd_ >= 0) close(timerFd_);
     if (!dead_) {
         for (auto& [h, w] : wins_) {
             FreeImage(*w);
@@ -386,15 +388,28 @@ bool X11Display::WaitEvents(int timeoutMs) {
         if (w && w->window && w->mapped && focused_ != w->window) Sink()->Activate(h, false);
     }
     DrainEvents();
-    pollfd fds[2] = {{ConnectionNumber(dpy_), POLLIN, 0}, {g_signalPipe[0], POLLIN, 0}};
+    if (timeoutMs > 0 && timerFd_ < 0) timerFd_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+    const bool timed = timeoutMs > 0 && timerFd_ >= 0;
+    if (timed) {
+        itimerspec due{};
+        due.it_value.tv_sec = timeoutMs / 1000;
+        due.it_value.tv_nsec = (timeoutMs % 1000) * 1000000L;
+        timerfd_settime(timerFd_, 0, &due, nullptr);
+    }
+    pollfd fds[3] = {{ConnectionNumber(dpy_), POLLIN, 0},
+                     {timed ? timerFd_ : -1, POLLIN, 0},
+                     {g_signalPipe[0], POLLIN, 0}};
     while (delivered_ == before && !dead_) {
-        int wait = timeoutMs < 0 ? -1 : timeoutMs == 0 ? 0 : static_cast<int>(deadline - NowMs());
-        if (timeoutMs > 0 && wait <= 0) break;
+        int wait = timeoutMs < 0 || timed ? -1
+                   : timeoutMs == 0       ? 0
+                                          : static_cast<int>(deadline - NowMs());
+        if (timeoutMs > 0 && !timed && wait <= 0) break;
         if (NextRequest(dpy_) != flushedRequest_) Flush();
-        int r = poll(fds, g_signalPipe[0] >= 0 ? 2 : 1, wait);
+        int r = poll(fds, 3, wait);
         if (r < 0 && errno == EINTR) continue; // the signal's byte is in the pipe by now
         if (r <= 0) break;
-        if (fds[1].revents & POLLIN) {
+        if (fds[1].revents & POLLIN) break; // the timeout
+        if (fds[2].revents & POLLIN) {
             char buf[16];
             while (read(g_signalPipe[0], buf, sizeof buf) > 0) {
             }
@@ -406,6 +421,10 @@ bool X11Display::WaitEvents(int timeoutMs) {
             DrainEvents();
         }
         if (timeoutMs == 0) break;
+    }
+    if (timed) {
+        itimerspec off{};
+        timerfd_settime(timerFd_, 0, &off, nullptr);
     }
     if (dead_) {
         EndSessionOnce();

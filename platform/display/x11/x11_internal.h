@@ -197,6 +197,9 @@ class X11Display final : public X11DisplayBackend {
     bool shmAvailable_ = false;
     bool dead_ = false;
     bool sessionEnded_ = false;
+    // The wait's timeout: poll lets a timeout run late by a thousandth of its length (60 ms on a
+    // minute), a timer does not, so a tick comes on its second.
+    int timerFd_ = -1;
     bool haveWm_ = false;
     std::vector<Atom> wmSupported_;
     SIZE screen_px_{};
