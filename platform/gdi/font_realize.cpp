@@ -430,16 +430,22 @@ void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* te
                 const int lo = r.left - box.left, hi = r.right - box.left;
                 const uint64_t columns = (hi >= 64 ? ~uint64_t{0} : (uint64_t{1} << hi) - 1) &
                                          ~((uint64_t{1} << lo) - 1);
+                // Only the pixels that change are damage: a neighbour drawn again at the edge of
+                // a clip around changed characters changes nothing.
                 for (int py = r.top; py < r.bottom; ++py) {
-                    uint64_t w = words[py - box.top] & columns;
-                    if (!w) continue;
                     uint32_t* row = surface.Row(py) + box.left;
-                    minX = std::min(minX, box.left + __builtin_ctzll(w));
-                    maxX = std::max(maxX, box.left + 63 - __builtin_clzll(w));
+                    uint64_t changed = 0;
+                    for (uint64_t w = words[py - box.top] & columns; w; w &= w - 1) {
+                        uint32_t& p = row[__builtin_ctzll(w)];
+                        if (p == pixel) continue;
+                        p = pixel;
+                        changed |= w & -w;
+                    }
+                    if (!changed) continue;
+                    minX = std::min(minX, box.left + __builtin_ctzll(changed));
+                    maxX = std::max(maxX, box.left + 63 - __builtin_clzll(changed));
                     minY = std::min(minY, py);
                     maxY = std::max(maxY, py);
-                    for (; w; w &= w - 1)
-                        row[__builtin_ctzll(w)] = pixel;
                 }
                 continue;
             }
