@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iconv.h>
 #include <map>
 #include <set>
 #include <sstream>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "../../include/win16.h"
+#include "kernel/codec.h"
 
 namespace {
 
@@ -88,11 +88,7 @@ class Lexer {
   public:
     Lexer(const std::string& file, std::string src, const std::vector<std::string>& includes)
         : includes_(includes) {
-        iconv_ = iconv_open("CP932", "UTF-8");
         sources_.push_back({file, std::move(src)});
-    }
-    ~Lexer() {
-        if (iconv_ != (iconv_t)-1) iconv_close(iconv_);
     }
 
     Token Next() {
@@ -316,19 +312,13 @@ class Lexer {
     // Appends a run of UTF-8 source bytes as code page 932.
     void Convert(const std::string& utf8, std::string* out) {
         if (utf8.empty()) return;
-        if (iconv_ == (iconv_t)-1) Error("no UTF-8 to CP932 conversion on this system");
-        iconv(iconv_, nullptr, nullptr, nullptr, nullptr);
-        char* in = const_cast<char*>(utf8.data());
-        size_t inLeft = utf8.size();
-        while (inLeft > 0) {
-            char buf[256];
-            char* o = buf;
-            size_t oLeft = sizeof buf;
-            size_t r = iconv(iconv_, &in, &inLeft, &o, &oLeft);
-            out->append(buf, o - buf);
-            if (r == (size_t)-1 && errno != E2BIG)
-                Error("a character of this text has no code page 932 form");
+        std::string cp932;
+        if (!codec::Utf8ToCp932(utf8, &cp932, codec::BadInput::Fail)) {
+            if (codec::UnicodeToCp932('A').empty())
+                Error("no UTF-8 to CP932 conversion on this system");
+            Error("a character of this text has no code page 932 form");
         }
+        *out += cp932;
     }
 
     Token ScanText() {
@@ -385,7 +375,6 @@ class Lexer {
     bool inDefine_ = false;
     bool peeked_ = false;
     Token peek_;
-    iconv_t iconv_;
 };
 
 // ---- The compiled module -----------------------------------------------------------------------
