@@ -664,13 +664,7 @@ class Parser {
     void DialogStatement(Resource* r) {
         Dialog& d = r->dialog;
         d.style = WS_POPUP | WS_BORDER | WS_SYSMENU;
-        d.x = Int16("x");
-        Comma();
-        d.y = Int16("y");
-        Comma();
-        d.cx = Int16("width");
-        Comma();
-        d.cy = Int16("height");
+        Place(&d.x, &d.y, &d.cx, &d.cy);
         for (;;) {
             const Token& t = lex_.Peek();
             if (IsWord(t, "STYLE")) {
@@ -706,15 +700,20 @@ class Parser {
             Comma();
             item.style = static_cast<unsigned long>(Expr()) | WS_CHILD | WS_VISIBLE;
             Comma();
-            item.x = Int16("x");
-            Comma();
-            item.y = Int16("y");
-            Comma();
-            item.cx = Int16("width");
-            Comma();
-            item.cy = Int16("height");
+            Place(&item.x, &item.y, &item.cx, &item.cy);
             d.items.push_back(item);
         }
+    }
+
+    // x, y, width, height: where a dialog or a control stands, in dialog units.
+    void Place(long* x, long* y, long* cx, long* cy) {
+        *x = Int16("x");
+        Comma();
+        *y = Int16("y");
+        Comma();
+        *cx = Int16("width");
+        Comma();
+        *cy = Int16("height");
     }
 
     void FileResource(Resource* r, bool icon) {
