@@ -53,13 +53,11 @@ BOOL ABOUTPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLOR: return (BOOL)ControlKitCtlColor((HDC)wParam, lParam);
     case WM_INITDIALOG: InitAboutDialog(dialog); return 1;
     case WM_COMMAND:
-        switch (wParam) {
-        case IDOK:
-        case IDCANCEL: CloseSettingsDialog(dialog, wParam); return 1;
-        case ID_HELP: ShowHelp(dialog, HELP_KEY_ABOUT); return 1;
-        case ID_LOGO: ShowHelp(dialog, HELP_KEY_LOGO); return 1;
+        if (wParam == IDOK) {
+            CloseSettingsDialog(dialog, IDOK);
+            return 1;
         }
-        return 0;
+        return CommonDialogCommand(dialog, wParam, HELP_KEY_ABOUT);
     }
     return 0;
 }

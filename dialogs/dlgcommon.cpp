@@ -1,6 +1,7 @@
 #include "dialogs/dlgcommon.h"
 
 #include "controls/controlkit.h"
+#include "resources/resource_ids.h"
 #include "settings/messages.h"
 
 void InstallDialogBevel(HWND dialog) {
@@ -20,4 +21,13 @@ void CloseSettingsDialog(HWND dialog, int result) {
     if (AppState.bevelProcInstance) FreeProcInstance(AppState.bevelProcInstance);
     AppState.bevelOldProc = nullptr;
     AppState.bevelProcInstance = nullptr;
+}
+
+BOOL CommonDialogCommand(HWND dialog, WPARAM command, LPCSTR helpKey) {
+    switch (command) {
+    case IDCANCEL: CloseSettingsDialog(dialog, IDCANCEL); return 1;
+    case ID_HELP: ShowHelp(dialog, helpKey); return 1;
+    case ID_LOGO: ShowHelp(dialog, HELP_KEY_LOGO); return 1;
+    }
+    return 0;
 }

@@ -8,3 +8,6 @@
 void InstallDialogBevel(HWND dialog);
 // OK and Cancel: help closed if opened, EndDialog, the bevel subclass taken off again.
 void CloseSettingsDialog(HWND dialog, int result);
+// The commands every dialog answers alike: Cancel closes it, Help shows the dialog's topic
+// (helpKey), the logo the logo's topic. 1 when the command was one of them, else 0.
+BOOL CommonDialogCommand(HWND dialog, WPARAM command, LPCSTR helpKey);

@@ -84,11 +84,8 @@ static BOOL OnViewCommand(HWND dialog, int id) {
         AcceptView(dialog);
         CloseSettingsDialog(dialog, IDOK);
         return 1;
-    case IDCANCEL: CloseSettingsDialog(dialog, IDCANCEL); return 1;
-    case ID_HELP: ShowHelp(dialog, HELP_KEY_VIEW_DIALOG); return 1;
-    case ID_LOGO: ShowHelp(dialog, HELP_KEY_LOGO); return 1;
     }
-    return 0;
+    return CommonDialogCommand(dialog, id, HELP_KEY_VIEW_DIALOG);
 }
 
 BOOL VIEWPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

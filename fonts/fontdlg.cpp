@@ -172,13 +172,9 @@ BOOL FONTPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         case ID_FONT_FACE_LIST:
         case ID_FONT_SIZE_LIST: return OnListNotify(dialog, wParam, HIWORD(lParam));
         case IDOK: return AcceptFont(dialog);
-        case IDCANCEL: CloseSettingsDialog(dialog, IDCANCEL); return 1;
-        case ID_HELP:
-            ShowHelp(dialog, EditsIconFont() ? HELP_KEY_ICON_FONT_DIALOG : HELP_KEY_FONT_DIALOG);
-            return 1;
-        case ID_LOGO: ShowHelp(dialog, HELP_KEY_LOGO); return 1;
         }
-        return 0;
+        return CommonDialogCommand(
+            dialog, wParam, EditsIconFont() ? HELP_KEY_ICON_FONT_DIALOG : HELP_KEY_FONT_DIALOG);
     }
     return 0;
 }

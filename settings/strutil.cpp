@@ -249,6 +249,14 @@ static void CopyBytes(LPSTR destination, LPCSTR source, size_t length, size_t si
     destination[length] = 0;
 }
 
+// Copies [from, to) into destination, cut at MESSAGE_SIZE and at its size on character boundaries.
+static LPSTR CopyRange(LPSTR destination, LPCSTR from, LPCSTR to, int size) {
+    char copy[MESSAGE_SIZE];
+    CopyBytes(copy, from, (size_t)(to - from), sizeof copy);
+    TrimBrokenCharacter(copy);
+    return CopyText(destination, copy, size);
+}
+
 LPSTR LeftText(LPCSTR text, int16_t length) {
     leftText[0] = 0;
     if (length < 1 || !text) return leftText;
@@ -289,13 +297,7 @@ LPSTR TrimText(LPCSTR text) {
         if (*p != ' ' && *p != '\t') end = next;
         p = next;
     }
-    char copy[MESSAGE_SIZE];
-    size_t length = (size_t)(end - text);
-    if (length > sizeof copy - 1) length = sizeof copy - 1;
-    memcpy(copy, text, length);
-    copy[length] = 0;
-    TrimBrokenCharacter(copy);
-    return CopyText(trimText, copy, sizeof trimText);
+    return CopyRange(trimText, text, end, sizeof trimText);
 }
 
 // ---- Searching ----------------------------------------------------------------------------------
@@ -332,17 +334,6 @@ static BOOL IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-// Copies [from, to) into tokenText, cut at its size on a character boundary.
-static LPSTR TakeToken(LPCSTR from, LPCSTR to) {
-    char copy[MESSAGE_SIZE];
-    size_t length = (size_t)(to - from);
-    if (length > sizeof copy - 1) length = sizeof copy - 1;
-    memcpy(copy, from, length);
-    copy[length] = 0;
-    TrimBrokenCharacter(copy);
-    return CopyText(tokenText, copy, sizeof tokenText);
-}
-
 LPSTR NextToken(LPCSTR text, int16_t mode) {
     LPCSTR p = mode == 1 ? tokenCursor : text;
     if (!p) return nullptr;
@@ -361,14 +352,14 @@ LPSTR NextToken(LPCSTR text, int16_t mode) {
         LPCSTR start = ++p;
         while (*p && *p != '"')
             p += CharacterLength(p);
-        LPSTR token = TakeToken(start, p);
+        LPSTR token = CopyRange(tokenText, start, p, sizeof tokenText);
         tokenCursor = *p ? p + 1 : p;
         return token;
     }
     LPCSTR start = p;
     while (*p && !IsBlank(*p) && *p != ',')
         p += CharacterLength(p);
-    LPSTR token = TakeToken(start, p);
+    LPSTR token = CopyRange(tokenText, start, p, sizeof tokenText);
     tokenCursor = *p ? p + 1 : p;
     return token;
 }

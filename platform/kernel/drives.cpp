@@ -82,17 +82,12 @@ std::string CanonicalHost(const std::string& path) {
     char buf[PATH_MAX];
     if (realpath(path.c_str(), buf)) return buf;
     std::vector<std::string> parts;
-    size_t i = 0;
-    while (i <= path.size()) {
-        size_t j = path.find('/', i);
-        if (j == std::string::npos) j = path.size();
-        std::string part = path.substr(i, j - i);
+    for (const std::string& part : SplitText(path, '/')) {
         if (part == "..") {
             if (!parts.empty()) parts.pop_back();
         } else if (!part.empty() && part != ".") {
             parts.push_back(part);
         }
-        i = j + 1;
     }
     std::string out;
     for (auto& p : parts)
@@ -165,13 +160,7 @@ void ApplyMap(const char* map) {
         g_drives[2].mapped = true;
         g_drives[2].root = CanonicalRoot(c);
     } else {
-        std::string s = map;
-        size_t i = 0;
-        while (i < s.size()) {
-            size_t j = s.find(';', i);
-            if (j == std::string::npos) j = s.size();
-            std::string entry = s.substr(i, j - i);
-            i = j + 1;
+        for (const std::string& entry : SplitText(map, ';')) {
             if (entry.size() < 3 || entry[1] != '=' ||
                 !std::isalpha(static_cast<unsigned char>(entry[0])))
                 continue;
@@ -208,12 +197,7 @@ bool HostToDosParts(const std::string& hostPath, int* drive, std::vector<std::st
     if (best < 0) return false;
     std::string rest = g_drives[best].root == "/" ? host.substr(1) : host.substr(bestLen);
     comps->clear();
-    size_t i = 0;
-    while (i < rest.size()) {
-        size_t j = rest.find('/', i);
-        if (j == std::string::npos) j = rest.size();
-        std::string part = rest.substr(i, j - i);
-        i = j + 1;
+    for (const std::string& part : SplitText(rest, '/')) {
         if (part.empty()) continue;
         std::string dos;
         if (!codec::Utf8ToCp932(part, &dos, codec::BadInput::Fail)) return false;

@@ -88,14 +88,9 @@ bool SearchBareName(const char* name, DosResolved* found) {
     dirs.push_back(SystemDirectory());
     dirs.push_back(ProgramDirectory());
     if (const char* path = std::getenv("PATH")) {
-        std::string p = path;
-        size_t i = 0;
-        while (i <= p.size()) {
-            size_t j = p.find(':', i);
-            if (j == std::string::npos) j = p.size();
+        for (const std::string& part : SplitText(path, ':')) {
             std::string dos;
-            if (j > i && KernelHostToDos(p.substr(i, j - i), &dos)) dirs.push_back(dos);
-            i = j + 1;
+            if (!part.empty() && KernelHostToDos(part, &dos)) dirs.push_back(dos);
         }
     }
     for (const auto& dir : dirs) {

@@ -67,14 +67,7 @@ std::string FormatRecord(const SharedClassRecord& r) {
 }
 
 bool ParseRecord(const std::string& line, SharedClassRecord* r) {
-    std::vector<std::string> f;
-    size_t i = 0;
-    while (i <= line.size()) {
-        size_t j = line.find('\t', i);
-        if (j == std::string::npos) j = line.size();
-        f.push_back(line.substr(i, j - i));
-        i = j + 1;
-    }
+    std::vector<std::string> f = SplitText(line, '\t');
     if (f.size() != 8 || f[0].size() >= sizeof r->className || f[1].size() >= sizeof r->procName ||
         f[5].size() >= sizeof r->menuName)
         return false;
@@ -237,12 +230,7 @@ bool KernelPublishClass(const SharedClassRecord& record) {
     if (dirFd < 0) return false;
     std::string path = base + ".classes", old, text;
     ReadText(path, &old);
-    size_t i = 0;
-    while (i < old.size()) {
-        size_t j = old.find('\n', i);
-        if (j == std::string::npos) j = old.size();
-        std::string line = old.substr(i, j - i);
-        i = j + 1;
+    for (const std::string& line : SplitText(old, '\n')) {
         SharedClassRecord r;
         if (ParseRecord(line, &r) && lstrcmpi(r.className, record.className) != 0)
             text += line + "\n";
@@ -258,16 +246,12 @@ bool KernelLookupSharedClass(const char* className, SharedClassRecord* out) {
     if (!className || base.empty()) return false;
     std::string text;
     if (!ReadText(base + ".classes", &text)) return false;
-    size_t i = 0;
-    while (i < text.size()) {
-        size_t j = text.find('\n', i);
-        if (j == std::string::npos) j = text.size();
+    for (const std::string& line : SplitText(text, '\n')) {
         SharedClassRecord r;
-        if (ParseRecord(text.substr(i, j - i), &r) && lstrcmpi(r.className, className) == 0) {
+        if (ParseRecord(line, &r) && lstrcmpi(r.className, className) == 0) {
             if (out) *out = r;
             return true;
         }
-        i = j + 1;
     }
     return false;
 }

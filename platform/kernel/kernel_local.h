@@ -21,6 +21,8 @@ inline bool EqualNoCase(const std::string& a, const std::string& b) {
     return CompareNoCase(a.data(), a.size(), b.data(), b.size()) == 0;
 }
 std::string UpperDos(const std::string& s); // AnsiUpper on a copy
+// The parts between the separators, empty ones included: "a;;b;" gives "a", "", "b", "".
+std::vector<std::string> SplitText(const std::string& text, char separator);
 
 // ---- DOS drives -------------------------------------------------------------------------------
 struct DosResolved {

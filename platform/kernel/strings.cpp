@@ -44,6 +44,18 @@ std::string UpperDos(const std::string& s) {
     return out;
 }
 
+std::vector<std::string> SplitText(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    size_t i = 0;
+    for (;;) {
+        size_t j = text.find(separator, i);
+        if (j == std::string::npos) j = text.size();
+        parts.push_back(text.substr(i, j - i));
+        if (j == text.size()) return parts;
+        i = j + 1;
+    }
+}
+
 } // namespace kernel_local
 
 BOOL IsDBCSLeadByte(BYTE c) {

@@ -11,6 +11,7 @@
 // So the non-client height is 2F + C - 1 without a menu and 2F + C + M with one.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include "display/display.h"
@@ -418,6 +419,24 @@ static bool StepByArrow(int vk, POINT* p) {
     return false;
 }
 
+// A key while a window moves or sizes: Escape puts it back and Return keeps it (both end the
+// tracking), an arrow steps it. Returns whether the tracking goes on; sets *changed when apply
+// changed the window.
+static bool TrackKey(const InputEvent& e, POINT start, POINT* cur,
+                     const std::function<void(int, int)>& apply, bool* changed) {
+    if (!e.down) return true;
+    if (e.vk == VK_ESCAPE) {
+        apply(0, 0);
+        *changed = true;
+        return false;
+    }
+    if (e.vk == VK_RETURN) return false;
+    if (!StepByArrow(e.vk, cur)) return true;
+    *changed = true;
+    apply(cur->x - start.x, cur->y - start.y);
+    return true;
+}
+
 static void TrackMove(HWND hwnd, POINT start, bool byKeyboard, bool* dragged) {
     Wnd* w = WndFromHandle(hwnd);
     if (!w || w->zoomed) return;
@@ -441,19 +460,7 @@ static void TrackMove(HWND hwnd, POINT start, bool byKeyboard, bool* dragged) {
     };
     UserRunTracker([&](const InputEvent& e) {
         if (!WndFromHandle(hwnd)) return false;
-        if (e.kind == InputEvent::Key) {
-            if (!e.down) return true;
-            if (e.vk == VK_ESCAPE) {
-                apply(0, 0);
-                *dragged = true;
-                return false;
-            }
-            if (e.vk == VK_RETURN) return false;
-            if (!StepByArrow(e.vk, &cur)) return true;
-            *dragged = true;
-            apply(cur.x - start.x, cur.y - start.y);
-            return true;
-        }
+        if (e.kind == InputEvent::Key) return TrackKey(e, start, &cur, apply, dragged);
         if (e.kind == InputEvent::Button && !e.down) return false;
         if (e.kind == InputEvent::Button && byKeyboard) return false;
         if (e.kind == InputEvent::Move && !byKeyboard) {
@@ -478,6 +485,7 @@ static void TrackSize(HWND hwnd, int hit, POINT start, bool byKeyboard) {
     bool bottom = hit == HTBOTTOM || hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT;
     if (byKeyboard) right = bottom = true;
     POINT cur = start;
+    bool sized = false;
     auto apply = [&](int dx, int dy) {
         RECT r = orig;
         int minW = mm.ptMinTrackSize.x, maxW = std::max(mm.ptMinTrackSize.x, mm.ptMaxTrackSize.x);
@@ -493,17 +501,7 @@ static void TrackSize(HWND hwnd, int hit, POINT start, bool byKeyboard) {
     };
     UserRunTracker([&](const InputEvent& e) {
         if (!WndFromHandle(hwnd)) return false;
-        if (e.kind == InputEvent::Key) {
-            if (!e.down) return true;
-            if (e.vk == VK_ESCAPE) {
-                apply(0, 0);
-                return false;
-            }
-            if (e.vk == VK_RETURN) return false;
-            if (!StepByArrow(e.vk, &cur)) return true;
-            apply(cur.x - start.x, cur.y - start.y);
-            return true;
-        }
+        if (e.kind == InputEvent::Key) return TrackKey(e, start, &cur, apply, &sized);
         if (e.kind == InputEvent::Button) return false;
         if (!byKeyboard) apply(e.pt.x - start.x, e.pt.y - start.y);
         return true;
@@ -795,4 +793,3 @@ void SetScrollRange(HWND wnd, int bar, int minPos, int maxPos, BOOL) {
     Wnd* w = WndFromHandle(wnd);
     if (minPos == maxPos) w->style &= ~(bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL);
 }
-

@@ -515,6 +515,18 @@ void UserDestroyAllWindows() {
 
 // ---- Words, longs, procedures -----------------------------------------------------------------
 
+// A word or a long of the window's extra bytes (cbWndExtra); false outside them.
+template <class T> static bool ReadExtra(const Wnd* w, int index, T* value) {
+    if (index < 0 || index + (int)sizeof(T) > (int)w->extra.size()) return false;
+    memcpy(value, &w->extra[index], sizeof(T));
+    return true;
+}
+template <class T> static bool WriteExtra(Wnd* w, int index, T value) {
+    if (index < 0 || index + (int)sizeof(T) > (int)w->extra.size()) return false;
+    memcpy(&w->extra[index], &value, sizeof(T));
+    return true;
+}
+
 LONG GetWindowLong(HWND wnd, int index) {
     Wnd* w = WndFromHandle(wnd);
     if (!w) return 0;
@@ -527,9 +539,8 @@ LONG GetWindowLong(HWND wnd, int index) {
     bool isDialog = false;
     LONG dv = DialogGetLong(wnd, index, &isDialog);
     if (isDialog) return dv;
-    if (index + 4 > (int)w->extra.size()) return 0;
     int32_t low;
-    memcpy(&low, &w->extra[index], 4);
+    if (!ReadExtra(w, index, &low)) return 0;
     for (auto& [off, v] : w->wideLongs)
         if (off == index && (int32_t)v == low) return v;
     return low;
@@ -558,9 +569,8 @@ LONG SetWindowLong(HWND wnd, int index, LONG value) {
     bool isDialog = false;
     LONG dv = DialogSetLong(wnd, index, value, &isDialog);
     if (isDialog) return dv;
-    if (index + 4 > (int)w->extra.size()) return 0;
     int32_t low = (int32_t)value;
-    memcpy(&w->extra[index], &low, 4);
+    if (!WriteExtra(w, index, low)) return 0;
     auto it = std::find_if(w->wideLongs.begin(), w->wideLongs.end(),
                            [&](auto& p) { return p.first == index; });
     if ((LONG)low == value) {
@@ -581,10 +591,8 @@ WORD GetWindowWord(HWND wnd, int index) {
     case GWW_HWNDPARENT: return (WORD)(w->isChild() ? w->parent : w->owner);
     case GWW_ID: return (WORD)w->id;
     }
-    if (index < 0 || index + 2 > (int)w->extra.size()) return 0;
     WORD v;
-    memcpy(&v, &w->extra[index], 2);
-    return v;
+    return ReadExtra(w, index, &v) ? v : 0;
 }
 
 WORD SetWindowWord(HWND wnd, int index, WORD value) {
@@ -598,8 +606,7 @@ WORD SetWindowWord(HWND wnd, int index, WORD value) {
         if (!w->isChild()) w->owner = value;
         return old;
     }
-    if (index < 0 || index + 2 > (int)w->extra.size()) return 0;
-    memcpy(&w->extra[index], &value, 2);
+    WriteExtra(w, index, value);
     return old;
 }
 

@@ -364,12 +364,18 @@ static bool ShowFirst(Wnd*& w) {
     return true;
 }
 
+// A window already in the state asked for is only shown, and activated if asked.
+static void ShowAsItIs(Wnd* w, bool activate) {
+    HWND hwnd = w->hwnd;
+    if (!ShowFirst(w)) return;
+    WndShowInternal(w, true);
+    if (activate && (w = WndFromHandle(hwnd))) Activate(w);
+}
+
 static void Minimize(Wnd* w, bool activate, bool activateNext) {
     HWND hwnd = w->hwnd;
     if (w->iconic) {
-        if (!ShowFirst(w)) return;
-        WndShowInternal(w, true);
-        if (activate && (w = WndFromHandle(hwnd))) Activate(w);
+        ShowAsItIs(w, activate);
         return;
     }
     if (!ShowFirst(w)) return;
@@ -404,9 +410,7 @@ static void Minimize(Wnd* w, bool activate, bool activateNext) {
 static void Maximize(Wnd* w, bool activate) {
     HWND hwnd = w->hwnd;
     if (w->zoomed) {
-        if (!ShowFirst(w)) return;
-        WndShowInternal(w, true);
-        if (activate && (w = WndFromHandle(hwnd))) Activate(w);
+        ShowAsItIs(w, activate);
         return;
     }
     if (w->iconic && !WndSend(hwnd, WM_QUERYOPEN, 0, 0)) return;
@@ -435,9 +439,7 @@ static void Maximize(Wnd* w, bool activate) {
 static void Restore(Wnd* w, bool activate) {
     HWND hwnd = w->hwnd;
     if (!w->iconic && !w->zoomed) {
-        if (!ShowFirst(w)) return;
-        WndShowInternal(w, true);
-        if (activate && (w = WndFromHandle(hwnd))) Activate(w);
+        ShowAsItIs(w, activate);
         return;
     }
     if (w->iconic && !WndSend(hwnd, WM_QUERYOPEN, 0, 0)) return;
@@ -510,11 +512,7 @@ BOOL ShowWindow(HWND wnd, int command) {
     case SW_SHOWMINNOACTIVE: Minimize(w, false, false); break;
     case SW_SHOWMAXIMIZED: Maximize(w, !child); break;
     case SW_SHOW:
-    case SW_SHOWNA:
-        if (!ShowFirst(w)) break;
-        WndShowInternal(w, true);
-        if (command == SW_SHOW && !child && (w = WndFromHandle(wnd))) Activate(w);
-        break;
+    case SW_SHOWNA: ShowAsItIs(w, command == SW_SHOW && !child); break;
     default: return wasVisible;
     }
     return wasVisible;

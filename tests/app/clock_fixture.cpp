@@ -8,24 +8,13 @@
 #include "controls/controlkit.h"
 #include "fonts/clockfonts.h"
 #include "settings/messages.h"
+#include "host_files.h"
 #include "program_state.h"
 
-extern const MODULEDEFINITION g_moduleDefinition;
-
-ClockTest::ClockTest() {
-    setup.module = &g_moduleDefinition;
-}
-
 void ClockTest::SetUp() {
-    ResetProgramState();
-    harness::PlatformTest::SetUp();
+    RunningProgramTest::SetUp();
     // No bar unless a test asks for it: its buttons are the control kit's.
     WriteProfile("[Nuv DefView]\nSMART=no\n");
-}
-
-void ClockTest::TearDown() {
-    harness::PlatformTest::TearDown();
-    ResetAppState();
 }
 
 void ClockTest::WriteProfile(const std::string& text) {
@@ -33,10 +22,7 @@ void ClockTest::WriteProfile(const std::string& text) {
 }
 
 std::string ClockTest::ReadProfile() {
-    std::ifstream in(harness::DriveC() + "/windows/mirevo.ini", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return ReadHostFile(harness::DriveC() + "/windows/mirevo.ini");
 }
 
 std::string ClockTest::ProfileValue(const char* section, const char* key) {
@@ -46,8 +32,7 @@ std::string ClockTest::ProfileValue(const char* section, const char* key) {
 }
 
 HWND ClockTest::StartClock(int showCommand) {
-    clock = InitApplication(harness::Instance(), harness::PreviousInstance(), (LPSTR) "",
-                            showCommand, &accelerators);
+    InitClock(showCommand);
     harness::Pump();
     return clock;
 }

@@ -6,14 +6,11 @@
 
 #include <string>
 
-#include "app/appstate.h"
-#include "testing/harness.h"
+#include "running_program.h"
 
-class ClockTest : public harness::PlatformTest {
+class ClockTest : public RunningProgramTest {
   protected:
-    ClockTest();
     void SetUp() override;
-    void TearDown() override;
 
     // c:\windows\mirevo.ini: both the own and the suite profile of the program.
     void WriteProfile(const std::string& text);
@@ -25,9 +22,6 @@ class ClockTest : public harness::PlatformTest {
     RECT FaceRect();
     // Count of a colour's pixels in a window's client rectangle.
     int CountPixels(HWND window, COLORREF color);
-
-    HWND clock = 0;
-    HACCEL accelerators = 0;
 };
 
 #define LIGHT_GRAY RGB(192, 192, 192)

@@ -106,11 +106,7 @@ PopupRun RunMinimised(ClockTest* test, HWND clock, int seconds) {
 
 class PopupTest : public ClockTest {
   protected:
-    PopupTest() {
-        setup.hour = 10;
-        setup.minute = 59;
-        setup.second = 30;
-    }
+    PopupTest() { StartAt(10, 59, 30); }
 };
 
 TEST_F(PopupTest, PopsUpAtFullAndHalfHourWithPeriod30) {

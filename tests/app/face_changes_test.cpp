@@ -14,11 +14,7 @@ namespace {
 // Two seconds before midnight, so that a day's run crosses a new date and day name.
 class FaceChangesTest : public ClockTest {
   protected:
-    FaceChangesTest() {
-        setup.hour = 23;
-        setup.minute = 59;
-        setup.second = 58;
-    }
+    FaceChangesTest() { StartAt(23, 59, 58); }
     void TearDown() override {
         if (memory) {
             SelectObject(memory, oldBitmap);

@@ -8,6 +8,7 @@
 #include "app/appstate.h"
 #include "app/timetext.h"
 #include "kernel/clock.h"
+#include "local_time.h"
 #include "settings/strutil.h"
 
 namespace {
@@ -122,15 +123,7 @@ TEST_F(TextsTest, FaceTextNumbersAreWhatTheFormatterWrites) {
 }
 
 TEST_F(TextsTest, ClockReadsStraddlingMidnightPairOldDateWithNewTime) {
-    std::tm start{};
-    start.tm_year = 2024 - 1900;
-    start.tm_mon = 0;
-    start.tm_mday = 7;
-    start.tm_hour = 23;
-    start.tm_min = 59;
-    start.tm_sec = 59;
-    start.tm_isdst = -1;
-    platform_clock::UseManualClock(start);
+    platform_clock::UseManualClock(LocalTime(2024, 1, 7, 23, 59, 59));
     ClockDate date;
     ClockTime time;
     ReadClockDate(&date);

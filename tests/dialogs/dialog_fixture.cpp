@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/startup.h"
+#include "host_files.h"
 #include "program_files.h"
 #include "program_state.h"
 #include "controls/controlkit.h"
@@ -14,35 +15,15 @@
 #include "user/dialog_internal.h"
 #include "user/help_file.h"
 
-extern const MODULEDEFINITION g_moduleDefinition;
 namespace fs = std::filesystem;
 
-DialogTest::DialogTest() {
-    setup.module = &g_moduleDefinition;
-}
-
 void DialogTest::SetUp() {
-    ResetProgramState();
-    harness::PlatformTest::SetUp();
-    ASSERT_EQ(PrepareProgramFiles(), 0);
-    WriteSuiteProfile("[Nuv DefView]\r\nSMART=no\r\n");
-}
-
-void DialogTest::TearDown() {
-    harness::PlatformTest::TearDown();
-    ResetAppState();
-}
-
-void DialogTest::WriteSuiteProfile(const std::string& sections) {
-    std::ofstream(Host("c:\\windows\\nuvwin.ini"), std::ios::binary)
-        << "[Nuv Directory]\r\nNUVDIR=c:\\nuv\r\n"
-        << sections;
+    RunningProgramTest::SetUp();
+    PrepareSuite("[Nuv DefView]\r\nSMART=no\r\n");
 }
 
 HWND DialogTest::StartClock() {
-    HACCEL accelerators;
-    clock = InitApplication(harness::Instance(), harness::PreviousInstance(), (LPSTR) "",
-                            SW_SHOWNORMAL, &accelerators);
+    InitClock(SW_SHOWNORMAL);
     harness::Pump();
     return clock;
 }
@@ -150,8 +131,5 @@ std::string DialogTest::Host(const std::string& dos) {
 }
 
 std::string DialogTest::Slurp(const std::string& dos) {
-    std::ifstream in(Host(dos), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return ReadHostFile(Host(dos));
 }

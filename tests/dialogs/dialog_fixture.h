@@ -13,17 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "app/appstate.h"
-#include "testing/harness.h"
+#include "running_program.h"
 
-class DialogTest : public harness::PlatformTest {
+class DialogTest : public RunningProgramTest {
   protected:
-    DialogTest();
     void SetUp() override;
-    void TearDown() override;
 
-    // Writes c:\windows\nuvwin.ini: the marker section followed by `sections`.
-    void WriteSuiteProfile(const std::string& sections);
     HWND StartClock();
     // Sends the command to the main window; each step runs in the dialog's loop, in turn. The
     // test fails when the dialog closes before the last step or stays open after it, and when
@@ -51,6 +46,5 @@ class DialogTest : public harness::PlatformTest {
     static std::string Host(const std::string& dos);
     static std::string Slurp(const std::string& dos);
 
-    HWND clock = 0;
     HWND dialog = 0; // the dialog of the last Run, found in its first step
 };

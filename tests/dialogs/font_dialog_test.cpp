@@ -51,6 +51,17 @@ class FontDialog : public DialogTest {
         GetPrivateProfileString("Nuv Font", key, "(none)", value, sizeof value, kOwnProfile);
         return value;
     }
+    // The dialog shown for the window font by DialogBox, as the menu does; what DialogBox returned.
+    int RunFontDialog(const std::vector<std::function<void()>>& steps) {
+        int result = 0;
+        RunWith(
+            [&] {
+                AppState.fontDialogTarget = 702;
+                result = DialogBox(AppState.hInstance, "DLG_FONT", clock, FONTPROC);
+            },
+            steps);
+        return result;
+    }
     // The size refused: message 13 over the dialog, which stays open as it was.
     void ExpectRefused(const std::string& typed) {
         ASSERT_EQ(harness::MessageBoxes().size(), 1u) << typed;
@@ -264,20 +275,14 @@ TEST_F(FontDialog, TypedSizeIsNotFoundAgainAfterAnotherFace) {
 // A double click is OK, with OK's size check.
 TEST_F(FontDialog, DoubleClickIsOk) {
     harness::AnswerMessageBoxes({IDOK});
-    int result = 0;
-    RunWith(
-        [&] {
-            AppState.fontDialogTarget = 702;
-            result = DialogBox(AppState.hInstance, "DLG_FONT", clock, FONTPROC);
-        },
-        {[&] {
-             TypeSize("5");
-             ClickListEntry(FACES, IndexOf(FACES, kGothic), true);
-         },
-         [&] {
-             ExpectRefused("5");
-             ClickListEntry(SIZES, IndexOf(SIZES, "  20"), true);
-         }});
+    int result = RunFontDialog({[&] {
+                                    TypeSize("5");
+                                    ClickListEntry(FACES, IndexOf(FACES, kGothic), true);
+                                },
+                                [&] {
+                                    ExpectRefused("5");
+                                    ClickListEntry(SIZES, IndexOf(SIZES, "  20"), true);
+                                }});
     EXPECT_EQ(result, 1);
     EXPECT_STREQ(AppState.faceFont.lfFaceName, kGothic);
     EXPECT_EQ(AppState.faceFont.lfHeight, 20);
@@ -329,19 +334,13 @@ TEST_F(FontDialog, NextOpeningShowsTheRealisedHeight) {
 
 TEST_F(FontDialog, FaceWithoutSizesStillTakesATypedSize) {
     WriteSuiteProfile("[Nuv DefView]\r\nSMART=no\r\n[Nuv Font]\r\nFACENAME=Nowhere\r\n");
-    int result = 0;
-    RunWith(
-        [&] {
-            AppState.fontDialogTarget = 702;
-            result = DialogBox(AppState.hInstance, "DLG_FONT", clock, FONTPROC);
-        },
-        {[&] {
-            EXPECT_EQ(Text(FACE), "Nowhere");
-            EXPECT_TRUE(ListItems(SIZES).empty());
-            EXPECT_EQ(ListSelection(FACES), "");
-            TypeSize("30");
-            harness::Key(VK_RETURN);
-        }});
+    int result = RunFontDialog({[&] {
+        EXPECT_EQ(Text(FACE), "Nowhere");
+        EXPECT_TRUE(ListItems(SIZES).empty());
+        EXPECT_EQ(ListSelection(FACES), "");
+        TypeSize("30");
+        harness::Key(VK_RETURN);
+    }});
     EXPECT_EQ(result, 1);
     EXPECT_STREQ(AppState.faceFont.lfFaceName, "Nowhere");
     EXPECT_EQ(AppState.faceFont.lfHeight, 30);
@@ -350,41 +349,36 @@ TEST_F(FontDialog, FaceWithoutSizesStillTakesATypedSize) {
 // The keyboard alone: Tab in template order, arrows in the lists, Space on a box, Enter on the
 // focused push button.
 TEST_F(FontDialog, KeyboardWalk) {
-    int result = 0;
-    RunWith(
-        [&] {
-            AppState.fontDialogTarget = 702;
-            result = DialogBox(AppState.hInstance, "DLG_FONT", clock, FONTPROC);
-        },
-        {[&] {
-             EXPECT_EQ(GetFocus(), Item(SIZE));
-             harness::Key(VK_TAB);
-             harness::Key(VK_DOWN);
-         },
-         [&] {
-             EXPECT_EQ(GetFocus(), Item(SIZES));
-             EXPECT_EQ(Text(SIZE), "  16") << "the size after 14";
-             harness::Key(VK_TAB);
-             harness::Key(VK_UP);
-         },
-         [&] {
-             EXPECT_EQ(GetFocus(), Item(FACES));
-             std::string before = ListItems(FACES)[IndexOf(FACES, "System") - 1];
-             EXPECT_EQ(Text(FACE), before) << "the face before System";
-             EXPECT_EQ(ListItems(SIZES), SizesOf(before.c_str()));
-             harness::Key(VK_TAB);
-             harness::Key(VK_SPACE);
-         },
-         [&] {
-             EXPECT_EQ(GetFocus(), Item(DEFAULT));
-             EXPECT_TRUE(Checked(DEFAULT));
-             for (int i = 0; i < 3; ++i)
-                 harness::Key(VK_TAB);
-         },
-         [&] {
-             EXPECT_EQ(GetFocus(), Item(IDCANCEL));
-             harness::Key(VK_RETURN);
-         }});
+    int result = RunFontDialog({[&] {
+                                    EXPECT_EQ(GetFocus(), Item(SIZE));
+                                    harness::Key(VK_TAB);
+                                    harness::Key(VK_DOWN);
+                                },
+                                [&] {
+                                    EXPECT_EQ(GetFocus(), Item(SIZES));
+                                    EXPECT_EQ(Text(SIZE), "  16") << "the size after 14";
+                                    harness::Key(VK_TAB);
+                                    harness::Key(VK_UP);
+                                },
+                                [&] {
+                                    EXPECT_EQ(GetFocus(), Item(FACES));
+                                    std::string before =
+                                        ListItems(FACES)[IndexOf(FACES, "System") - 1];
+                                    EXPECT_EQ(Text(FACE), before) << "the face before System";
+                                    EXPECT_EQ(ListItems(SIZES), SizesOf(before.c_str()));
+                                    harness::Key(VK_TAB);
+                                    harness::Key(VK_SPACE);
+                                },
+                                [&] {
+                                    EXPECT_EQ(GetFocus(), Item(DEFAULT));
+                                    EXPECT_TRUE(Checked(DEFAULT));
+                                    for (int i = 0; i < 3; ++i)
+                                        harness::Key(VK_TAB);
+                                },
+                                [&] {
+                                    EXPECT_EQ(GetFocus(), Item(IDCANCEL));
+                                    harness::Key(VK_RETURN);
+                                }});
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_STREQ(AppState.faceFont.lfFaceName, "System");
 }

@@ -1,4 +1,5 @@
 // End to end: the built program on a private X server, driven with X input, checked on the screen.
+#include "e2e/close_request.h"
 #include "e2e/desktop_session.h"
 
 namespace {
@@ -53,17 +54,7 @@ class MirevoOnX11 : public ::testing::Test {
         return !s.Output(std::string("xdotool search --onlyvisible --name '") + pattern + "'")
                     .empty();
     }
-    void SendDelete(Window w) {
-        XEvent ev{};
-        ev.xclient.type = ClientMessage;
-        ev.xclient.window = w;
-        ev.xclient.message_type = XInternAtom(probe_, "WM_PROTOCOLS", False);
-        ev.xclient.format = 32;
-        ev.xclient.data.l[0] = static_cast<long>(XInternAtom(probe_, "WM_DELETE_WINDOW", False));
-        ev.xclient.data.l[1] = CurrentTime;
-        XSendEvent(probe_, w, False, NoEventMask, &ev);
-        XFlush(probe_);
-    }
+    void SendDelete(Window w) { AskToClose(probe_, w); }
     // What a window manager does when the user iconifies a window from its taskbar.
     void DesktopIconify(Window w) {
         long state[2] = {IconicState, None};
@@ -176,7 +167,7 @@ TEST_F(MirevoOnX11, RunsMinimisesRestoresAndClosesThroughTheQuestion) {
 
 // Window titles as X shows them, in UTF-8 (this file's literals are CP932).
 const char kFontDialogTitle[] = "^\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xB3\xE3\x83\x88"
-                                "\xE8\xA8\xAD\xE5\xAE\x9A$"; // "フォント設定"
+                                "\xE8\xA8\xAD\xE5\xAE\x9A$";             // "フォント設定"
 const char kHelpViewerTitle[] = "^\xE3\x83\x98\xE3\x83\xAB\xE3\x83\x97"; // "ヘルプ"
 
 // A new user's first save: the suite profile is there from the first start, so the font dialog's

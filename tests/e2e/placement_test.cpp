@@ -1,163 +1,14 @@
 // End to end: where the clock opens on a desktop with panels, and which clock is the first
-// instance when clocks run on several X displays. Each clock has its own X server, HOME and
-// drive c:; the clocks of one test share a runtime folder, as the sessions of one user do.
-#include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/prctl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
+// instance when clocks run on several X displays. Each display is a desktop session with its own
+// HOME and drive c:; the clocks of one test share a runtime folder, as the sessions of one user do.
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "display/xvfb_server.h"
-// Last: Xlib's macros (None, Bool, Status) would trip the headers above.
-#include "display/x11/xlib.h"
+#include "e2e/close_request.h"
+#include "e2e/desktop_session.h"
 
 namespace {
-
-class Clock {
-  public:
-    ~Clock() { Kill(); }
-    void Start(const std::string& display, const std::string& dir, const std::string& runtime) {
-        mkdir(dir.c_str(), 0755);
-        mkdir((dir + "/c").c_str(), 0755);
-        mkdir((dir + "/home").c_str(), 0755);
-        pid_ = fork();
-        if (pid_ != 0) return;
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        int log = open((dir + "/mirevo.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (log >= 0) dup2(log, 1), dup2(log, 2);
-        if (chdir((dir + "/c").c_str()) != 0) _exit(126);
-        setenv("DISPLAY", display.c_str(), 1);
-        setenv("HOME", (dir + "/home").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        setenv("MIREVO_DRIVES", ("c=" + dir + "/c;z=/").c_str(), 1);
-        unsetenv("MIREVO_SCALE");
-        execl(MIREVO_BINARY_DIR "/mirevo", "mirevo", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    // The exit status once it ended within `ms`, else -1.
-    int WaitExit(int ms) {
-        for (long end = XvfbNowMs() + ms; pid_ > 0 && XvfbNowMs() < end; usleep(50000)) {
-            int status;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-        }
-        return -1;
-    }
-    void Kill() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-    pid_t Pid() const { return pid_; }
-
-  private:
-    pid_t pid_ = -1;
-};
-
-// One X server and a client of the test's own on it.
-struct TestScreen {
-    XvfbServer server;
-    XlibDisplay* dpy = nullptr;
-    ~TestScreen() {
-        if (dpy) XCloseDisplay(dpy);
-    }
-    bool Start() {
-        if (!server.Start("800x600x24")) return false;
-        dpy = XOpenDisplay(server.Name().c_str());
-        return dpy != nullptr;
-    }
-    long Cardinal(Window w, const char* name) {
-        Atom type;
-        int format;
-        unsigned long n, after;
-        unsigned char* data = nullptr;
-        long v = -1;
-        if (XGetWindowProperty(dpy, w, XInternAtom(dpy, name, False), 0, 1, False, XA_CARDINAL,
-                               &type, &format, &n, &after, &data) == Success &&
-            data && n == 1)
-            v = *reinterpret_cast<long*>(data);
-        if (data) XFree(data);
-        return v;
-    }
-    // The mapped top-level windows of a process, with their root positions and sizes.
-    std::vector<std::pair<Window, XRectangle>> WindowsOf(pid_t pid) {
-        std::vector<std::pair<Window, XRectangle>> out;
-        Window root, parent, *children = nullptr;
-        unsigned n = 0;
-        XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n);
-        for (unsigned i = 0; i < n; ++i) {
-            XWindowAttributes a{};
-            if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable) continue;
-            if (Cardinal(children[i], "_NET_WM_PID") != pid) continue;
-            out.push_back({children[i], XRectangle{(short)a.x, (short)a.y, (unsigned short)a.width,
-                                                   (unsigned short)a.height}});
-        }
-        if (children) XFree(children);
-        return out;
-    }
-    Window MainWindowOf(pid_t pid, XRectangle* r, int ms = 10000) {
-        for (long end = XvfbNowMs() + ms; XvfbNowMs() < end; usleep(50000))
-            for (auto& [w, g] : WindowsOf(pid))
-                if (g.height > 80) {
-                    *r = g;
-                    return w;
-                }
-        return 0;
-    }
-    bool HasProperty(Window w, const char* name) {
-        Atom type;
-        int format;
-        unsigned long n, after;
-        unsigned char* data = nullptr;
-        bool has =
-            XGetWindowProperty(dpy, w, XInternAtom(dpy, name, False), 0, 16, False, AnyPropertyType,
-                               &type, &format, &n, &after, &data) == Success &&
-            data && n > 0;
-        if (data) XFree(data);
-        return has;
-    }
-    Window IconOf(pid_t pid, XRectangle* r, int ms = 5000) {
-        for (long end = XvfbNowMs() + ms; XvfbNowMs() < end; usleep(50000))
-            for (auto& [w, g] : WindowsOf(pid))
-                if (g.height <= 80 && g.height >= 32) {
-                    *r = g;
-                    return w;
-                }
-        return 0;
-    }
-    // A click with the pointer (XTEST), as a user's.
-    void Click(int x, int y) {
-        server.Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
-    }
-    // The desktop's close, as a window manager sends it.
-    void AskToClose(Window w) {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = w;
-        e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(dpy, w, False, NoEventMask, &e);
-        XFlush(dpy);
-    }
-    void Snapshot(const char* name) {
-        server.Run(std::string("import -window root '") + MIREVO_BINARY_DIR + "/" + name +
-                   "' 2>/dev/null");
-    }
-};
 
 class PlacementOnX11 : public ::testing::Test {
   protected:
@@ -165,96 +16,101 @@ class PlacementOnX11 : public ::testing::Test {
         if (access(MIREVO_BINARY_DIR "/mirevo", X_OK) != 0) GTEST_SKIP() << "mirevo is not built";
         char tmpl[] = "/tmp/mirevo-place.XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        runtime_ = dir_ + "/run";
-        ASSERT_EQ(mkdir(runtime_.c_str(), 0700), 0);
+        runtime_ = tmpl;
     }
     void TearDown() override {
-        clocks_.clear();
-        if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
+        if (!runtime_.empty()) std::system(("rm -rf '" + runtime_ + "'").c_str());
     }
-    Clock& StartClock(TestScreen& s) {
-        clocks_.push_back(std::make_unique<Clock>());
-        clocks_.back()->Start(s.server.Name(), dir_ + "/clock" + std::to_string(clocks_.size()),
-                              runtime_);
-        return *clocks_.back();
+    // A clock on the session, with the test's runtime folder.
+    pid_t StartClock(DesktopSession& s) {
+        return s.StartClock({}, {"XDG_RUNTIME_DIR=" + runtime_});
     }
-    std::string dir_, runtime_;
-    std::vector<std::unique_ptr<Clock>> clocks_;
+    // The clock's main window once it is shown (0 if it is not within 10 s), and where it is.
+    static Window MainWindowOf(DesktopSession& s, pid_t clock, Geometry* g) {
+        Window w = s.WaitForWindow(clock, "main");
+        if (w) *g = s.GeometryOf(w);
+        return w;
+    }
+    static Window IconOf(DesktopSession& s, pid_t clock, Geometry* g) {
+        Window w = s.WaitForWindow(clock, "icon", 5000);
+        if (w) *g = s.GeometryOf(w);
+        return w;
+    }
+    static int ShownWindows(DesktopSession& s, pid_t clock) {
+        int shown = 0;
+        for (Window w : s.WindowsOf(clock))
+            if (s.Shown(w)) ++shown;
+        return shown;
+    }
+    std::string runtime_;
 };
 
 TEST_F(PlacementOnX11, TheFirstWindowOpensInsideThePanelsWorkArea) {
-    TestScreen s;
+    DesktopSession s;
     if (!s.Start()) GTEST_SKIP() << "Xvfb could not be started";
     // A panel of 40 pixels along the top and one of 60 along the bottom, as a desktop says.
     long area[4] = {0, 40, 800, 500};
-    XChangeProperty(s.dpy, DefaultRootWindow(s.dpy), XInternAtom(s.dpy, "_NET_WORKAREA", False),
-                    XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(area), 4);
-    XSync(s.dpy, False);
-    Clock& c = StartClock(s);
-    XRectangle r{};
-    ASSERT_TRUE(s.MainWindowOf(c.Pid(), &r));
+    XChangeProperty(s.Probe(), s.Root(), s.Intern("_NET_WORKAREA"), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(area), 4);
+    XSync(s.Probe(), False);
+    pid_t clock = StartClock(s);
+    Geometry r;
+    ASSERT_TRUE(MainWindowOf(s, clock, &r));
     usleep(300000);
-    s.Snapshot("placement-workarea.png");
+    s.Screenshot("workarea");
     EXPECT_EQ(r.x, 0);
     EXPECT_EQ(r.y, 40) << "the caption is below the top panel";
-    EXPECT_LE(r.y + r.height, 540);
+    EXPECT_LE(r.y + r.h, 540);
 }
 
 TEST_F(PlacementOnX11, EachDisplayHasItsOwnFirstInstanceAndALaterOneStaysLater) {
-    TestScreen a, b;
+    DesktopSession a, b;
     if (!a.Start() || !b.Start()) GTEST_SKIP() << "Xvfb could not be started";
-    Clock& onA = StartClock(a);
-    XRectangle r{};
-    Window wa = a.MainWindowOf(onA.Pid(), &r);
-    ASSERT_TRUE(wa);
-    Clock& onB = StartClock(b);
-    Window wb = b.MainWindowOf(onB.Pid(), &r);
+    Geometry r;
+    pid_t onA = StartClock(a);
+    ASSERT_TRUE(MainWindowOf(a, onA, &r));
+    pid_t onB = StartClock(b);
+    Window wb = MainWindowOf(b, onB, &r);
     ASSERT_TRUE(wb);
-    Clock& secondOnA = StartClock(a);
-    Window wa2 = a.MainWindowOf(secondOnA.Pid(), &r);
+    pid_t secondOnA = StartClock(a);
+    Window wa2 = MainWindowOf(a, secondOnA, &r);
     ASSERT_TRUE(wa2);
     // The first on A ends; the second on A stays a later instance: it closes without asking.
-    onA.Kill();
-    a.AskToClose(wa2);
-    EXPECT_EQ(secondOnA.WaitExit(5000), 0) << "a later instance closes without the question";
+    kill(onA, SIGKILL);
+    a.WaitExit(onA, 5000);
+    AskToClose(a.Probe(), wa2);
+    EXPECT_EQ(a.WaitExit(secondOnA, 5000), 0) << "a later instance closes without the question";
     // The clock on B is the first there: it asks (a second window of its, the question, opens).
-    b.AskToClose(wb);
-    bool asked = false;
-    for (long end = XvfbNowMs() + 5000; !asked && XvfbNowMs() < end; usleep(50000))
-        asked = b.WindowsOf(onB.Pid()).size() >= 2;
-    b.Snapshot("placement-instances-display-b.png");
+    AskToClose(b.Probe(), wb);
+    bool asked = b.WaitFor([&] { return ShownWindows(b, onB) >= 2; }, 5000);
+    b.Screenshot("display-b");
     EXPECT_TRUE(asked) << "the first instance on its display asks before closing";
-    EXPECT_EQ(onB.WaitExit(300), -1);
+    EXPECT_EQ(b.WaitExit(onB, 300), -1);
 }
 
 TEST_F(PlacementOnX11, TwoInstancesCascadeAndTheirIconsTakeTwoSlots) {
-    TestScreen s;
+    DesktopSession s;
     if (!s.Start()) GTEST_SKIP() << "Xvfb could not be started";
-    Clock& first = StartClock(s);
-    XRectangle r1{}, r2{};
-    Window w1 = s.MainWindowOf(first.Pid(), &r1);
-    ASSERT_TRUE(w1);
-    if (!s.HasProperty(w1, "WM_WINDOW_ROLE"))
-        GTEST_SKIP() << "this display does not tell the windows of other instances apart";
-    Clock& second = StartClock(s);
-    Window w2 = s.MainWindowOf(second.Pid(), &r2);
-    ASSERT_TRUE(w2);
+    Geometry r1, r2;
+    pid_t first = StartClock(s);
+    ASSERT_TRUE(MainWindowOf(s, first, &r1));
+    pid_t second = StartClock(s);
+    ASSERT_TRUE(MainWindowOf(s, second, &r2));
     usleep(300000);
-    s.Snapshot("placement-two-instances.png");
+    s.Screenshot("two-instances");
     EXPECT_EQ(r1.x, 0);
     EXPECT_EQ(r1.y, 0);
     const int step = 20 + 4; // caption and frame
     EXPECT_EQ(r2.x, r1.x + step) << "the second cascades from the first";
     EXPECT_EQ(r2.y, r1.y + step);
     // Each minimised with its minimise button, the top one first.
-    s.Click(r2.x + r2.width - 32, r2.y + 13);
-    XRectangle i2{}, i1{};
-    ASSERT_TRUE(s.IconOf(second.Pid(), &i2));
-    s.Click(r1.x + r1.width - 32, r1.y + 13);
-    ASSERT_TRUE(s.IconOf(first.Pid(), &i1));
+    s.ClickAt(r2.x + r2.w - 32, r2.y + 13);
+    Geometry i2, i1;
+    ASSERT_TRUE(IconOf(s, second, &i2));
+    s.ClickAt(r1.x + r1.w - 32, r1.y + 13);
+    ASSERT_TRUE(IconOf(s, first, &i1));
     usleep(300000);
-    s.Snapshot("placement-two-icons.png");
+    s.Screenshot("two-icons");
     EXPECT_EQ(i2.y, i1.y) << "both along the bottom";
     EXPECT_GE(std::abs(i1.x - i2.x), 72) << "two slots, not one";
 }

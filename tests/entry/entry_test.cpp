@@ -219,7 +219,7 @@ std::string EntryNoCase(const std::string& dir, const char* name) {
 
 // The platform options of the installed desktop entry's command line.
 std::vector<std::string> DesktopEntryOptions() {
-    std::string text = ReadWholeFile(MIREVO_SOURCE_DIR "/packaging/mirevo.desktop");
+    std::string text = ReadHostFile(MIREVO_SOURCE_DIR "/packaging/mirevo.desktop");
     size_t at = text.find("\nExec=mirevo");
     std::vector<std::string> words;
     if (at == std::string::npos) return words;
@@ -255,10 +255,10 @@ TEST_F(EntryOnX11, AProfileSavedFromTheDesktopEntryIsFoundFromAnyFolder) {
         std::string profile;
         for (long end = XvfbNowMs() + 5000; XvfbNowMs() < end; usleep(50000)) {
             profile = EntryNoCase(user_.WindowsDir(), "mirevo.ini");
-            if (!profile.empty() && ReadWholeFile(profile).find(s.written) != std::string::npos)
+            if (!profile.empty() && ReadHostFile(profile).find(s.written) != std::string::npos)
                 break;
         }
-        EXPECT_NE(ReadWholeFile(profile).find(s.written), std::string::npos)
+        EXPECT_NE(ReadHostFile(profile).find(s.written), std::string::npos)
             << "started in " << s.cwd << ": " << profile << "\n"
             << p.Err();
         EXPECT_EQ(EntryNoCase(s.cwd, "mirevo.ini"), "") << "a profile where it started";

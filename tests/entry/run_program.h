@@ -19,18 +19,7 @@
 #include <vector>
 
 #include "display/xvfb_server.h"
-
-inline std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline bool FileExists(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
+#include "host_files.h"
 
 // A scratch folder, removed at the end: HOME is <dir>/home, so the default c: drive is
 // <dir>/home/.local/share/mirevo/c.
@@ -43,7 +32,7 @@ class ScratchUser {
         mkdir(Runtime().c_str(), 0700);
     }
     ~ScratchUser() {
-        if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
+        if (!dir_.empty()) RemoveTree(dir_);
     }
     ScratchUser(const ScratchUser&) = delete;
     ScratchUser& operator=(const ScratchUser&) = delete;
@@ -132,8 +121,8 @@ class RunningProgram {
         }
         return status_;
     }
-    std::string Out() const { return ReadWholeFile(out_); }
-    std::string Err() const { return ReadWholeFile(err_); }
+    std::string Out() const { return ReadHostFile(out_); }
+    std::string Err() const { return ReadHostFile(err_); }
 
   private:
     static int& Serial() {

@@ -217,3 +217,16 @@ TEST_F(DriveFixture, RenameReplacesTheTargetAndRefusesWhatItCannotDo) {
     EXPECT_FALSE(DosRenameFile("q:\\x", "c:\\mirevo.ini"));
     EXPECT_EQ(ReadHostFile(c_ + "/MIREVO.INI"), "new contents");
 }
+
+// Every test program runs with a home of its own (tests/private_home_main.cpp): the default drive
+// c: lies in it, so a test that starts the kernel without a drive map of its own never writes into
+// the files of the user who runs the suite.
+TEST(PrivateHome, TheDefaultDriveCLiesInTheTestProgramsOwnHome) {
+    const char* home = getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(std::string(home).rfind("/tmp/mirevo-test-home-", 0), 0u) << home;
+    KernelSetDriveMap(nullptr);
+    std::string c;
+    ASSERT_TRUE(KernelDosToHost("c:\\", &c));
+    EXPECT_EQ(c.rfind(std::string(home) + "/.local/share/", 0), 0u) << c;
+}

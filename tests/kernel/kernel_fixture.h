@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host_files.h"
 #include "kernel/kernel_internal.h"
 
 inline std::string MakeTempDir() {
@@ -16,29 +17,6 @@ inline std::string MakeTempDir() {
     const char* dir = mkdtemp(tmpl);
     EXPECT_NE(dir, nullptr);
     return dir ? dir : "/tmp";
-}
-
-inline void WriteHostFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-inline std::string ReadHostFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline bool HostExists(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
-inline void RemoveTree(const std::string& path) {
-    std::string cmd = "rm -rf '" + path + "'";
-    int ignored = std::system(cmd.c_str());
-    (void)ignored;
 }
 
 // A temporary folder that goes away with the test.

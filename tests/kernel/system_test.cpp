@@ -7,6 +7,7 @@
 
 #include "kernel/clock.h"
 #include "kernel_fixture.h"
+#include "local_time.h"
 #include "win16.h"
 
 namespace {
@@ -41,15 +42,7 @@ TEST(System, ProcInstancesAreCountedUntilFreed) {
 TEST(Clock, ManualClockStepsDateTimeAndTicks) {
     setenv("TZ", "UTC", 1);
     tzset();
-    std::tm start{};
-    start.tm_year = 2024 - 1900;
-    start.tm_mon = 11; // December
-    start.tm_mday = 31;
-    start.tm_hour = 23;
-    start.tm_min = 59;
-    start.tm_sec = 59;
-    start.tm_isdst = -1;
-    platform_clock::UseManualClock(start);
+    platform_clock::UseManualClock(LocalTime(2024, 12, 31, 23, 59, 59));
     DOSDATE d;
     DOSTIME t;
     DosGetDate(&d);

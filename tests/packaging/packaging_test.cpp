@@ -22,7 +22,7 @@ int Shell(const std::string& command) {
 
 // True when the ELF file has a symbol table (.symtab): not stripped.
 bool HasSymbolTable(const std::string& path) {
-    std::string b = ReadWholeFile(path);
+    std::string b = ReadHostFile(path);
     if (b.size() < sizeof(Elf64_Ehdr) || b.compare(0, 4, ELFMAG) != 0) return false;
     const auto* eh = reinterpret_cast<const Elf64_Ehdr*>(b.data());
     for (int i = 0; i < eh->e_shnum; ++i) {
@@ -47,8 +47,8 @@ void ExpectStartsHeadless(const std::string& binary, const ScratchUser& user) {
     Picture pic = ReadPng(shot);
     ASSERT_EQ(pic.width, 640);
     EXPECT_NE(pic.At(240, 200), pic.At(630, 470)) << "no clock window in the picture";
-    EXPECT_EQ(ReadWholeFile(user.WindowsDir() + "/NuvWin.ini"),
-              ReadWholeFile(kSource + "/resources/NuvWin.ini"));
+    EXPECT_EQ(ReadHostFile(user.WindowsDir() + "/NuvWin.ini"),
+              ReadHostFile(kSource + "/resources/NuvWin.ini"));
 }
 
 // The files below a prefix (or a package's root), as installed under /usr or /usr/local.
@@ -68,11 +68,11 @@ const char* const kInstalled[] = {
 
 void ExpectLayout(const std::string& prefix) {
     for (const char* file : kInstalled)
-        EXPECT_TRUE(FileExists(prefix + "/" + file)) << file;
+        EXPECT_TRUE(HostExists(prefix + "/" + file)) << file;
     EXPECT_EQ(CommandOutput("ls -A '" + prefix + "/bin'"), "mirevo\n");
     EXPECT_FALSE(HasSymbolTable(prefix + "/bin/mirevo")) << "the installed program is not stripped";
-    EXPECT_EQ(ReadWholeFile(prefix + "/share/mirevo/NuvWin.ini"),
-              ReadWholeFile(kSource + "/resources/NuvWin.ini"));
+    EXPECT_EQ(ReadHostFile(prefix + "/share/mirevo/NuvWin.ini"),
+              ReadHostFile(kSource + "/resources/NuvWin.ini"));
 }
 
 class Packaging : public ::testing::Test {
@@ -122,8 +122,8 @@ TEST_F(Packaging, TheDesktopIconIsTheProgramsOwnInThreeSizesWithoutBlur) {
 }
 
 TEST_F(Packaging, TheDesktopEntriesStartTheClockInItsFolderAndTheAutostartOneMinimised) {
-    std::string entry = ReadWholeFile(kSource + "/packaging/mirevo.desktop");
-    std::string autostart = ReadWholeFile(kSource + "/packaging/mirevo-autostart.desktop");
+    std::string entry = ReadHostFile(kSource + "/packaging/mirevo.desktop");
+    std::string autostart = ReadHostFile(kSource + "/packaging/mirevo-autostart.desktop");
     EXPECT_NE(entry.find("\nExec=mirevo --desktop\n"), std::string::npos);
     EXPECT_NE(autostart.find("\nExec=mirevo --desktop --iconic\n"), std::string::npos);
     for (const std::string* text : {&entry, &autostart})
@@ -153,7 +153,7 @@ TEST_F(Packaging, TheManualPageRendersCleanlyAndNamesEveryOption) {
     }
     std::string out, err;
     ASSERT_EQ(RunToEnd(kBuild + "/mirevo", user_, {{"--help"}}, &out, &err), 0);
-    std::string text = ReadWholeFile(page);
+    std::string text = ReadHostFile(page);
     int options = 0;
     for (size_t at = out.find("\n  --"); at != std::string::npos; at = out.find("\n  --", at + 1)) {
         std::string option = out.substr(at + 3, out.find_first_of(" \n", at + 3) - at - 3);
@@ -177,7 +177,7 @@ TEST_F(Packaging, TheDebianPackageDependsOnItsLibrariesAndFontsAndRunsFromAScrat
     ASSERT_EQ(Shell("cpack --config '" + kBuild + "/CPackConfig.cmake' -B '" + out + "' >'" +
                     user_.Dir() + "/cpack.log' 2>&1"),
               0)
-        << ReadWholeFile(user_.Dir() + "/cpack.log");
+        << ReadHostFile(user_.Dir() + "/cpack.log");
     glob_t found{};
     ASSERT_EQ(glob((out + "/mirevo_*.deb").c_str(), 0, nullptr, &found), 0);
     std::string deb = found.gl_pathv[0];

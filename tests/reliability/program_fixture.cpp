@@ -16,7 +16,6 @@
 #include "user/dialog_internal.h"
 #include "user/help_file.h"
 
-extern const MODULEDEFINITION g_moduleDefinition;
 namespace fs = std::filesystem;
 
 std::vector<ProgramTest::Tick> ProgramTest::ticks;
@@ -37,37 +36,21 @@ WORD CountingTimerProc(HWND window, UINT message, UINT timerId, DWORD systemTime
 
 } // namespace
 
-ProgramTest::ProgramTest() {
-    setup.module = &g_moduleDefinition;
-}
-
 void ProgramTest::SetUp() {
-    ResetProgramState();
     ticks.clear();
     ticks.reserve(200000); // a soak's ticks, made before anything is measured
-    harness::PlatformTest::SetUp();
-    ASSERT_EQ(PrepareProgramFiles(), 0);
-    WriteSuiteProfile("[NUV MIREVO]\r\nMN=30\r\n");
+    RunningProgramTest::SetUp();
+    PrepareSuite("[NUV MIREVO]\r\nMN=30\r\n");
 }
 
 void ProgramTest::TearDown() {
     // The program frees the procedure instance it made, not the counter.
     if (programTimerProc) AppState.timerProcInstance = programTimerProc;
-    harness::PlatformTest::TearDown();
-    ResetAppState();
-}
-
-void ProgramTest::WriteSuiteProfile(const std::string& sections) {
-    std::ofstream(Host("c:\\windows\\nuvwin.ini"), std::ios::binary)
-        << "[Nuv Directory]\r\nNUVDIR=c:\\nuv\r\n"
-        << sections;
+    RunningProgramTest::TearDown();
 }
 
 HWND ProgramTest::StartClock(int showCommand) {
-    HACCEL accelerators;
-    clock = InitApplication(harness::Instance(), harness::PreviousInstance(), (LPSTR) "",
-                            showCommand, &accelerators);
-    if (!clock) return 0;
+    if (!InitClock(showCommand)) return 0;
     // Every later StartClockTimer (each WM_SIZE) sets the counter; this one re-arms it now.
     programTimerProc = AppState.timerProcInstance;
     AppState.timerProcInstance = (FARPROC)&CountingTimerProc;

@@ -11,10 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/appstate.h"
-#include "testing/harness.h"
+#include "running_program.h"
 
-class ProgramTest : public harness::PlatformTest {
+class ProgramTest : public RunningProgramTest {
   public:
     // The ticks that reached the program's timer procedure, with the local time they came at
     // and the timers' millisecond count.
@@ -27,12 +26,9 @@ class ProgramTest : public harness::PlatformTest {
     static std::vector<Tick> ticks;
 
   protected:
-    ProgramTest();
     void SetUp() override;
     void TearDown() override;
 
-    // c:\windows\nuvwin.ini: the marker section, then `sections`.
-    void WriteSuiteProfile(const std::string& sections);
     HWND StartClock(int showCommand = SW_SHOWNORMAL);
     // Sends a dialog's command; the steps run inside its modal loop, one each time it waits
     // (input made in a step reaches the dialog after the step), the last one closing it.
@@ -43,8 +39,6 @@ class ProgramTest : public harness::PlatformTest {
 
     // Host path of a DOS path on c:.
     static std::string Host(const std::string& dos);
-
-    HWND clock = 0;
 
   private:
     FARPROC programTimerProc = nullptr;

@@ -31,7 +31,7 @@ class Soak : public ProgramTest {
   protected:
     Soak() {
         setup.year = 2024, setup.month = 5, setup.day = 10;
-        setup.hour = 11, setup.minute = 20;
+        StartAt(11, 20, 0);
     }
     void Command(int command) {
         SendMessage(clock, WM_COMMAND, command, 0);

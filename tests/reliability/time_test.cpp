@@ -239,7 +239,7 @@ class TimeTest : public ProgramTest {
 
 class OnTheBoundary : public TimeTest {
   protected:
-    OnTheBoundary() { setup.hour = 9, setup.minute = 59, setup.second = 58; }
+    OnTheBoundary() { StartAt(9, 59, 58); }
 };
 
 TEST_F(OnTheBoundary, FaceChangesOnTheSecond) {
@@ -283,7 +283,7 @@ struct Jump {
 
 class WallClockJump : public TimeTest, public ::testing::WithParamInterface<Jump> {
   protected:
-    WallClockJump() { setup.hour = 10, setup.minute = 45, setup.second = 0; }
+    WallClockJump() { StartAt(10, 45, 0); }
 };
 
 TEST_P(WallClockJump, OpenTimerKeepsItsPeriodAndTheFaceFollows) {
@@ -336,7 +336,7 @@ class DaylightSaving : public TimeTest, public ::testing::WithParamInterface<Cha
     DaylightSaving() : zone("Europe/Berlin") {
         const Change& c = GetParam();
         setup.year = 2024, setup.month = c.month, setup.day = c.day;
-        setup.hour = c.hour, setup.minute = c.minute, setup.second = 0;
+        StartAt(c.hour, c.minute, 0);
     }
     ZoneGuard zone;
 };
@@ -401,7 +401,7 @@ void Suspend(int64_t ms) {
 
 class SuspendTest : public TimeTest {
   protected:
-    SuspendTest() { setup.hour = 10, setup.minute = 10, setup.second = 0; }
+    SuspendTest() { StartAt(10, 10, 0); }
 };
 
 TEST_F(SuspendTest, OpenClockTicksOnceLateThenAtItsPeriod) {

@@ -19,11 +19,9 @@ class ClockFontsTest : public SettingsTest {
         LoadClockFonts(0, profile, 500, "Nuv Font");
     }
     void InstallPrivateFont() {
-        std::ifstream in(MIREVO_BINARY_DIR "/NuvFon.fon", std::ios::binary);
-        std::stringstream all;
-        all << in.rdbuf();
-        ASSERT_FALSE(all.str().empty()) << "build nuvfon";
-        Write("c:\\tools\\NuvFon.fon", all.str());
+        std::string font = ReadHostFile(MIREVO_BINARY_DIR "/NuvFon.fon");
+        ASSERT_FALSE(font.empty()) << "build nuvfon";
+        Write("c:\\tools\\NuvFon.fon", font);
     }
     // What the mapper realises for a face and a requested height, measured apart.
     static int Realised(const char* face, int height, std::string* realisedFace = nullptr) {

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "host_files.h"
 #include "kernel/kernel_internal.h"
 #include "settings/messages.h"
 #include "testing/harness.h"
@@ -19,11 +20,9 @@ void WriteDos(const char* dos, const std::string& bytes) {
 
 TEST(HelpSnapshot, ViewerOnTheOverviewKeyword) {
     harness::Start();
-    std::ifstream in(MIREVO_BINARY_DIR "/Mirevo.hlp", std::ios::binary);
-    std::stringstream help;
-    help << in.rdbuf();
-    ASSERT_FALSE(help.str().empty()) << "build mirevo_help";
-    WriteDos("c:\\Mirevo.hlp", help.str());
+    std::string help = ReadHostFile(MIREVO_BINARY_DIR "/Mirevo.hlp");
+    ASSERT_FALSE(help.empty()) << "build mirevo_help";
+    WriteDos("c:\\Mirevo.hlp", help);
     WriteDos("c:\\windows\\WINHELP.EXE", "");
     ResetMessageState();
     lstrcpy(AppState.startDirectory, "c:\\");

@@ -85,11 +85,9 @@ class HelpTest : public MessagesTest {
         lstrcpy(AppState.startDirectory, "c:\\tools\\");
     }
     void InstallHelp(const char* dos) {
-        std::ifstream in(MIREVO_BINARY_DIR "/Mirevo.hlp", std::ios::binary);
-        std::stringstream all;
-        all << in.rdbuf();
-        ASSERT_FALSE(all.str().empty()) << "build mirevo_help";
-        Write(dos, all.str());
+        std::string help = ReadHostFile(MIREVO_BINARY_DIR "/Mirevo.hlp");
+        ASSERT_FALSE(help.empty()) << "build mirevo_help";
+        Write(dos, help);
     }
 };
 

@@ -19,13 +19,6 @@
 
 namespace {
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
 std::string Utf8ToCp932(const std::string& text) {
     iconv_t cd = iconv_open("CP932", "UTF-8");
     std::string out(text.size() * 2 + 16, '\0');
@@ -62,7 +55,7 @@ TEST(HelpFile, AnswersTheContentsAndTheSixKeywords) {
 }
 
 TEST(HelpFile, EveryLinkLeadsToATopicAndTheContentsReachesEveryTopic) {
-    std::string source = Slurp(MIREVO_SOURCE_DIR "/resources/help/Mirevo.hlp.txt");
+    std::string source = ReadHostFile(MIREVO_SOURCE_DIR "/resources/help/Mirevo.hlp.txt");
     HelpFile help;
     ASSERT_TRUE(ReadHelpFile(MIREVO_BINARY_DIR "/Mirevo.hlp", &help));
     std::set<std::string> ids;
@@ -80,20 +73,20 @@ TEST(HelpFile, EveryLinkLeadsToATopicAndTheContentsReachesEveryTopic) {
 }
 
 TEST(SampleSuiteProfile, IsTheCodePage932FormOfItsSource) {
-    std::string utf8 = Slurp(MIREVO_SOURCE_DIR "/resources/NuvWin.ini.utf8");
+    std::string utf8 = ReadHostFile(MIREVO_SOURCE_DIR "/resources/NuvWin.ini.utf8");
     std::string expected;
     for (char ch : Utf8ToCp932(utf8)) {
         if (ch == '\n') expected += '\r';
         expected += ch;
     }
-    EXPECT_EQ(Slurp(MIREVO_SOURCE_DIR "/resources/NuvWin.ini"), expected)
+    EXPECT_EQ(ReadHostFile(MIREVO_SOURCE_DIR "/resources/NuvWin.ini"), expected)
         << "convert NuvWin.ini.utf8 again: iconv -f UTF-8 -t CP932 | sed 's/$/\\r/'";
 }
 
 class SampleProfileTest : public SettingsTest {};
 
 TEST_F(SampleProfileTest, HoldsTheMarkerSectionAndEveryKeyOfTheCatalogue) {
-    Write("c:\\windows\\NuvWin.ini", Slurp(MIREVO_SOURCE_DIR "/resources/NuvWin.ini"));
+    Write("c:\\windows\\NuvWin.ini", ReadHostFile(MIREVO_SOURCE_DIR "/resources/NuvWin.ini"));
     const char* file = STANDARD_PROFILE; // the bare name: the Windows directory's
     EXPECT_TRUE(HasMarkerSection(file));
     struct Section {

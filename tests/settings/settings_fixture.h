@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/appstate.h"
+#include "host_files.h"
 #include "fonts/clockfonts.h"
 #include "kernel/kernel_internal.h"
 #include "display/display.h"
@@ -101,12 +102,7 @@ class SettingsTest : public ::testing::Test {
         fs::create_directories(Host(dos).parent_path());
         std::ofstream(Host(dos), std::ios::binary) << bytes;
     }
-    std::string Read(const std::string& dos) const {
-        std::ifstream in(Host(dos), std::ios::binary);
-        std::stringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
+    std::string Read(const std::string& dos) const { return ReadHostFile(Host(dos)); }
     bool Exists(const std::string& dos) const { return fs::exists(Host(dos)); }
     void MakeDirectory(const std::string& dos) const { fs::create_directories(Host(dos)); }
     // Makes drive and directory current ("d:\\data"); the test fails when they cannot be.

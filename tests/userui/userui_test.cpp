@@ -87,14 +87,8 @@ class UserUi : public harness::PlatformTest {
     void SetUp() override {
         harness::PlatformTest::SetUp();
         g_commands.clear();
-        WNDCLASS wc{};
-        wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = RecordingProc;
-        wc.hInstance = harness::Instance();
-        wc.hCursor = LoadCursor(0, IDC_ARROW);
-        wc.hbrBackground = (HBRUSH)GetStockObject(LTGRAY_BRUSH);
-        wc.lpszClassName = "UiTestWindow";
-        ASSERT_TRUE(RegisterClass(&wc));
+        ASSERT_TRUE(RegisterTestClass("UiTestWindow", RecordingProc, LTGRAY_BRUSH, CS_DBLCLKS,
+                                      LoadCursor(0, IDC_ARROW)));
         main =
             CreateWindow("UiTestWindow", "UI", WS_OVERLAPPEDWINDOW, 40, 40, 320, 200, 0,
                          LoadMenu(harness::Instance(), "TESTMENU"), harness::Instance(), nullptr);
@@ -102,6 +96,18 @@ class UserUi : public harness::PlatformTest {
         ShowWindow(main, SW_SHOWNORMAL);
         UpdateWindow(main);
         harness::Pump();
+    }
+    // A window class of the test's own, its background a stock brush.
+    static bool RegisterTestClass(const char* name, WNDPROCPTR proc, int brush, UINT style = 0,
+                                  HCURSOR cursor = 0) {
+        WNDCLASS wc{};
+        wc.style = style;
+        wc.lpfnWndProc = proc;
+        wc.hInstance = harness::Instance();
+        wc.hCursor = cursor;
+        wc.hbrBackground = (HBRUSH)GetStockObject(brush);
+        wc.lpszClassName = name;
+        return RegisterClass(&wc);
     }
     // Screen rectangle of a bar item, found from the frame's layout.
     RECT BarItem(int index) {
@@ -374,12 +380,7 @@ LRESULT ListParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 TEST_F(UserUi, ListBoxSortsFindsAndNotifies) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = ListParentProc;
-    wc.hInstance = harness::Instance();
-    wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
-    wc.lpszClassName = "ListParent";
-    ASSERT_TRUE(RegisterClass(&wc));
+    ASSERT_TRUE(RegisterTestClass("ListParent", ListParentProc, WHITE_BRUSH));
     HWND parent = CreateWindow("ListParent", "L", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 250,
                                0, 0, harness::Instance(), nullptr);
     // Creating a dialog once registers the platform's control classes.
@@ -487,12 +488,7 @@ LRESULT AskingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 TEST_F(UserUi, CloseRequestsWhileTheQuestionIsOpenBringItForwardAndTheKeyboardFollows) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = AskingProc;
-    wc.hInstance = harness::Instance();
-    wc.hbrBackground = (HBRUSH)GetStockObject(LTGRAY_BRUSH);
-    wc.lpszClassName = "AskingWindow";
-    ASSERT_TRUE(RegisterClass(&wc));
+    ASSERT_TRUE(RegisterTestClass("AskingWindow", AskingProc, LTGRAY_BRUSH));
     HWND asking = CreateWindow("AskingWindow", "Asking", WS_OVERLAPPEDWINDOW, 60, 60, 300, 200, 0,
                                0, harness::Instance(), nullptr);
     ShowWindow(asking, SW_SHOWNORMAL);

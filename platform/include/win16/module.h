@@ -13,7 +13,7 @@ struct EXPORTENTRY {
     const char* name; // "WNDPROC", "TIMERPROC", ...
     FARPROC proc;
 };
-struct ResourceModule; // compiled resources, made at build time
+struct ResourceModule; // compiled resources, made at build time (win16/resources.h)
 struct MODULEDEFINITION {
     const char* moduleName; // "Mirevo"
     const EXPORTENTRY* exports;

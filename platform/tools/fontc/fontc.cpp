@@ -12,11 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iconv.h>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "kernel/codec.h"
 
 namespace {
 
@@ -44,17 +45,10 @@ struct Source {
 }
 
 std::string ToCp932(const std::string& utf8, const std::string& where) {
-    iconv_t cd = iconv_open("CP932", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) Fail(where, "no UTF-8 to CP932 converter");
-    std::string out(utf8.size() * 2 + 1, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    size_t inLeft = utf8.size(), outLeft = out.size();
-    char* o = out.data();
-    if (iconv(cd, &in, &inLeft, &o, &outLeft) == static_cast<size_t>(-1))
-        Fail(where, "face name is not representable in CP932");
-    iconv_close(cd);
-    out.resize(out.size() - outLeft);
-    return out;
+    std::string out;
+    if (codec::Utf8ToCp932(utf8, &out, codec::BadInput::Fail)) return out;
+    if (codec::UnicodeToCp932('A').empty()) Fail(where, "no UTF-8 to CP932 converter");
+    Fail(where, "face name is not representable in CP932");
 }
 
 int ParseChar(const std::string& tok, const std::string& where) {
