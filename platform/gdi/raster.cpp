@@ -69,9 +69,31 @@ void PaintRect(Dc& dc, int x0, int y0, int x1, int y1, const FillSource& src, ui
     if (x1 <= x0 || y1 <= y0 || !dc.target.surface) return;
     Surface& s = *dc.target.surface;
     RECT want{x0, y0, x1, y1};
+    const bool solidCopy = !src.pattern && rop == 0xF0;
     for (const RECT& c : DcClip(dc).Rects()) {
         RECT r = RectIntersection(want, c);
         if (RectIsEmpty(r)) continue;
+        if (solidCopy) {
+            // One colour over a background that is mostly that colour already (a text cell
+            // wiped every second): only the pixels that change are written and become damage.
+            RECT changed{r.right, r.bottom, r.left, r.top};
+            for (int y = r.top; y < r.bottom; ++y) {
+                uint32_t* row = s.Row(y);
+                int a = r.left, b = r.right;
+                while (a < b && row[a] == src.color)
+                    ++a;
+                if (a == b) continue;
+                while (row[b - 1] == src.color)
+                    --b;
+                std::fill(row + a, row + b, src.color);
+                changed.left = std::min<int>(changed.left, a);
+                changed.right = std::max<int>(changed.right, b);
+                changed.top = std::min<int>(changed.top, y);
+                changed.bottom = y + 1;
+            }
+            if (changed.top < changed.bottom) DcAddDamage(dc, changed);
+            continue;
+        }
         for (int y = r.top; y < r.bottom; ++y)
             FillRow(s.Row(y), r.left, r.right, y, src, rop);
         DcAddDamage(dc, r);

@@ -1,5 +1,5 @@
-// How the X11 display sends pixels: small changes through the socket, with nothing for the server
-// to answer, large ones through shared memory; both reach the screen.
+// How the X11 display sends pixels: from the window's surface itself where the server takes its
+// format, with nothing for the server to answer; both small and large changes reach the screen.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -68,7 +68,7 @@ class X11PresentTest : public ::testing::Test {
 };
 
 TEST_F(X11PresentTest, LargeAndSmallChangesBothReachTheScreen) {
-    const int w = 240, h = 120; // 115,200 bytes: large enough for shared memory
+    const int w = 240, h = 120; // 115,200 bytes: shared memory where the image is a copy
     ShowAndWaitMapped(1, RECT{20, 20, 20 + w, 20 + h});
     Surface s(w, h);
     for (auto& p : s.pixels)
@@ -125,29 +125,43 @@ long BytesWritten() {
     return n;
 }
 
-// A dirty rectangle is narrowed to the pixels that differ from what the server already has.
-TEST_F(X11PresentTest, OnlyChangedPixelsOfADirtyRectangleAreSent) {
+// The window's surface is the image: a dirty rectangle is sent from it as it is (GDI's damage
+// holds only the pixels that changed), and pixels the server lost are put again from it.
+TEST_F(X11PresentTest, DirtyRectanglesAndExposuresAreSentFromTheSurface) {
     const int w = 200, h = 40;
     ShowAndWaitMapped(1, RECT{10, 10, 10 + w, 10 + h});
     Surface s(w, h, 0xC0C0C0);
-    const Region cell(RECT{0, 0, w, h}); // 32,000 bytes of pixels
-    display_->Present(1, s, cell);
+    display_->Present(1, s, Region(RECT{0, 0, w, h}));
     display_->Sync();
     long before = BytesWritten();
-    display_->Present(1, s, cell); // drawn again, the same
+    display_->Present(1, s, Region()); // nothing dirty
     display_->Sync();
-    long unchanged = BytesWritten() - before;
+    long nothing = BytesWritten() - before;
     s.Row(20)[150] = 0x0000FF;
     s.Row(21)[151] = 0x0000FF;
     before = BytesWritten();
-    display_->Present(1, s, cell);
+    display_->Present(1, s, Region(RECT{150, 20, 152, 22}));
     display_->Sync();
     long twoPixels = BytesWritten() - before;
-    EXPECT_LT(unchanged, 64) << "only the synchronisation's own request";
-    EXPECT_LT(twoPixels, unchanged + 24 + 4 * 4 + 8) << "one request with a 2 x 2 rectangle";
+    EXPECT_LT(nothing, 64) << "only the synchronisation's own request";
+    EXPECT_LT(twoPixels, nothing + 24 + 4 * 4 + 8) << "one request with a 2 x 2 rectangle";
     EXPECT_EQ(ScreenPixel(10 + 150, 10 + 20), 0x0000FFu);
     EXPECT_EQ(ScreenPixel(10 + 151, 10 + 21), 0x0000FFu);
     EXPECT_EQ(ScreenPixel(10 + 151, 10 + 20), 0xC0C0C0u);
+    // Another client paints over the window and the server asks for the pixels again.
+    Window xw = display_->XWindowOf(1);
+    GC gc = XCreateGC(probe_, xw, 0, nullptr);
+    XSetForeground(probe_, gc, 0xFF0000);
+    XFillRectangle(probe_, xw, gc, 0, 0, w, h);
+    XFreeGC(probe_, gc);
+    XClearArea(probe_, xw, 0, 0, w, h, True);
+    XSync(probe_, False);
+    for (int i = 0; i < 20 && ScreenPixel(10 + 150, 10 + 20) != 0x0000FFu; ++i) {
+        display_->WaitEvents(20);
+        display_->Sync();
+    }
+    EXPECT_EQ(ScreenPixel(10 + 150, 10 + 20), 0x0000FFu);
+    EXPECT_EQ(ScreenPixel(10 + 3, 10 + 3), 0xC0C0C0u);
 }
 
 } // namespace

@@ -357,3 +357,26 @@ TEST(RectTest, RectangleHelpers) {
     EXPECT_TRUE(UnionRect(&c, &a, &b));
     EXPECT_TRUE(EqualRect(&c, &a)) << "an empty rectangle adds nothing";
 }
+
+// A solid fill reports as damage only the pixels it changed: drawn again over itself, nothing;
+// over a picture that differs in a few pixels, those pixels' bounds.
+TEST_F(RasterTest, DamageIsThePixelsThatChanged) {
+    HBRUSH gray = CreateSolidBrush(RGB(192, 192, 192));
+    RECT all{0, 0, 24, 16};
+    FillRect(dc, &all, gray);
+    RECT first = GdiTakeDamage(dc);
+    EXPECT_EQ(first.right - first.left, 24);
+    FillRect(dc, &all, gray);
+    EXPECT_TRUE(RectIsEmpty(GdiTakeDamage(dc))) << "the same fill again";
+    SetPixel(dc, 5, 3, RGB(0, 0, 0));
+    SetPixel(dc, 9, 7, RGB(0, 0, 0));
+    GdiTakeDamage(dc);
+    FillRect(dc, &all, gray);
+    RECT two = GdiTakeDamage(dc);
+    EXPECT_EQ(two.left, 5);
+    EXPECT_EQ(two.top, 3);
+    EXPECT_EQ(two.right, 10);
+    EXPECT_EQ(two.bottom, 8);
+    EXPECT_EQ(ChangedPixels(), 24 * 16);
+    DeleteObject(gray);
+}

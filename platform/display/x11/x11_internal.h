@@ -60,7 +60,9 @@ struct XWin {
     XShmSegmentInfo shm{};
     bool useShm = false;
     int shmPending = 0;
-    int srcW = 0, srcH = 0; // the platform surface size the image holds
+    int srcW = 0, srcH = 0;          // the platform surface size the image holds
+    bool borrowed = false;           // the image's pixels are the surface's own (no copy kept)
+    const Surface* source = nullptr; // the surface last presented (USER's, the window's own)
     std::vector<RECT> exposed;
     // Rectangles we asked for ourselves (X pixels, root coordinates), so that their
     // ConfigureNotify is not taken for the desktop's.
@@ -130,7 +132,8 @@ class X11Display final : public X11DisplayBackend {
     void HandleNetWmState(XWin& w);
     void NoteUserTime(XWin* w, Time t);
     // Pixels (x11_present.cpp).
-    bool EnsureImage(XWin& w, int srcW, int srcH);
+    bool EnsureImage(XWin& w, const Surface& s);
+    bool BorrowImage(XWin& w, const Surface& s);
     void FreeImage(XWin& w);
     void WaitShmIdle(XWin& w);
     void CopyRect(XWin& w, const Surface& s, const RECT& r);

@@ -1,5 +1,8 @@
-// The X11 display's pixels: a persistent image per window (shared memory where the server allows
-// it), the changed rectangles copied into it and sent, exposures repainted from it.
+// The X11 display's pixels. Where the window's surface is in the server's format and unscaled, the
+// image is the surface itself: its dirty rectangles (GDI's damage, only the pixels that changed)
+// are sent from it and exposures repainted from it, with no second copy of the window. Otherwise
+// a persistent image per window (shared memory where the server allows it), the changed
+// rectangles copied into it and sent, exposures repainted from it.
 #include "display/x11/xlib.h"
 
 #include "display/x11/x11_internal.h"
@@ -16,7 +19,10 @@ namespace x11 {
 
 void X11Display::FreeImage(XWin& w) {
     if (!w.image) return;
-    if (w.useShm) {
+    if (w.borrowed) {
+        w.image->data = nullptr; // the surface's, not ours
+        XDestroyImage(w.image);
+    } else if (w.useShm) {
         if (!dead_) XShmDetach(dpy_, &w.shm);
         shmdt(w.shm.shmaddr);
         w.image->data = nullptr;
@@ -29,12 +35,39 @@ void X11Display::FreeImage(XWin& w) {
     w.shmPending = 0;
     w.shm = XShmSegmentInfo{};
     w.srcW = w.srcH = 0;
+    w.borrowed = false;
+    w.source = nullptr;
 }
 
-bool X11Display::EnsureImage(XWin& w, int srcW, int srcH) {
+// An image header over the surface's own pixels, when the server takes them as they are.
+bool X11Display::BorrowImage(XWin& w, const Surface& s) {
+    if (scale_ != 1) return false;
+    XImage* img =
+        XCreateImage(dpy_, visual_, depth_, ZPixmap, 0, nullptr, static_cast<unsigned>(s.width),
+                     static_cast<unsigned>(s.height), 32, s.width * 4);
+    if (!img) return false;
+    bool direct = img->bits_per_pixel == 32 && img->bytes_per_line == s.width * 4 &&
+                  img->red_mask == 0xFF0000 && img->green_mask == 0xFF00 &&
+                  img->blue_mask == 0xFF &&
+                  img->byte_order == (ImageByteOrder(dpy_) == LSBFirst ? LSBFirst : MSBFirst) &&
+                  ((img->byte_order == LSBFirst) == (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__));
+    if (!direct) {
+        XDestroyImage(img); // no data yet: frees the header only
+        return false;
+    }
+    w.image = img;
+    w.borrowed = true;
+    w.srcW = s.width;
+    w.srcH = s.height;
+    return true;
+}
+
+bool X11Display::EnsureImage(XWin& w, const Surface& s) {
+    const int srcW = s.width, srcH = s.height;
     if (w.image && w.srcW == srcW && w.srcH == srcH) return false;
     FreeImage(w);
     if (srcW <= 0 || srcH <= 0) return false;
+    if (BorrowImage(w, s)) return true;
     unsigned iw = static_cast<unsigned>(srcW * scale_), ih = static_cast<unsigned>(srcH * scale_);
     if (shmAvailable_) {
         XImage* img = XShmCreateImage(dpy_, visual_, depth_, ZPixmap, nullptr, &w.shm, iw, ih);
@@ -168,6 +201,9 @@ void X11Display::PutRect(XWin& w, const RECT& r) {
     unsigned width = static_cast<unsigned>((r.right - r.left) * scale_);
     unsigned height = static_cast<unsigned>((r.bottom - r.top) * scale_);
     GC gc = DefaultGC(dpy_, screen_);
+    if (w.borrowed)
+        w.image->data = const_cast<char*>(reinterpret_cast<const char*>(
+            w.source->pixels.data())); // where the surface's pixels are now
     if (w.useShm && static_cast<size_t>(width) * height * 4 >= kShmMinBytes) {
         XShmPutImage(dpy_, w.window, gc, w.image, x, y, x, y, width, height, True);
         ++w.shmPending;
@@ -220,7 +256,7 @@ void X11Display::Present(HWND hwnd, const Surface& pixels, const Region& dirty) 
     constexpr size_t kMaxRects = 32;
     RECT rects[kMaxRects];
     size_t count = 0;
-    if (EnsureImage(w, pixels.width, pixels.height)) {
+    if (EnsureImage(w, pixels)) {
         rects[count++] = all; // a new image starts with every pixel
     } else {
         for (const RECT& r : dirty.Rects()) {
@@ -233,17 +269,22 @@ void X11Display::Present(HWND hwnd, const Surface& pixels, const Region& dirty) 
             }
             rects[count++] = c;
         }
-        // Only what differs from the pixels already sent: a text cell drawn again each second
-        // sends the digits that changed, and an unchanged one sends nothing.
-        size_t kept = 0;
-        for (size_t i = 0; i < count; ++i)
-            if (RECT c = ChangedPart(w, pixels, rects[i]); !RectIsEmpty(c)) rects[kept++] = c;
-        count = kept;
+        // A kept copy: only what differs from the pixels already sent (a text cell drawn again
+        // each second sends the digits that changed, and an unchanged one sends nothing).
+        if (!w.borrowed) {
+            size_t kept = 0;
+            for (size_t i = 0; i < count; ++i)
+                if (RECT c = ChangedPart(w, pixels, rects[i]); !RectIsEmpty(c)) rects[kept++] = c;
+            count = kept;
+        }
     }
-    if (!w.image || count == 0) return;
+    if (!w.image) return;
+    w.source = &pixels; // lives as long as the window, which outlives this image
+    if (count == 0) return;
     if (w.useShm) WaitShmIdle(w);
-    for (size_t i = 0; i < count; ++i)
-        CopyRect(w, pixels, rects[i]);
+    if (!w.borrowed)
+        for (size_t i = 0; i < count; ++i)
+            CopyRect(w, pixels, rects[i]);
     if (w.window && w.xKind == DWK_ICON) ShapeIcon(w, pixels);
     if (w.window && w.viewable) {
         for (size_t i = 0; i < count; ++i)
@@ -260,7 +301,11 @@ void X11Display::OnExpose(XEvent& ev) {
            (ev.xexpose.y + ev.xexpose.height + scale_ - 1) / scale_};
     w->exposed.push_back(r);
     if (ev.xexpose.count != 0) return;
-    if (w->image) {
+    // A borrowed image whose surface changed size since it was last presented waits for that
+    // present, which sends every pixel.
+    bool stale =
+        w->borrowed && (!w->source || w->source->width != w->srcW || w->source->height != w->srcH);
+    if (w->image && !stale) {
         RECT all{0, 0, w->srcW, w->srcH};
         if (w->useShm) WaitShmIdle(*w);
         for (const RECT& e : w->exposed) {
