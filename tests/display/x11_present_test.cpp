@@ -125,10 +125,10 @@ long BytesWritten() {
     return n;
 }
 
-// The window's surface is the image: a dirty rectangle is sent from it as it is (GDI's damage
+// A large window's surface is the image: a dirty rectangle is sent from it as it is (GDI's damage
 // holds only the pixels that changed), and pixels the server lost are put again from it.
 TEST_F(X11PresentTest, DirtyRectanglesAndExposuresAreSentFromTheSurface) {
-    const int w = 200, h = 40;
+    const int w = 200, h = 100; // 80,000 bytes: a window too large to keep a copy of
     ShowAndWaitMapped(1, RECT{10, 10, 10 + w, 10 + h});
     Surface s(w, h, 0xC0C0C0);
     display_->Present(1, s, Region(RECT{0, 0, w, h}));

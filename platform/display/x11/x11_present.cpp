@@ -17,6 +17,12 @@
 
 namespace x11 {
 
+// Below this many bytes a rectangle goes through the socket, and a window keeps a copy of its
+// pixels: a shared-memory put must be followed by the server's completion event before the image
+// is written again, and that event wakes the program once more on every clock tick, which costs
+// more than copying a text cell.
+constexpr size_t kShmMinBytes = 64 * 1024;
+
 void X11Display::FreeImage(XWin& w) {
     if (!w.image) return;
     if (w.borrowed) {
@@ -67,7 +73,9 @@ bool X11Display::EnsureImage(XWin& w, const Surface& s) {
     if (w.image && w.srcW == srcW && w.srcH == srcH) return false;
     FreeImage(w);
     if (srcW <= 0 || srcH <= 0) return false;
-    if (BorrowImage(w, s)) return true;
+    // A small window (an icon) keeps its copy: comparing against it sends only the pixels that
+    // differ when the whole icon is painted again, and costs little memory.
+    if (static_cast<size_t>(srcW) * srcH * 4 >= kShmMinBytes && BorrowImage(w, s)) return true;
     unsigned iw = static_cast<unsigned>(srcW * scale_), ih = static_cast<unsigned>(srcH * scale_);
     if (shmAvailable_) {
         XImage* img = XShmCreateImage(dpy_, visual_, depth_, ZPixmap, nullptr, &w.shm, iw, ih);
@@ -190,11 +198,6 @@ void X11Display::CopyRect(XWin& w, const Surface& s, const RECT& r) {
         }
     }
 }
-
-// Below this many bytes a rectangle goes through the socket: a shared-memory put must be followed
-// by the server's completion event before the image is written again, and that event wakes the
-// program once more on every clock tick, which costs more than copying a text cell.
-constexpr size_t kShmMinBytes = 64 * 1024;
 
 void X11Display::PutRect(XWin& w, const RECT& r) {
     int x = r.left * scale_, y = r.top * scale_;
