@@ -246,6 +246,15 @@ RECT X11Display::ChangedPart(const XWin& w, const Surface& s, const RECT& r) con
     return top < bottom ? RECT{left, top, right, bottom} : RECT{0, 0, 0, 0};
 }
 
+// An icon's shape follows its title: only a change below the picture can change it.
+static bool TitleTouched(const XWin& w, const RECT* rects, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (rects[i].bottom > w.info.iconPicture.bottom || rects[i].left < w.info.iconPicture.left ||
+            rects[i].right > w.info.iconPicture.right)
+            return true;
+    return false;
+}
+
 void X11Display::Present(HWND hwnd, const Surface& pixels, const Region& dirty) {
     if (dead_) return;
     XWin& w = Get(hwnd);
@@ -288,7 +297,8 @@ void X11Display::Present(HWND hwnd, const Surface& pixels, const Region& dirty) 
     if (!w.borrowed)
         for (size_t i = 0; i < count; ++i)
             CopyRect(w, pixels, rects[i]);
-    if (w.window && w.xKind == DWK_ICON) ShapeIcon(w, pixels);
+    if (w.window && w.xKind == DWK_ICON && (w.shapedAs.empty() || TitleTouched(w, rects, count)))
+        ShapeIcon(w, pixels);
     if (w.window && w.viewable) {
         for (size_t i = 0; i < count; ++i)
             PutRect(w, rects[i]);
