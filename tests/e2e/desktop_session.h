@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include "display/xvfb_server.h"
+#include "host_files.h"
 // Last: Xlib's macros (None, Bool, Status) would trip the headers above.
 #include "display/x11/xlib.h"
 
@@ -239,16 +240,7 @@ class DesktopSession {
 
     int Run(const std::string& command) const { return server_.Run(command + " 2>/dev/null"); }
     std::string Output(const std::string& command) const {
-        std::string out;
-        if (FILE* p = popen(("DISPLAY=" + server_.Name() + " " + command + " 2>/dev/null").c_str(),
-                            "r")) {
-            char buf[512];
-            size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-                out.append(buf, n);
-            pclose(p);
-        }
-        return out;
+        return CommandOutput("DISPLAY=" + server_.Name() + " " + command + " 2>/dev/null");
     }
     void Key(const std::string& keys) { EXPECT_EQ(Run("xdotool key " + keys), 0) << keys; }
     void ClickAt(int x, int y, int button = 1) {
@@ -285,17 +277,7 @@ class DesktopSession {
             if (done()) return true;
         return done();
     }
-    static std::string ReadFile(const std::string& path) {
-        std::string out;
-        if (FILE* f = std::fopen(path.c_str(), "rb")) {
-            char buf[4096];
-            size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-                out.append(buf, n);
-            std::fclose(f);
-        }
-        return out;
-    }
+    static std::string ReadFile(const std::string& path) { return ReadHostFile(path); }
 
     XlibDisplay* Probe() const { return probe_; }
     Window Root() const { return DefaultRootWindow(probe_); }
