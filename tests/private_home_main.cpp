@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -26,6 +27,13 @@ void RemovePrivateHome() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A death test's child run afresh ("threadsafe" style) keeps its parent's home, which the
+    // parent removes; it ends without returning here.
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--gtest_internal_run_death_test", 31) == 0) {
+            testing::InitGoogleTest(&argc, argv);
+            return RUN_ALL_TESTS();
+        }
     char dir[] = "/tmp/mirevo-test-home-XXXXXX";
     if (!mkdtemp(dir)) {
         std::perror("cannot make a private home for the tests");
