@@ -4,7 +4,7 @@
 set -e
 PACKAGES="cmake make g++ clang libclang-rt-dev pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
 libx11-dev libxext-dev libfontconfig-dev libfreetype-dev libpng-dev \
-xfonts-shinonome fonts-ipafont-gothic fonts-ipafont-mincho xvfb xdotool x11-utils x11-apps imagemagick openbox wmctrl faketime"
+xfonts-shinonome fonts-ipafont-gothic fonts-ipafont-mincho xvfb xdotool x11-utils x11-apps imagemagick openbox icewm xfwm4 dbus-daemon wmctrl faketime"
 missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
