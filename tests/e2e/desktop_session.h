@@ -61,7 +61,17 @@ class DesktopSession {
             : wm == "xfwm4" ? std::vector<std::string>{"dbus-run-session", wm, "--compositor=off"}
                             : std::vector<std::string>{wm};
         wmPid_ = Spawn(argv, dir_ + "/wm.log");
-        if (!WaitFor([&] { return WmRunning(); }, 15000)) return false;
+        // (A manager that is not installed, or fails, ends at once: no need to wait for it.)
+        bool ended = false;
+        if (!WaitFor(
+                [&] {
+                    return WmRunning() || (ended = waitpid(wmPid_, nullptr, WNOHANG) == wmPid_);
+                },
+                15000) ||
+            ended) {
+            if (ended) wmPid_ = -1;
+            return false;
+        }
         // It announces itself before it has finished starting (xfwm4 reads its settings and key
         // bindings after): ready once it has framed a window of ours.
         return WmFramesAWindow();
