@@ -322,23 +322,30 @@ class DesktopSession {
         }
         return all;
     }
+    // A manager that has just announced itself may still lose a window mapped then (openbox
+    // does): a probe is mapped again until one is framed.
     bool WmFramesAWindow() {
-        Window w = XCreateSimpleWindow(probe_, Root(), 10, 10, 50, 50, 0, 0, 0);
-        XMapWindow(probe_, w);
-        XFlush(probe_);
-        bool framed = WaitFor(
-            [&] {
-                Window root, parent, *children = nullptr;
-                unsigned n = 0;
-                if (!XQueryTree(probe_, w, &root, &parent, &children, &n)) return false;
-                if (children) XFree(children);
-                return parent != root && !Longs(w, "_NET_FRAME_EXTENTS", XA_CARDINAL).empty();
-            },
-            30000);
-        XDestroyWindow(probe_, w);
-        XFlush(probe_);
-        usleep(200000); // its unmanaging of the probe
-        return framed;
+        for (long end = XvfbNowMs() + 30000; XvfbNowMs() < end;) {
+            Window w = XCreateSimpleWindow(probe_, Root(), 10, 10, 50, 50, 0, 0, 0);
+            XMapWindow(probe_, w);
+            XFlush(probe_);
+            bool framed = WaitFor(
+                [&] {
+                    Window root, parent, *children = nullptr;
+                    unsigned n = 0;
+                    if (!XQueryTree(probe_, w, &root, &parent, &children, &n)) return false;
+                    if (children) XFree(children);
+                    return parent != root && !Longs(w, "_NET_FRAME_EXTENTS", XA_CARDINAL).empty();
+                },
+                2000);
+            XDestroyWindow(probe_, w);
+            XFlush(probe_);
+            if (framed) {
+                usleep(200000); // its unmanaging of the probe
+                return true;
+            }
+        }
+        return false;
     }
     bool WmRunning() {
         std::vector<long> check = Longs(Root(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
