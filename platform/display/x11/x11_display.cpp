@@ -287,8 +287,11 @@ void X11Display::UpdateScreenInfo() {
         ErrorTrap::caught = 0;
         if (XGetWindowProperty(dpy_, check, aNetSupportingCheck_, 0, 1, False, XA_WINDOW, &type,
                                &format, &n, &after, &data) == Success &&
-            data && format == 32 && n == 1 && *reinterpret_cast<Window*>(data) == check)
+            data && format == 32 && n == 1 && *reinterpret_cast<Window*>(data) == check) {
             haveWm_ = true;
+            if (check != wmCheck_) XSelectInput(dpy_, check, StructureNotifyMask);
+            wmCheck_ = check;
+        }
         XSync(dpy_, False);
         ErrorTrap::catching = false;
         if (data) XFree(data);

@@ -19,6 +19,7 @@ const std::array<X11Display::Handler, LASTEvent> X11Display::kHandlers = [] {
     t[MapNotify] = &X11Display::OnMap;
     t[UnmapNotify] = &X11Display::OnUnmap;
     t[ReparentNotify] = &X11Display::OnReparent;
+    t[DestroyNotify] = &X11Display::OnDestroy;
     t[ConfigureNotify] = &X11Display::OnConfigure;
     t[PropertyNotify] = &X11Display::OnProperty;
     return t;
@@ -187,6 +188,14 @@ void X11Display::OnReparent(XEvent& ev) {
         UpdateScreenInfo();
         if (!haveWm_) LeaveTheManager();
     }
+}
+
+// The manager's own check window went: the manager ended, perhaps after it had handed our windows
+// back (then the reparent found it still there).
+void X11Display::OnDestroy(XEvent& ev) {
+    if (ev.xdestroywindow.window != wmCheck_ || !haveWm_) return;
+    UpdateScreenInfo();
+    if (!haveWm_) LeaveTheManager();
 }
 
 void X11Display::OnConfigure(XEvent& ev) {

@@ -162,6 +162,7 @@ class X11Display final : public X11DisplayBackend {
     void OnMap(XEvent& ev);
     void OnUnmap(XEvent& ev);
     void OnReparent(XEvent& ev);
+    void OnDestroy(XEvent& ev);
     void OnConfigure(XEvent& ev);
     void OnProperty(XEvent& ev);
 
@@ -203,6 +204,7 @@ class X11Display final : public X11DisplayBackend {
     // The wait's timeout: poll lets a timeout run late by a thousandth of its length (60 ms on a
     // minute), a timer does not, so a tick comes on its second.
     int timerFd_ = -1;
+    Window wmCheck_ = 0; // the manager's check window, watched for its end
     bool haveWm_ = false;
     std::vector<Atom> wmSupported_;
     SIZE screen_px_{};
