@@ -1,4 +1,6 @@
 // The X11 display against a real X server (Xvfb): what the screen shows, what input arrives.
+// Each Xvfb is private (-displayfd); HOME and XDG_RUNTIME_DIR are the test program's own
+// (tests/private_home_main.cpp).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>

@@ -1,5 +1,7 @@
 // How the X11 display sends pixels: from the window's surface itself where the server takes its
 // format, with nothing for the server to answer; both small and large changes reach the screen.
+// Each Xvfb is private (-displayfd); HOME and XDG_RUNTIME_DIR are the test program's own
+// (tests/private_home_main.cpp).
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 

@@ -1,4 +1,5 @@
 // The clock as a citizen of a desktop: with a real window manager (openbox) and without one.
+// Every X server, manager and clock has the session's own display, HOME and XDG_RUNTIME_DIR.
 #include "e2e/desktop_session.h"
 
 namespace {

@@ -1,4 +1,5 @@
 // End to end: the built program on a private X server, driven with X input, checked on the screen.
+// Every X server and clock has the session's own display, HOME and XDG_RUNTIME_DIR.
 #include "e2e/close_request.h"
 #include "e2e/desktop_session.h"
 

@@ -1,5 +1,6 @@
 // The process entry, tried on the built program: its options and their errors, the exit statuses
 // it adds, start-up under termination signals, and the start of the desktop entries.
+// Each run has its own HOME and XDG_RUNTIME_DIR (run_program.h), each X server its own display.
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <strings.h>
