@@ -383,13 +383,16 @@ class DesktopSession {
         execvp(argv[0], argv.data());
         _exit(127);
     }
+    // The whole process group the spawned program leads (Spawn makes it a session of its own),
+    // so that what it started goes too (xfwm4's session bus and the accessibility bus it starts).
     static void End(pid_t p) {
         if (p <= 0) return;
-        kill(p, SIGTERM);
-        for (int i = 0; i < 40; ++i, usleep(25000))
-            if (waitpid(p, nullptr, WNOHANG) == p) return;
-        kill(p, SIGKILL);
-        waitpid(p, nullptr, 0);
+        kill(-p, SIGTERM);
+        bool ended = false;
+        for (int i = 0; i < 40 && !ended; ++i, usleep(25000))
+            ended = waitpid(p, nullptr, WNOHANG) == p;
+        kill(-p, SIGKILL);
+        if (!ended) waitpid(p, nullptr, 0);
     }
 
     XvfbServer server_;
