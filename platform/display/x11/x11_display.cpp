@@ -393,7 +393,7 @@ bool X11Display::WaitEvents(int timeoutMs) {
     DrainEvents();
     if (timeoutMs > 0 && timerFd_ < 0) timerFd_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
     const bool timed = timeoutMs > 0 && timerFd_ >= 0;
-    if (timed) {
+    if (timed) { // (setting the timer also forgets an expiry a wait ended before)
         itimerspec due{};
         due.it_value.tv_sec = timeoutMs / 1000;
         due.it_value.tv_nsec = (timeoutMs % 1000) * 1000000L;
@@ -424,10 +424,6 @@ bool X11Display::WaitEvents(int timeoutMs) {
             DrainEvents();
         }
         if (timeoutMs == 0) break;
-    }
-    if (timed) {
-        itimerspec off{};
-        timerfd_settime(timerFd_, 0, &off, nullptr);
     }
     if (dead_) {
         EndSessionOnce();
