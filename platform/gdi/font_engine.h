@@ -63,14 +63,13 @@ struct Glyph {
     int16_t width = 0, height = 0;
     int16_t advance = 0;
     bool ready = false;
-    uint32_t offset = 0; // into RealizedFont::pixels, one byte per pixel (0 or 1)
-    // The set pixels' bounds inside the bitmap (empty when none): a glyph drawn whole reports
-    // this as its damage without looking at every pixel.
+    // The set pixels' bounds inside the bitmap (empty when none): drawing visits these rows and
+    // columns only.
     int16_t inkLeft = 0, inkTop = 0, inkRight = 0, inkBottom = 0;
-    // Into RealizedFont::rowBits, one word per row (bit x is pixel x), for glyphs at most 64
-    // pixels wide; kNoRowBits otherwise. Drawing then visits set pixels only.
-    static constexpr uint32_t kNoRowBits = 0xFFFFFFFFu;
-    uint32_t rowBits = kNoRowBits;
+    // Into RealizedFont::rowBits: the bitmap as Words() words a row (bit x of word k is pixel
+    // 64 * k + x), so that drawing visits set pixels only.
+    uint32_t rowBits = 0;
+    int Words() const { return (width + 63) >> 6; }
 };
 
 } // namespace fonts
@@ -84,10 +83,9 @@ struct RealizedFont {
     fonts::Strike strike;
     TEXTMETRIC tm{};
     std::array<std::unique_ptr<std::array<fonts::Glyph, 256>>, 256> pages;
-    std::vector<uint8_t> pixels;
-    std::vector<uint64_t> rowBits;
-    fonts::Glyph boxes[2]; // substitute glyphs: half-width and full-width
-    bool fellBack = false; // its face name was not found: the system face stands in
+    std::vector<uint64_t> rowBits; // every glyph's rows, rendered once
+    fonts::Glyph boxes[2];         // substitute glyphs: half-width and full-width
+    bool fellBack = false;         // its face name was not found: the system face stands in
 };
 
 namespace fonts {
@@ -100,11 +98,20 @@ Face* SystemFace();
 // found, which an added face may now answer); they stay allocated, since GDI may hold them.
 void ForgetRealized(const Face* face);
 
-// Text helpers.
-// Length in bytes of the CP932 character at text[i] (1 or 2); 0 at the end.
-int CharLength(const unsigned char* text, int i, int count);
-bool IsLeadByte(unsigned char c);
-bool IsTrailByte(unsigned char c);
+// Text helpers (inline: they run for every character measured or drawn).
+inline bool IsLeadByte(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+inline bool IsTrailByte(unsigned char c) {
+    return c >= 0x40 && c <= 0xFC && c != 0x7F;
+}
+// Length in bytes of the CP932 character at text[i] (1 or 2); 0 at the end. A lone or badly
+// followed lead byte stands alone (and draws as the substitute).
+inline int CharLength(const unsigned char* text, int i, int count) {
+    if (i >= count) return 0;
+    if (IsLeadByte(text[i]) && i + 1 < count && IsTrailByte(text[i + 1])) return 2;
+    return 1;
+}
 // UTF-8 to CP932, cut to at most `limit` bytes on a character boundary. Empty when unconvertible.
 std::string Utf8ToCp932(const std::string& utf8, size_t limit);
 // Case-insensitive comparison of CP932 names (ASCII letters only fold, trail bytes never).

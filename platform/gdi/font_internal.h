@@ -25,9 +25,13 @@ SIZE FontMeasure(RealizedFont* font, const char* text, int count);
 // A character without ink has abcB 0 and its advance in abcC.
 void FontCharABC(RealizedFont* font, unsigned code, ABC* abc);
 // Draws the glyphs (foreground only, no background) with the top-left of the text cell at (x, y)
-// in surface coordinates, clipped to `clip`. Adds the changed pixels' bounds to *damage.
+// in surface coordinates, clipped to `clip`. Grows *damage (which may hold damage already
+// reported) by the bounds of the pixels that changed.
 void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* text, int count,
               COLORREF color, const Region& clip, RECT* damage);
+// The same, one pixel at a time: what FontDraw's faster roads must match, pixel and damage.
+void FontDrawPlain(RealizedFont* font, Surface& surface, int x, int y, const char* text, int count,
+                   COLORREF color, const Region& clip, RECT* damage);
 
 // Gives back the resident pages of the font files read since the last call (the files stay
 // mapped; a later glyph reads its pages again). Cheap when nothing was read: for idle moments.

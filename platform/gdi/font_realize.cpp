@@ -5,6 +5,7 @@
 // measuring and drawing a string allocate nothing.
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <freetype/tttables.h>
 #include <unordered_map>
@@ -43,6 +44,19 @@ struct KeyHash {
 };
 
 std::unordered_map<Key, RealizedFont*, KeyHash> cache;
+// The fonts found last, compared field by field before the key is built and hashed: the clock
+// creates the same few fonts again every second.
+struct Recent {
+    LOGFONT lf{};
+    RealizedFont* font = nullptr;
+};
+std::array<Recent, 4> recent;
+unsigned recentNext = 0;
+
+bool SameLogFont(const LOGFONT& a, const LOGFONT& b) {
+    return std::memcmp(&a, &b, offsetof(LOGFONT, lfFaceName)) == 0 &&
+           std::strncmp(a.lfFaceName, b.lfFaceName, LF_FACESIZE - 1) == 0;
+}
 unsigned epoch = 1;                                  // FontRealizeEpoch
 std::vector<std::unique_ptr<RealizedFont>> realized; // never freed: GDI may hold any of them
 
@@ -114,46 +128,42 @@ uint32_t SourceCode(CharMap map, unsigned code) {
     return 0;
 }
 
-void StoreBitmap(RealizedFont* font, const FT_Bitmap& bm, Glyph* g) {
-    g->width = static_cast<int16_t>(bm.width);
-    g->height = static_cast<int16_t>(bm.rows);
-    g->offset = static_cast<uint32_t>(font->pixels.size());
-    font->pixels.resize(font->pixels.size() + static_cast<size_t>(bm.width) * bm.rows);
-    uint8_t* out = font->pixels.data() + g->offset;
-    int pitch = bm.pitch < 0 ? -bm.pitch : bm.pitch;
-    for (unsigned y = 0; y < bm.rows; ++y) {
-        const unsigned char* row = bm.buffer + static_cast<size_t>(y) * pitch;
-        for (unsigned x = 0; x < bm.width; ++x) {
-            bool on = bm.pixel_mode == FT_PIXEL_MODE_MONO ? (row[x >> 3] & (0x80 >> (x & 7))) != 0
-                                                          : row[x] >= 128;
-            *out++ = on ? 1 : 0;
-        }
-    }
-}
-
-// The glyph's ink box and, when it is narrow enough, its rows as bit words.
-void FindInk(RealizedFont* font, Glyph* g) {
-    int left = g->width, top = g->height, right = 0, bottom = 0;
-    const bool bits = g->width <= 64;
-    g->rowBits = bits ? static_cast<uint32_t>(font->rowBits.size()) : Glyph::kNoRowBits;
-    const uint8_t* m = font->pixels.data() + g->offset;
-    for (int y = 0; y < g->height; ++y) {
-        uint64_t word = 0;
-        for (int x = 0; x < g->width; ++x)
-            if (m[y * g->width + x]) {
-                if (bits) word |= uint64_t{1} << x; // wider glyphs keep no bit words
+// Stores a bitmap as row words (threshold 128 for grey bitmaps) and finds its ink box.
+template <typename IsSet>
+void StoreRows(RealizedFont* font, int width, int height, IsSet isSet, Glyph* g) {
+    g->width = static_cast<int16_t>(width);
+    g->height = static_cast<int16_t>(height);
+    g->rowBits = static_cast<uint32_t>(font->rowBits.size());
+    const int words = g->Words();
+    font->rowBits.resize(font->rowBits.size() + static_cast<size_t>(words) * height);
+    uint64_t* out = font->rowBits.data() + g->rowBits;
+    int left = width, top = height, right = 0, bottom = 0;
+    for (int y = 0; y < height; ++y, out += words)
+        for (int x = 0; x < width; ++x)
+            if (isSet(x, y)) {
+                out[x >> 6] |= uint64_t{1} << (x & 63);
                 left = std::min(left, x);
                 right = std::max(right, x + 1);
                 top = std::min(top, y);
                 bottom = std::max(bottom, y + 1);
             }
-        if (bits) font->rowBits.push_back(word);
-    }
     if (right <= left) left = top = right = bottom = 0;
     g->inkLeft = static_cast<int16_t>(left);
     g->inkTop = static_cast<int16_t>(top);
     g->inkRight = static_cast<int16_t>(right);
     g->inkBottom = static_cast<int16_t>(bottom);
+}
+
+void StoreBitmap(RealizedFont* font, const FT_Bitmap& bm, Glyph* g) {
+    const int pitch = bm.pitch < 0 ? -bm.pitch : bm.pitch;
+    const bool mono = bm.pixel_mode == FT_PIXEL_MODE_MONO;
+    StoreRows(
+        font, static_cast<int>(bm.width), static_cast<int>(bm.rows),
+        [&](int x, int y) {
+            const unsigned char* row = bm.buffer + static_cast<size_t>(y) * pitch;
+            return mono ? (row[x >> 3] & (0x80 >> (x & 7))) != 0 : row[x] >= 128;
+        },
+        g);
 }
 
 bool RenderFrom(RealizedFont* font, const Source& src, unsigned code, Glyph* g) {
@@ -176,7 +186,6 @@ bool RenderFrom(RealizedFont* font, const Source& src, unsigned code, Glyph* g) 
         slot->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
         return false;
     StoreBitmap(font, slot->bitmap, g);
-    FindInk(font, g);
     g->left = static_cast<int16_t>(slot->bitmap_left);
     g->top = static_cast<int16_t>(font->strike.ascent - slot->bitmap_top);
     g->advance = static_cast<int16_t>((slot->advance.x + 32) >> 6);
@@ -189,18 +198,14 @@ void MakeBox(RealizedFont* font, int cellWidth, Glyph* g) {
     g->advance = static_cast<int16_t>(cellWidth);
     g->left = 1;
     g->top = static_cast<int16_t>(s.internalLeading + 1);
-    g->width = static_cast<int16_t>(cellWidth > 3 ? cellWidth - 2 : 1);
-    int h = s.height - s.internalLeading - 3;
-    g->height = static_cast<int16_t>(h > 1 ? h : 1);
-    g->offset = static_cast<uint32_t>(font->pixels.size());
-    for (int y = 0; y < g->height; ++y)
-        for (int x = 0; x < g->width; ++x)
-            font->pixels.push_back(y == 0 || x == 0 || y == g->height - 1 || x == g->width - 1);
-    FindInk(font, g);
+    const int w = cellWidth > 3 ? cellWidth - 2 : 1;
+    const int h = s.height - s.internalLeading - 3 > 1 ? s.height - s.internalLeading - 3 : 1;
+    StoreRows(
+        font, w, h, [&](int x, int y) { return y == 0 || x == 0 || y == h - 1 || x == w - 1; }, g);
     g->ready = true;
 }
 
-const Glyph& GlyphOf(RealizedFont* font, unsigned code) {
+[[gnu::noinline]] const Glyph& RenderGlyph(RealizedFont* font, unsigned code) {
     auto& page = font->pages[(code >> 8) & 0xFF];
     if (!page) page = std::make_unique<std::array<Glyph, 256>>();
     Glyph& g = (*page)[code & 0xFF];
@@ -214,8 +219,15 @@ const Glyph& GlyphOf(RealizedFont* font, unsigned code) {
     return g;
 }
 
+inline const Glyph& GlyphOf(RealizedFont* font, unsigned code) {
+    const auto& page = font->pages[(code >> 8) & 0xFF];
+    if (page && (*page)[code & 0xFF].ready) return (*page)[code & 0xFF];
+    return RenderGlyph(font, code);
+}
+
 // Next character of a CP932 string as its code (one byte, or lead << 8 | trail).
-unsigned NextCode(const unsigned char* text, int* i, int count) {
+inline unsigned NextCode(const unsigned char* text, int* i, int count) {
+    if (text[*i] < 0x81) return text[(*i)++]; // never a lead byte: the common case
     int len = fonts::CharLength(text, *i, count);
     unsigned code = len == 2 ? (text[*i] << 8) | text[*i + 1] : text[*i];
     *i += len;
@@ -292,6 +304,7 @@ void ForgetRealized(const Face* face) {
     // Without a face: a face was added, which changes only the fonts whose name was not found.
     // The others stay, so adding a font does not make every font be realised and kept again.
     ++epoch;
+    recent = {};
     for (auto it = cache.begin(); it != cache.end();) {
         if (face ? it->second->face == face : it->second->fellBack)
             it = cache.erase(it);
@@ -302,7 +315,9 @@ void ForgetRealized(const Face* face) {
 
 } // namespace fonts
 
-RealizedFont* FontRealize(const LOGFONT& lf) {
+namespace {
+
+RealizedFont* FindOrRealize(const LOGFONT& lf) {
     Key key = KeyOf(lf);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
 
@@ -332,6 +347,16 @@ RealizedFont* FontRealize(const LOGFONT& lf) {
     realized.push_back(std::move(font));
     cache.emplace(key, result);
     return result;
+}
+
+} // namespace
+
+RealizedFont* FontRealize(const LOGFONT& lf) {
+    for (const Recent& r : recent)
+        if (r.font && SameLogFont(r.lf, lf)) return r.font;
+    RealizedFont* font = FindOrRealize(lf);
+    recent[recentNext++ % recent.size()] = Recent{lf, font};
+    return font;
 }
 
 unsigned FontRealizeEpoch() {
@@ -376,100 +401,141 @@ SIZE FontMeasure(RealizedFont* font, const char* text, int count) {
     return size;
 }
 
+namespace {
+
+// Grows *d (possibly empty) to hold r.
+void Unite(RECT* d, const RECT& r) {
+    if (RectIsEmpty(r)) return;
+    if (RectIsEmpty(*d)) {
+        *d = r;
+        return;
+    }
+    *d = RECT{std::min<int>(d->left, r.left), std::min<int>(d->top, r.top),
+              std::max<int>(d->right, r.right), std::max<int>(d->bottom, r.bottom)};
+}
+
+// The bits of word k of a glyph row (bit x is column 64 * k + x) for columns [lo, hi).
+inline uint64_t Columns(int k, int lo, int hi) {
+    int a = std::max(lo - 64 * k, 0), b = std::min(hi - 64 * k, 64);
+    if (b <= a) return 0;
+    return (b == 64 ? ~uint64_t{0} : (uint64_t{1} << b) - 1) & ~((uint64_t{1} << a) - 1);
+}
+
+// Sets the glyph's pixels inside r (surface coordinates, inside the surface and the glyph's
+// bitmap at (gx, gy)). Pixels inside `known` (damage already reported) are written blind; the
+// others are damage only where they change, so that a neighbour drawn again at the edge of a clip
+// around changed characters adds nothing.
+[[gnu::always_inline]] inline void BlitGlyph(const RealizedFont* font, const Glyph& g, int gx,
+                                             int gy, const RECT& r, Surface& surface,
+                                             uint32_t pixel, const RECT& known, RECT* changed) {
+    const int stride = g.Words();
+    const bool blind = r.left >= known.left && r.right <= known.right && r.top >= known.top &&
+                       r.bottom <= known.bottom;
+    const uint64_t* const bits =
+        font->rowBits.data() + g.rowBits + static_cast<size_t>(r.top - gy) * stride;
+    const int width = surface.width;
+    int minX = INT_MAX, maxX = INT_MIN, minY = INT_MAX, maxY = INT_MIN;
+    for (int k = (r.left - gx) >> 6; k <= (r.right - 1 - gx) >> 6; ++k) {
+        // Bits are shifted so that bit 0 is column `base`, never left of the surface (r lies
+        // inside it, and the columns left of r are masked off).
+        const int shift = gx + 64 * k < 0 ? -(gx + 64 * k) : 0;
+        const int base = gx + 64 * k + shift;
+        const uint64_t columns = Columns(k, r.left - gx, r.right - gx) >> shift;
+        const uint64_t* word = bits + k;
+        uint32_t* row = surface.Row(r.top) + base;
+        if (blind) {
+            for (int n = r.bottom - r.top; n > 0; --n, word += stride, row += width)
+                for (uint64_t b = (*word >> shift) & columns; b; b &= b - 1)
+                    row[__builtin_ctzll(b)] = pixel;
+            continue;
+        }
+        const uint64_t inside = Columns(k, known.left - gx, known.right - gx) >> shift;
+        for (int py = r.top; py < r.bottom; ++py, word += stride, row += width) {
+            const uint64_t w = (*word >> shift) & columns;
+            const uint64_t free = py >= known.top && py < known.bottom ? w & inside : 0;
+            for (uint64_t b = free; b; b &= b - 1)
+                row[__builtin_ctzll(b)] = pixel;
+            uint64_t set = 0;
+            for (uint64_t b = w & ~free; b; b &= b - 1) {
+                uint32_t& p = row[__builtin_ctzll(b)];
+                if (p == pixel) continue;
+                p = pixel;
+                set |= b & -b;
+            }
+            if (!set) continue;
+            minX = std::min(minX, base + __builtin_ctzll(set));
+            maxX = std::max(maxX, base + 63 - __builtin_clzll(set));
+            minY = std::min(minY, py);
+            maxY = std::max(maxY, py);
+        }
+    }
+    if (minX <= maxX) Unite(changed, RECT{minX, minY, maxX + 1, maxY + 1});
+}
+
+} // namespace
+
 void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* text, int count,
               COLORREF color, const Region& clip, RECT* damage) {
     if (!font || !text || count <= 0 || clip.Empty()) return;
     const uint32_t pixel = PixelFromColorref(color);
-    const RECT bounds = RectIntersection(clip.Bounds(), RECT{0, 0, surface.width, surface.height});
+    const RECT screen{0, 0, surface.width, surface.height};
+    const std::vector<RECT>& rects = clip.Rects();
+    const RECT bounds = RectIntersection(rects.size() == 1 ? rects[0] : clip.Bounds(), screen);
     if (RectIsEmpty(bounds)) return;
+    const RECT known = damage ? *damage : RECT{0, 0, 0, 0};
+    RECT changed{0, 0, 0, 0};
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
     long pen = x;
-    for (int i = 0; i < count && pen < bounds.right + 64;) {
+    for (int i = 0; i < count;) {
         const Glyph& g = GlyphOf(font, NextCode(bytes, &i, count));
-        long gx = pen + g.left, gy = static_cast<long>(y) + g.top;
+        const long gx = pen + g.left, gy = static_cast<long>(y) + g.top;
         pen += g.advance;
-        if (gx >= bounds.right || gx + g.width <= bounds.left || gy >= bounds.bottom ||
-            gy + g.height <= bounds.top)
+        // The ink box on the surface, inside the clip's bounds.
+        if (gx + g.inkLeft >= bounds.right || gx + g.inkRight <= bounds.left ||
+            gy + g.inkTop >= bounds.bottom || gy + g.inkBottom <= bounds.top ||
+            g.inkRight <= g.inkLeft)
             continue;
-        RECT box{static_cast<int>(gx), static_cast<int>(gy), static_cast<int>(gx + g.width),
-                 static_cast<int>(gy + g.height)};
-        const uint8_t* mask = font->pixels.data() + g.offset;
-        for (const RECT& c : clip.Rects()) {
-            RECT r = RectIntersection(RectIntersection(c, box), bounds);
-            if (RectIsEmpty(r)) continue;
-            if (r.left == box.left && r.top == box.top && r.right == box.right &&
-                r.bottom == box.bottom) {
-                // The whole glyph: its ink box is the damage, and only set pixels are visited.
-                if (g.rowBits != Glyph::kNoRowBits) {
-                    const uint64_t* words = font->rowBits.data() + g.rowBits;
-                    for (int py = r.top; py < r.bottom; ++py) {
-                        uint32_t* row = surface.Row(py) + box.left;
-                        for (uint64_t w = words[py - box.top]; w; w &= w - 1)
-                            row[__builtin_ctzll(w)] = pixel;
-                    }
-                } else {
-                    for (int py = r.top; py < r.bottom; ++py) {
-                        const uint8_t* m = mask + static_cast<size_t>(py - box.top) * g.width;
-                        uint32_t* row = surface.Row(py) + box.left;
-                        for (int i = 0; i < g.width; ++i)
-                            if (m[i]) row[i] = pixel;
-                    }
-                }
-                if (g.inkRight > g.inkLeft) {
-                    minX = std::min(minX, box.left + g.inkLeft);
-                    maxX = std::max(maxX, box.left + g.inkRight - 1);
-                    minY = std::min(minY, box.top + g.inkTop);
-                    maxY = std::max(maxY, box.top + g.inkBottom - 1);
-                }
-                continue;
-            }
-            if (g.rowBits != Glyph::kNoRowBits) {
-                // Part of the glyph: its row words cut to the clipped columns.
-                const uint64_t* words = font->rowBits.data() + g.rowBits;
-                const int lo = r.left - box.left, hi = r.right - box.left;
-                const uint64_t columns = (hi >= 64 ? ~uint64_t{0} : (uint64_t{1} << hi) - 1) &
-                                         ~((uint64_t{1} << lo) - 1);
-                // Only the pixels that change are damage: a neighbour drawn again at the edge of
-                // a clip around changed characters changes nothing.
-                for (int py = r.top; py < r.bottom; ++py) {
-                    uint32_t* row = surface.Row(py) + box.left;
-                    uint64_t changed = 0;
-                    for (uint64_t w = words[py - box.top] & columns; w; w &= w - 1) {
-                        uint32_t& p = row[__builtin_ctzll(w)];
-                        if (p == pixel) continue;
-                        p = pixel;
-                        changed |= w & -w;
-                    }
-                    if (!changed) continue;
-                    minX = std::min(minX, box.left + __builtin_ctzll(changed));
-                    maxX = std::max(maxX, box.left + 63 - __builtin_clzll(changed));
-                    minY = std::min(minY, py);
-                    maxY = std::max(maxY, py);
-                }
-                continue;
-            }
-            for (int py = r.top; py < r.bottom; ++py) {
-                const uint8_t* m = mask + static_cast<size_t>(py - box.top) * g.width;
-                uint32_t* row = surface.Row(py);
-                for (int px = r.left; px < r.right; ++px) {
-                    if (!m[px - box.left]) continue;
-                    row[px] = pixel;
-                    if (px < minX) minX = px;
-                    if (px > maxX) maxX = px;
-                    if (py < minY) minY = py;
-                    if (py > maxY) maxY = py;
-                }
-            }
+        const RECT ink{static_cast<int>(gx + g.inkLeft), static_cast<int>(gy + g.inkTop),
+                       static_cast<int>(gx + g.inkRight), static_cast<int>(gy + g.inkBottom)};
+        if (rects.size() == 1) {
+            BlitGlyph(font, g, static_cast<int>(gx), static_cast<int>(gy),
+                      RectIntersection(ink, bounds), surface, pixel, known, &changed);
+            continue;
+        }
+        for (const RECT& c : rects) {
+            RECT r = RectIntersection(RectIntersection(c, ink), bounds);
+            if (!RectIsEmpty(r))
+                BlitGlyph(font, g, static_cast<int>(gx), static_cast<int>(gy), r, surface, pixel,
+                          known, &changed);
         }
     }
-    if (!damage || minX > maxX) return;
-    RECT changed{minX, minY, maxX + 1, maxY + 1};
-    if (RectIsEmpty(*damage))
-        *damage = changed;
-    else
-        *damage =
-            RECT{std::min<int>(damage->left, changed.left), std::min<int>(damage->top, changed.top),
-                 std::max<int>(damage->right, changed.right),
-                 std::max<int>(damage->bottom, changed.bottom)};
+    if (damage) Unite(damage, changed);
+}
+
+void FontDrawPlain(RealizedFont* font, Surface& surface, int x, int y, const char* text, int count,
+                   COLORREF color, const Region& clip, RECT* damage) {
+    if (!font || !text || count <= 0) return;
+    const uint32_t pixel = PixelFromColorref(color);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    RECT changed{0, 0, 0, 0};
+    long pen = x;
+    for (int i = 0; i < count;) {
+        const Glyph& g = GlyphOf(font, NextCode(bytes, &i, count));
+        const uint64_t* bits = font->rowBits.data() + g.rowBits;
+        for (int row = 0; row < g.height; ++row)
+            for (int col = 0; col < g.width; ++col) {
+                if (!(bits[row * g.Words() + (col >> 6)] >> (col & 63) & 1)) continue;
+                const long px = pen + g.left + col, py = static_cast<long>(y) + g.top + row;
+                if (px < 0 || py < 0 || px >= surface.width || py >= surface.height ||
+                    !clip.Contains(static_cast<int>(px), static_cast<int>(py)))
+                    continue;
+                uint32_t& p = surface.Row(static_cast<int>(py))[px];
+                if (p != pixel)
+                    Unite(&changed, RECT{static_cast<int>(px), static_cast<int>(py),
+                                         static_cast<int>(px + 1), static_cast<int>(py + 1)});
+                p = pixel;
+            }
+        pen += g.advance;
+    }
+    if (damage) Unite(damage, changed);
 }

@@ -7,19 +7,6 @@
 
 namespace fonts {
 
-bool IsLeadByte(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-bool IsTrailByte(unsigned char c) {
-    return c >= 0x40 && c <= 0xFC && c != 0x7F;
-}
-
-int CharLength(const unsigned char* text, int i, int count) {
-    if (i >= count) return 0;
-    if (IsLeadByte(text[i]) && i + 1 < count && IsTrailByte(text[i + 1])) return 2;
-    return 1; // a lone or badly followed lead byte stands alone (and draws as the substitute)
-}
-
 std::string Utf8ToCp932(const std::string& utf8, size_t limit) {
     std::string out;
     if (!codec::Utf8ToCp932(utf8, &out, codec::BadInput::Fail)) return {};

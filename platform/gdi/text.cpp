@@ -28,20 +28,20 @@ int CharLen(const char* s, int i, int n) {
 }
 
 // Glyphs at (x, y) in device coordinates, on the text background in opaque mode.
-SIZE DrawRun(Dc& dc, RealizedFont* font, int x, int y, const char* text, int count) {
-    SIZE size = FontMeasure(font, text, count);
-    if (!dc.target.surface) return size;
+void DrawRun(Dc& dc, RealizedFont* font, int x, int y, const char* text, int count) {
+    if (!dc.target.surface) return;
     int sx = x + dc.target.originX, sy = y + dc.target.originY;
     if (dc.st.bkMode == OPAQUE) {
+        SIZE size = FontMeasure(font, text, count);
         FillSource bg;
         bg.color = DcPixel(dc, dc.st.bkColor);
         PaintRect(dc, sx, sy, sx + size.cx, sy + size.cy, bg, 0xF0);
     }
-    RECT damage{0, 0, 0, 0};
+    // From the damage reported so far: pixels inside it need not be compared.
+    RECT damage = dc.damage;
     COLORREF color = ColorrefFromPixel(DcPixel(dc, dc.st.textColor));
     FontDraw(font, *dc.target.surface, sx, sy, text, count, color, DcClip(dc), &damage);
     DcAddDamage(dc, damage);
-    return size;
 }
 
 // Restores the DC's state on every path out of DrawText.

@@ -1,7 +1,9 @@
 // Glyphs drawn whole take a faster road than glyphs cut by the clip; both must lay the same ink
 // and report the same damage: the bounds of the pixels that changed.
 #include <cstring>
+#include <string>
 
+#include "gdi/font_internal.h"
 #include "gdi_fixture.h"
 
 namespace {
@@ -88,5 +90,105 @@ INSTANTIATE_TEST_SUITE_P(Fonts, TextClipTest,
                                                 33},
                                            Case{"LargeOutline", 120, "9\x8a\xbf", 60, 40}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+// FontDraw against the plain one-pixel-at-a-time drawing, over clips that cut every glyph at each
+// of its edges, regions of several rectangles, damage already reported, and a background that
+// already holds the ink's colour in places (those pixels are no damage).
+namespace {
+
+struct DrawCase {
+    const char* name;
+    const char* face; // empty: the system font
+    int height;
+    const char* text; // CP932: double-byte characters, and a lone lead byte at the end
+    int x, y;         // may lie off the surface
+};
+
+class FontDrawMatchesPlain : public ::testing::TestWithParam<DrawCase> {
+  protected:
+    static constexpr int kW = 180, kH = 130;
+    static constexpr uint32_t kInk = 0x102030;
+
+    RealizedFont* FontOfCase() {
+        LOGFONT lf{};
+        lf.lfHeight = GetParam().height;
+        lf.lfCharSet = 128;
+        std::strcpy(lf.lfFaceName, GetParam().face);
+        return FontRealize(lf);
+    }
+    // Stripes, some of them the ink's colour.
+    static Surface Background() {
+        Surface s(kW, kH, kBack);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if ((x + 2 * y) % 7 == 0) s.Row(y)[x] = kInk;
+        return s;
+    }
+    void Compare(const Region& clip, const RECT& known, const std::string& what) {
+        RealizedFont* font = FontOfCase();
+        const DrawCase& c = GetParam();
+        int n = static_cast<int>(std::strlen(c.text));
+        Surface fast = Background(), plain = Background();
+        RECT fastDamage = known, plainDamage = known;
+        FontDraw(font, fast, c.x, c.y, c.text, n, ColorrefFromPixel(kInk), clip, &fastDamage);
+        FontDrawPlain(font, plain, c.x, c.y, c.text, n, ColorrefFromPixel(kInk), clip,
+                      &plainDamage);
+        ASSERT_TRUE(fast.pixels == plain.pixels) << what;
+        ASSERT_TRUE(std::memcmp(&fastDamage, &plainDamage, sizeof(RECT)) == 0 ||
+                    (RectIsEmpty(fastDamage) && RectIsEmpty(plainDamage)))
+            << what << ": damage " << fastDamage.left << "," << fastDamage.top << ","
+            << fastDamage.right << "," << fastDamage.bottom << " plain " << plainDamage.left << ","
+            << plainDamage.top << "," << plainDamage.right << "," << plainDamage.bottom;
+    }
+};
+
+TEST_P(FontDrawMatchesPlain, OverEveryCutAndRegion) {
+    const RECT none{0, 0, 0, 0}, some{30, 20, 70, 60};
+    Surface probe = Background();
+    RECT ink{0, 0, 0, 0};
+    FontDraw(FontOfCase(), probe, GetParam().x, GetParam().y, GetParam().text,
+             static_cast<int>(std::strlen(GetParam().text)), RGB(255, 0, 0),
+             Region(RECT{0, 0, kW, kH}), &ink);
+    ASSERT_FALSE(RectIsEmpty(ink)) << "the text drew nothing";
+    for (const RECT& known : {none, some, RECT{0, 0, kW, kH}}) {
+        std::string k = " known " + std::to_string(known.right);
+        Compare(Region(RECT{-20, -20, kW + 20, kH + 20}), known, "unclipped" + k);
+        // One rectangle with an edge at every column and row of the ink and one past it.
+        for (int x = ink.left - 1; x <= ink.right; ++x) {
+            Compare(Region(RECT{x, 0, kW, kH}), known, "left at " + std::to_string(x) + k);
+            Compare(Region(RECT{0, 0, x, kH}), known, "right at " + std::to_string(x) + k);
+            Compare(Region(RECT{x, ink.top + 3, x + 3, ink.bottom - 2}), known,
+                    "column at " + std::to_string(x) + k);
+        }
+        for (int y = ink.top - 1; y <= ink.bottom; ++y) {
+            Compare(Region(RECT{0, y, kW, kH}), known, "top at " + std::to_string(y) + k);
+            Compare(Region(RECT{0, 0, kW, y}), known, "bottom at " + std::to_string(y) + k);
+        }
+        // Several rectangles: a checkerboard, and a window with others' holes in it.
+        Region board;
+        for (int y = 0; y < kH; y += 5)
+            for (int x = (y / 5) % 2 * 7; x < kW; x += 14)
+                board.Add(RECT{x, y, x + 7, y + 5});
+        Compare(board, known, "checkerboard" + k);
+        Region holes(RECT{2, 1, kW - 3, kH - 2});
+        holes.Subtract(RECT{ink.left + 3, 0, ink.left + 5, kH});
+        holes.Subtract(RECT{0, ink.top + 4, kW, ink.top + 6});
+        holes.Subtract(RECT{ink.right - 9, ink.bottom - 7, ink.right - 2, ink.bottom - 1});
+        Compare(holes, known, "holes" + k);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, FontDrawMatchesPlain,
+    ::testing::Values(DrawCase{"SystemFont", "", 0, "A9:g\x93\xfa\x96\x7b\x81", 3, 4},
+                      DrawCase{"SmallOutline", "IPAゴシック", 12, "12:05 \x8c\x8e\x81", 5, 9},
+                      DrawCase{"LargeOutline", "IPAゴシック", 120, "9\x8a\xbf", 6, 5},
+                      DrawCase{"OffTheSurface", "IPAゴシック", 90,
+                               "\x8e\x9e"
+                               "8",
+                               -30, -25}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
