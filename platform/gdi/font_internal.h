@@ -24,11 +24,17 @@ SIZE FontMeasure(RealizedFont* font, const char* text, int count);
 // column, abcB inked columns, abcC from there to the next pen (abcA + abcB + abcC is the advance).
 // A character without ink has abcB 0 and its advance in abcC.
 void FontCharABC(RealizedFont* font, unsigned code, ABC* abc);
+// A rectangle of the surface the caller has just filled with one pixel value (opaque text's
+// background): a glyph pixel inside it changes exactly when its colour is another.
+struct FilledRect {
+    RECT rect{0, 0, 0, 0};
+    uint32_t pixel = 0;
+};
 // Draws the glyphs (foreground only, no background) with the top-left of the text cell at (x, y)
 // in surface coordinates, clipped to `clip`. Grows *damage (which may hold damage already
 // reported) by the bounds of the pixels that changed.
 void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* text, int count,
-              COLORREF color, const Region& clip, RECT* damage);
+              COLORREF color, const Region& clip, RECT* damage, const FilledRect* filled = nullptr);
 // The same, one pixel at a time: what FontDraw's faster roads must match, pixel and damage.
 void FontDrawPlain(RealizedFont* font, Surface& surface, int x, int y, const char* text, int count,
                    COLORREF color, const Region& clip, RECT* damage);

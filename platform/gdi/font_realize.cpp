@@ -414,6 +414,11 @@ void Unite(RECT* d, const RECT& r) {
               std::max<int>(d->right, r.right), std::max<int>(d->bottom, r.bottom)};
 }
 
+bool RectInside(const RECT& inner, const RECT& outer) {
+    return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
+           inner.bottom <= outer.bottom;
+}
+
 // The bits of word k of a glyph row (bit x is column 64 * k + x) for columns [lo, hi).
 inline uint64_t Columns(int k, int lo, int hi) {
     int a = std::max(lo - 64 * k, 0), b = std::min(hi - 64 * k, 64);
@@ -427,10 +432,13 @@ inline uint64_t Columns(int k, int lo, int hi) {
 // around changed characters adds nothing.
 [[gnu::always_inline]] inline void BlitGlyph(const RealizedFont* font, const Glyph& g, int gx,
                                              int gy, const RECT& r, Surface& surface,
-                                             uint32_t pixel, const RECT& known, RECT* changed) {
+                                             uint32_t pixel, const RECT& known,
+                                             const FilledRect& filled, RECT* changed) {
     const int stride = g.Words();
-    const bool blind = r.left >= known.left && r.right <= known.right && r.top >= known.top &&
-                       r.bottom <= known.bottom;
+    const bool blind = RectInside(r, known);
+    // Inside a rectangle of one other colour every set pixel changes: the damage is the set
+    // bits' bounds, with nothing read.
+    const bool fresh = !blind && filled.pixel != pixel && RectInside(r, filled.rect);
     const uint64_t* const bits =
         font->rowBits.data() + g.rowBits + static_cast<size_t>(r.top - gy) * stride;
     const int width = surface.width;
@@ -447,6 +455,22 @@ inline uint64_t Columns(int k, int lo, int hi) {
             for (int n = r.bottom - r.top; n > 0; --n, word += stride, row += width)
                 for (uint64_t b = (*word >> shift) & columns; b; b &= b - 1)
                     row[__builtin_ctzll(b)] = pixel;
+            continue;
+        }
+        if (fresh) {
+            uint64_t all = 0;
+            for (int py = r.top; py < r.bottom; ++py, word += stride, row += width) {
+                const uint64_t w = (*word >> shift) & columns;
+                if (!w) continue;
+                all |= w;
+                minY = std::min(minY, py);
+                maxY = std::max(maxY, py);
+                for (uint64_t b = w; b; b &= b - 1)
+                    row[__builtin_ctzll(b)] = pixel;
+            }
+            if (!all) continue;
+            minX = std::min(minX, base + __builtin_ctzll(all));
+            maxX = std::max(maxX, base + 63 - __builtin_clzll(all));
             continue;
         }
         const uint64_t inside = Columns(k, known.left - gx, known.right - gx) >> shift;
@@ -475,7 +499,7 @@ inline uint64_t Columns(int k, int lo, int hi) {
 } // namespace
 
 void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* text, int count,
-              COLORREF color, const Region& clip, RECT* damage) {
+              COLORREF color, const Region& clip, RECT* damage, const FilledRect* filled) {
     if (!font || !text || count <= 0 || clip.Empty()) return;
     const uint32_t pixel = PixelFromColorref(color);
     const RECT screen{0, 0, surface.width, surface.height};
@@ -483,6 +507,7 @@ void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* te
     const RECT bounds = RectIntersection(rects.size() == 1 ? rects[0] : clip.Bounds(), screen);
     if (RectIsEmpty(bounds)) return;
     const RECT known = damage ? *damage : RECT{0, 0, 0, 0};
+    const FilledRect fill = filled ? *filled : FilledRect{RECT{0, 0, 0, 0}, pixel};
     RECT changed{0, 0, 0, 0};
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     long pen = x;
@@ -499,14 +524,14 @@ void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* te
                        static_cast<int>(gx + g.inkRight), static_cast<int>(gy + g.inkBottom)};
         if (rects.size() == 1) {
             BlitGlyph(font, g, static_cast<int>(gx), static_cast<int>(gy),
-                      RectIntersection(ink, bounds), surface, pixel, known, &changed);
+                      RectIntersection(ink, bounds), surface, pixel, known, fill, &changed);
             continue;
         }
         for (const RECT& c : rects) {
             RECT r = RectIntersection(RectIntersection(c, ink), bounds);
             if (!RectIsEmpty(r))
                 BlitGlyph(font, g, static_cast<int>(gx), static_cast<int>(gy), r, surface, pixel,
-                          known, &changed);
+                          known, fill, &changed);
         }
     }
     if (damage) Unite(damage, changed);

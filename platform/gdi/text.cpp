@@ -31,16 +31,18 @@ int CharLen(const char* s, int i, int n) {
 void DrawRun(Dc& dc, RealizedFont* font, int x, int y, const char* text, int count) {
     if (!dc.target.surface) return;
     int sx = x + dc.target.originX, sy = y + dc.target.originY;
+    FilledRect cell; // opaque: the cell (inside the clip) holds the background when glyphs come
     if (dc.st.bkMode == OPAQUE) {
         SIZE size = FontMeasure(font, text, count);
         FillSource bg;
         bg.color = DcPixel(dc, dc.st.bkColor);
         PaintRect(dc, sx, sy, sx + size.cx, sy + size.cy, bg, 0xF0);
+        cell = FilledRect{RECT{sx, sy, sx + size.cx, sy + size.cy}, bg.color};
     }
     // From the damage reported so far: pixels inside it need not be compared.
     RECT damage = dc.damage;
     COLORREF color = ColorrefFromPixel(DcPixel(dc, dc.st.textColor));
-    FontDraw(font, *dc.target.surface, sx, sy, text, count, color, DcClip(dc), &damage);
+    FontDraw(font, *dc.target.surface, sx, sy, text, count, color, DcClip(dc), &damage, &cell);
     DcAddDamage(dc, damage);
 }
 

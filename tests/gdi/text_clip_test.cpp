@@ -94,8 +94,9 @@ INSTANTIATE_TEST_SUITE_P(Fonts, TextClipTest,
 } // namespace
 
 // FontDraw against the plain one-pixel-at-a-time drawing, over clips that cut every glyph at each
-// of its edges, regions of several rectangles, damage already reported, and a background that
-// already holds the ink's colour in places (those pixels are no damage).
+// of its edges, regions of several rectangles, damage already reported, a rectangle just filled
+// with one colour (opaque text's background), and a background that already holds the ink's
+// colour in places (those pixels are no damage).
 namespace {
 
 struct DrawCase {
@@ -126,13 +127,24 @@ class FontDrawMatchesPlain : public ::testing::TestWithParam<DrawCase> {
                 if ((x + 2 * y) % 7 == 0) s.Row(y)[x] = kInk;
         return s;
     }
-    void Compare(const Region& clip, const RECT& known, const std::string& what) {
+    // What FontDraw is told of the surface: damage already reported, a rectangle filled.
+    struct Known {
+        RECT damage;
+        FilledRect filled;
+    };
+    void Compare(const Region& clip, const Known& known, const std::string& what) {
         RealizedFont* font = FontOfCase();
         const DrawCase& c = GetParam();
         int n = static_cast<int>(std::strlen(c.text));
         Surface fast = Background(), plain = Background();
-        RECT fastDamage = known, plainDamage = known;
-        FontDraw(font, fast, c.x, c.y, c.text, n, ColorrefFromPixel(kInk), clip, &fastDamage);
+        const RECT& f = known.filled.rect;
+        for (Surface* s : {&fast, &plain})
+            for (int y = std::max<int>(f.top, 0); y < std::min<int>(f.bottom, kH); ++y)
+                for (int x = std::max<int>(f.left, 0); x < std::min<int>(f.right, kW); ++x)
+                    s->Row(y)[x] = known.filled.pixel;
+        RECT fastDamage = known.damage, plainDamage = known.damage;
+        FontDraw(font, fast, c.x, c.y, c.text, n, ColorrefFromPixel(kInk), clip, &fastDamage,
+                 &known.filled);
         FontDrawPlain(font, plain, c.x, c.y, c.text, n, ColorrefFromPixel(kInk), clip,
                       &plainDamage);
         ASSERT_TRUE(fast.pixels == plain.pixels) << what;
@@ -145,15 +157,22 @@ class FontDrawMatchesPlain : public ::testing::TestWithParam<DrawCase> {
 };
 
 TEST_P(FontDrawMatchesPlain, OverEveryCutAndRegion) {
-    const RECT none{0, 0, 0, 0}, some{30, 20, 70, 60};
+    const RECT none{0, 0, 0, 0}, some{30, 20, 70, 60}, all{0, 0, kW, kH};
     Surface probe = Background();
     RECT ink{0, 0, 0, 0};
     FontDraw(FontOfCase(), probe, GetParam().x, GetParam().y, GetParam().text,
              static_cast<int>(std::strlen(GetParam().text)), RGB(255, 0, 0),
              Region(RECT{0, 0, kW, kH}), &ink);
     ASSERT_FALSE(RectIsEmpty(ink)) << "the text drew nothing";
-    for (const RECT& known : {none, some, RECT{0, 0, kW, kH}}) {
-        std::string k = " known " + std::to_string(known.right);
+    const RECT cell{ink.left - 2, ink.top - 1, ink.right - 5, ink.bottom + 1};
+    const Known knowns[] = {{none, {}},
+                            {some, {}},
+                            {all, {}},
+                            {none, {cell, 0xC0C0C0}},
+                            {some, {cell, kInk}},
+                            {none, {some, 0xC0C0C0}}};
+    for (const Known& known : knowns) {
+        std::string k = " known " + std::to_string(&known - knowns);
         Compare(Region(RECT{-20, -20, kW + 20, kH + 20}), known, "unclipped" + k);
         // One rectangle with an edge at every column and row of the ink and one past it.
         for (int x = ink.left - 1; x <= ink.right; ++x) {
