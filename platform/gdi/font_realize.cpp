@@ -430,58 +430,78 @@ inline uint64_t Columns(int k, int lo, int hi) {
 // bitmap at (gx, gy)). Pixels inside `known` (damage already reported) are written blind; the
 // others are damage only where they change, so that a neighbour drawn again at the edge of a clip
 // around changed characters adds nothing.
+// Strip k (columns 64k to 64k + 63) of a glyph at (gx, gy) clipped to r: its words from row
+// r.top, shifted so that bit 0 is column `base` of the surface, never left of it (r lies inside
+// the surface, and the columns left of r are masked off).
+struct Strip {
+    const uint64_t* word;
+    uint32_t* row;
+    int shift, base;
+    uint64_t columns;
+};
+inline Strip StripOf(const uint64_t* bits, int k, int gx, const RECT& r, Surface& surface) {
+    Strip s;
+    s.shift = gx + 64 * k < 0 ? -(gx + 64 * k) : 0;
+    s.base = gx + 64 * k + s.shift;
+    s.columns = Columns(k, r.left - gx, r.right - gx) >> s.shift;
+    s.word = bits + k;
+    s.row = surface.Row(r.top) + s.base;
+    return s;
+}
+
+// Sets the glyph's pixels inside r (surface coordinates, inside the surface and the glyph's
+// bitmap at (gx, gy)). Pixels inside `known` (damage already reported) are written blind; the
+// others are damage only where they change, so that a neighbour drawn again at the edge of a clip
+// around changed characters adds nothing.
 [[gnu::always_inline]] inline void BlitGlyph(const RealizedFont* font, const Glyph& g, int gx,
                                              int gy, const RECT& r, Surface& surface,
                                              uint32_t pixel, const RECT& known,
                                              const FilledRect& filled, RECT* changed) {
-    const int stride = g.Words();
-    const bool blind = RectInside(r, known);
-    // Inside a rectangle of one other colour every set pixel changes: the damage is the set
-    // bits' bounds, with nothing read.
-    const bool fresh = !blind && filled.pixel != pixel && RectInside(r, filled.rect);
+    const int stride = g.Words(), width = surface.width;
     const uint64_t* const bits =
         font->rowBits.data() + g.rowBits + static_cast<size_t>(r.top - gy) * stride;
-    const int width = surface.width;
-    int minX = INT_MAX, maxX = INT_MIN, minY = INT_MAX, maxY = INT_MIN;
-    for (int k = (r.left - gx) >> 6; k <= (r.right - 1 - gx) >> 6; ++k) {
-        // Bits are shifted so that bit 0 is column `base`, never left of the surface (r lies
-        // inside it, and the columns left of r are masked off).
-        const int shift = gx + 64 * k < 0 ? -(gx + 64 * k) : 0;
-        const int base = gx + 64 * k + shift;
-        const uint64_t columns = Columns(k, r.left - gx, r.right - gx) >> shift;
-        const uint64_t* word = bits + k;
-        uint32_t* row = surface.Row(r.top) + base;
-        if (blind) {
-            for (int n = r.bottom - r.top; n > 0; --n, word += stride, row += width)
-                for (uint64_t b = (*word >> shift) & columns; b; b &= b - 1)
-                    row[__builtin_ctzll(b)] = pixel;
-            continue;
+    const int firstStrip = (r.left - gx) >> 6, lastStrip = (r.right - 1 - gx) >> 6;
+    if (RectInside(r, known)) { // no damage to find
+        for (int k = firstStrip; k <= lastStrip; ++k) {
+            Strip s = StripOf(bits, k, gx, r, surface);
+            for (int n = r.bottom - r.top; n > 0; --n, s.word += stride, s.row += width)
+                for (uint64_t b = (*s.word >> s.shift) & s.columns; b; b &= b - 1)
+                    s.row[__builtin_ctzll(b)] = pixel;
         }
+        return;
+    }
+    // Inside a rectangle of one other colour every set pixel changes: the damage is the set
+    // bits' bounds, with nothing read.
+    const bool fresh = filled.pixel != pixel && RectInside(r, filled.rect);
+    int minX = INT_MAX, maxX = INT_MIN, minY = INT_MAX, maxY = INT_MIN;
+    for (int k = firstStrip; k <= lastStrip; ++k) {
+        Strip s = StripOf(bits, k, gx, r, surface);
+        const int base = s.base;
         if (fresh) {
             uint64_t all = 0;
-            for (int py = r.top; py < r.bottom; ++py, word += stride, row += width) {
-                const uint64_t w = (*word >> shift) & columns;
+            for (int py = r.top; py < r.bottom; ++py, s.word += stride, s.row += width) {
+                const uint64_t w = (*s.word >> s.shift) & s.columns;
                 if (!w) continue;
                 all |= w;
                 minY = std::min(minY, py);
                 maxY = std::max(maxY, py);
                 for (uint64_t b = w; b; b &= b - 1)
-                    row[__builtin_ctzll(b)] = pixel;
+                    s.row[__builtin_ctzll(b)] = pixel;
             }
             if (!all) continue;
             minX = std::min(minX, base + __builtin_ctzll(all));
             maxX = std::max(maxX, base + 63 - __builtin_clzll(all));
             continue;
         }
-        const uint64_t inside = Columns(k, known.left - gx, known.right - gx) >> shift;
-        for (int py = r.top; py < r.bottom; ++py, word += stride, row += width) {
-            const uint64_t w = (*word >> shift) & columns;
+        const uint64_t inside = Columns(k, known.left - gx, known.right - gx) >> s.shift;
+        for (int py = r.top; py < r.bottom; ++py, s.word += stride, s.row += width) {
+            const uint64_t w = (*s.word >> s.shift) & s.columns;
             const uint64_t free = py >= known.top && py < known.bottom ? w & inside : 0;
             for (uint64_t b = free; b; b &= b - 1)
-                row[__builtin_ctzll(b)] = pixel;
+                s.row[__builtin_ctzll(b)] = pixel;
             uint64_t set = 0;
             for (uint64_t b = w & ~free; b; b &= b - 1) {
-                uint32_t& p = row[__builtin_ctzll(b)];
+                uint32_t& p = s.row[__builtin_ctzll(b)];
                 if (p == pixel) continue;
                 p = pixel;
                 set |= b & -b;
@@ -507,7 +527,8 @@ void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* te
     const RECT bounds = RectIntersection(rects.size() == 1 ? rects[0] : clip.Bounds(), screen);
     if (RectIsEmpty(bounds)) return;
     const RECT known = damage ? *damage : RECT{0, 0, 0, 0};
-    const FilledRect fill = filled ? *filled : FilledRect{RECT{0, 0, 0, 0}, pixel};
+    static const FilledRect kNothingFilled;
+    const FilledRect& fill = filled ? *filled : kNothingFilled;
     RECT changed{0, 0, 0, 0};
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     long pen = x;
