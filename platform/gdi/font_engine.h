@@ -86,6 +86,7 @@ struct RealizedFont {
     std::vector<uint64_t> rowBits; // every glyph's rows, rendered once
     fonts::Glyph boxes[2];         // substitute glyphs: half-width and full-width
     bool fellBack = false;         // its face name was not found: the system face stands in
+    unsigned long lastUse = 0;     // the count of FontRealize calls when it last answered this
 };
 
 namespace fonts {

@@ -4,17 +4,23 @@
 // engine caches by LOGFONT, so creating and deleting the same font every second costs a lookup.
 #pragma once
 
+#include <cstddef>
+
 #include "win16/gdi.h"
 #include "gdi/region.h"
 #include "gdi/surface.h"
 
-struct RealizedFont; // owned by the engine, lives until the process ends or its face is removed
+// Owned by the engine; a caller keeps one only while FontRealizeEpoch() stays the same.
+struct RealizedFont;
 
 // Never null: an unknown face maps to the system font's face at the asked height.
 RealizedFont* FontRealize(const LOGFONT& lf);
-// Changes whenever a realised font is forgotten (a font file added or removed): a realised font
-// kept beside a LOGFONT is valid while this stays the same.
+// Changes whenever a realised font is forgotten or freed (a font file added or removed; the least
+// used font freed when many sizes have been asked for): a realised font kept beside a LOGFONT is
+// valid while this stays the same.
 unsigned FontRealizeEpoch();
+// How many realised fonts are held (bounded: for tests).
+size_t FontRealizedCount();
 void FontMetrics(RealizedFont* font, TEXTMETRIC* tm);
 void FontFaceName(RealizedFont* font, char out[LF_FACESIZE]);
 // Width and height of a CP932 byte string of `count` bytes (invalid bytes measure as the default

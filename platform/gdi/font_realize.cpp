@@ -57,8 +57,14 @@ bool SameLogFont(const LOGFONT& a, const LOGFONT& b) {
     return std::memcmp(&a, &b, offsetof(LOGFONT, lfFaceName)) == 0 &&
            std::strncmp(a.lfFaceName, b.lfFaceName, LF_FACESIZE - 1) == 0;
 }
-unsigned epoch = 1;                                  // FontRealizeEpoch
-std::vector<std::unique_ptr<RealizedFont>> realized; // never freed: GDI may hold any of them
+unsigned epoch = 1; // FontRealizeEpoch
+// Every realised font. GDI keeps one beside a LOGFONT only while the epoch stays, so a font may be
+// freed once the epoch has moved on: the least used one when the cache is full (a window resized
+// step by step asks for a new size each step). A font the cache forgot is kept, since a caller may
+// still compare it with what FontRealize now answers.
+std::vector<std::unique_ptr<RealizedFont>> realized;
+constexpr size_t kMaxCached = 16;
+unsigned long uses = 0;
 
 Key KeyOf(const LOGFONT& lf) {
     LOGFONT k;
@@ -317,9 +323,23 @@ void ForgetRealized(const Face* face) {
 
 namespace {
 
+// Frees the cached font used longest ago.
+void EvictOne() {
+    auto oldest = cache.begin();
+    for (auto it = cache.begin(); it != cache.end(); ++it)
+        if (it->second->lastUse < oldest->second->lastUse) oldest = it;
+    RealizedFont* font = oldest->second;
+    cache.erase(oldest);
+    ++epoch;
+    recent = {};
+    realized.erase(std::find_if(realized.begin(), realized.end(),
+                                [font](const auto& f) { return f.get() == font; }));
+}
+
 RealizedFont* FindOrRealize(const LOGFONT& lf) {
     Key key = KeyOf(lf);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
+    if (cache.size() >= kMaxCached) EvictOne();
 
     char name[LF_FACESIZE];
     std::memcpy(name, lf.lfFaceName, LF_FACESIZE);
@@ -353,14 +373,22 @@ RealizedFont* FindOrRealize(const LOGFONT& lf) {
 
 RealizedFont* FontRealize(const LOGFONT& lf) {
     for (const Recent& r : recent)
-        if (r.font && SameLogFont(r.lf, lf)) return r.font;
+        if (r.font && SameLogFont(r.lf, lf)) {
+            r.font->lastUse = ++uses;
+            return r.font;
+        }
     RealizedFont* font = FindOrRealize(lf);
+    font->lastUse = ++uses;
     recent[recentNext++ % recent.size()] = Recent{lf, font};
     return font;
 }
 
 unsigned FontRealizeEpoch() {
     return epoch;
+}
+
+size_t FontRealizedCount() {
+    return realized.size();
 }
 
 void FontCharABC(RealizedFont* font, unsigned code, ABC* abc) {

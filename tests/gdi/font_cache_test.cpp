@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gdi/font_internal.h"
+#include "gdi_fixture.h"
 #include "kernel/kernel_internal.h"
 #include "win16/gdi.h"
 
@@ -47,6 +48,30 @@ TEST(RealizedFontCache, AddingAFontForgetsOnlyTheNamesThatFellBack) {
     EXPECT_TRUE(RemoveFontResource(nuv));
     EXPECT_EQ(FaceOf(FontRealize(Font(nuv, 12))), "System");
     EXPECT_EQ(FontRealize(Font("System", 16)), system);
+}
+
+// A window resized step by step asks for a font of each size: the cache keeps the fonts used
+// last, and a font selected all along still draws what it drew once the cache let it go.
+class RealizedFontBound : public GdiFixture {};
+
+TEST_F(RealizedFontBound, ManySizesKeepFewFontsAndASelectedOneStillDraws) {
+    surface.Resize(40, 20, kBack);
+    Attach(0, 0, RECT{0, 0, 40, 20});
+    LOGFONT kept = Font("System", 16);
+    HFONT font = CreateFontIndirect(&kept);
+    HGDIOBJ old = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    ASSERT_TRUE(TextOut(dc, 2, 2, "Ag", 2));
+    const Surface first = surface;
+    const size_t before = FontRealizedCount();
+    for (int height = 6; height < 70; ++height)
+        FontRealize(Font("IPAゴシック", height));
+    EXPECT_LE(FontRealizedCount(), before + 16) << "the cache holds a bounded number of fonts";
+    std::fill(surface.pixels.begin(), surface.pixels.end(), kBack);
+    ASSERT_TRUE(TextOut(dc, 2, 2, "Ag", 2));
+    EXPECT_TRUE(surface.pixels == first.pixels);
+    SelectObject(dc, old);
+    DeleteObject(font);
 }
 
 } // namespace
