@@ -9,49 +9,62 @@ bool g_manual = false;
 int64_t g_manualWallMs = 0;          // milliseconds since the epoch
 int64_t g_manualMonoMs = 10'000'000; // arbitrary fixed start
 
-// The local minute last converted: within it the fields differ only in the seconds, so the
-// clock's reads each second do not run the C library's time-zone code (cold after a second
-// asleep, it is a good part of a tick). A minute is kept only when its first and last seconds
-// have the same UTC offset, and only for the time zone it was converted in.
-struct LocalMinute {
+// The local hour (or, when an offset change falls inside it, the minute) last converted: within
+// it the fields differ only in the minutes and seconds, so the clock's reads each second and
+// each minute do not run the C library's time-zone code (cold after a sleep, it is a good part of
+// a tick). A span is kept only when its first and last seconds have the offset of the second
+// converted, and only for the time zone it was converted in.
+struct LocalSpan {
     bool valid = false;
-    time_t start = 0; // the minute's first second
-    std::tm tm{};     // at `start`
+    time_t start = 0;  // the span's first second
+    time_t length = 0; // 3600 or 60 seconds
+    std::tm tm{};      // at `start`
     long zone = 0;
     int daylight = 0;
     const char* names[2] = {nullptr, nullptr};
 };
-LocalMinute g_minute;
+LocalSpan g_span;
 
-bool SameZone(const LocalMinute& m) {
+bool SameZone(const LocalSpan& m) {
     return m.zone == timezone && m.daylight == daylight && m.names[0] == tzname[0] &&
            m.names[1] == tzname[1];
 }
 
-void LocalTime(time_t seconds, std::tm* out) {
-    LocalMinute& m = g_minute;
-    if (m.valid && seconds >= m.start && seconds - m.start < 60 && SameZone(m)) {
-        *out = m.tm;
-        out->tm_sec = static_cast<int>(seconds - m.start);
-        return;
-    }
-    localtime_r(&seconds, out);
-    m.valid = false;
-    if (out->tm_sec < 0 || out->tm_sec > 59) return;
+// Whether the span of `length` seconds holding `at` (converted as `tm`) has one offset
+// throughout; if so it is kept.
+bool KeepSpan(time_t at, const std::tm& tm, time_t length) {
+    time_t into = length == 3600 ? tm.tm_min * 60 + tm.tm_sec : tm.tm_sec;
+    time_t start = at - into;
+    time_t end = start + length - 1;
     std::tm first{}, last{};
-    time_t start = seconds - out->tm_sec;
-    time_t end = start + 59;
-    if (!localtime_r(&start, &first) || !localtime_r(&end, &last)) return;
-    if (first.tm_sec != 0 || last.tm_sec != 59 || first.tm_min != last.tm_min ||
-        first.tm_gmtoff != last.tm_gmtoff || first.tm_gmtoff != out->tm_gmtoff)
-        return;
+    if (!localtime_r(&start, &first) || !localtime_r(&end, &last)) return false;
+    if (first.tm_gmtoff != tm.tm_gmtoff || last.tm_gmtoff != tm.tm_gmtoff) return false;
+    if (first.tm_sec != 0 || (length == 3600 && first.tm_min != 0)) return false;
+    LocalSpan& m = g_span;
     m.start = start;
+    m.length = length;
     m.tm = first;
     m.zone = timezone;
     m.daylight = daylight;
     m.names[0] = tzname[0];
     m.names[1] = tzname[1];
     m.valid = true;
+    return true;
+}
+
+void LocalTime(time_t seconds, std::tm* out) {
+    LocalSpan& m = g_span;
+    if (m.valid && seconds >= m.start && seconds - m.start < m.length && SameZone(m)) {
+        time_t into = seconds - m.start;
+        *out = m.tm;
+        out->tm_min = static_cast<int>(m.tm.tm_min + into / 60);
+        out->tm_sec = static_cast<int>(into % 60);
+        return;
+    }
+    localtime_r(&seconds, out);
+    m.valid = false;
+    if (out->tm_sec < 0 || out->tm_sec > 59) return;
+    if (!KeepSpan(seconds, *out, 3600)) KeepSpan(seconds, *out, 60);
 }
 
 void Broken(int64_t wallMs, DOSDATE* date, DOSTIME* time) {

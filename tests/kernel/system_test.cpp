@@ -78,15 +78,16 @@ TEST(Clock, ManualClockStepsDateTimeAndTicks) {
     tzset();
 }
 
-// Date and time read second by second agree with the C library's own conversion, across the
-// spring and autumn changes of a zone with summer time, an offset of minutes and seconds, and a
-// change of zone between two reads in the same second.
+// Date and time read second by second, then every 61 seconds for two hours, agree with the C
+// library's own conversion, across the spring and autumn changes of a zone with summer time, an
+// offset of minutes and seconds (whose change falls inside a local hour), and a change of zone
+// between two reads in the same second.
 TEST(Clock, EverySecondAgreesWithTheCLibraryAcrossOffsetChanges) {
     const char* oldTz = std::getenv("TZ");
     std::string saved = oldTz ? oldTz : "";
     struct Case {
         const char* tz;
-        time_t from; // seconds since the epoch, read for the next 200 seconds
+        time_t from; // seconds since the epoch: each of the next 200, then every 61st
     } cases[] = {
         {"Europe/Berlin", 1774745900}, // 2026-03-29, 01:00 UTC: 02:00 local jumps to 03:00
         {"Europe/Berlin", 1792889900}, // 2026-10-25, 01:00 UTC: 03:00 local goes back to 02:00
@@ -97,7 +98,7 @@ TEST(Clock, EverySecondAgreesWithTheCLibraryAcrossOffsetChanges) {
     for (const Case& c : cases) {
         setenv("TZ", c.tz, 1);
         tzset();
-        for (time_t s = c.from; s < c.from + 200; ++s) {
+        for (time_t s = c.from; s < c.from + 7400; s += s < c.from + 200 ? 1 : 61) {
             std::tm local{};
             localtime_r(&s, &local);
             std::tm utc{};
