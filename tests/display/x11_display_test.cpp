@@ -339,6 +339,36 @@ TEST_F(X11DisplayTest, KeysArriveAsVirtualKeysAndCharacters) {
     EXPECT_FALSE(sink_.Has("key down 116 ''"));
 }
 
+// Input that arrives while the program is busy is read by Xlib before the program waits again
+// (here by a round trip, as any reply the program waits for does): the wait hands it over at
+// once, not when the socket next has something or the tick comes; so is an exposure.
+TEST_F(X11DisplayTest, EventsReadBeforeTheWaitAreHandledAtOnce) {
+    Open(1);
+    display_->WindowShow(Info(1, DWK_MAIN, RECT{0, 0, 100, 100}));
+    Surface s(100, 100, 0x123456);
+    display_->Present(1, s, Region(RECT{0, 0, 100, 100}));
+    ASSERT_TRUE(PumpUntil([&] { return sink_.Has("activate 1"); }));
+    Settle();
+    ASSERT_EQ(server_.Run("xdotool key a"), 0);
+    display_->Sync(); // the key is read off the socket here, while nothing handles events
+    long start = XvfbNowMs();
+    display_->WaitEvents(2000);
+    EXPECT_LT(XvfbNowMs() - start, 1000) << ::testing::PrintToString(sink_.calls);
+    EXPECT_TRUE(sink_.Has("key down 65 'a'")) << ::testing::PrintToString(sink_.calls);
+
+    Window xw = display_->XWindowOf(1);
+    GC gc = XCreateGC(probe_, xw, 0, nullptr);
+    XSetForeground(probe_, gc, 0xFF0000);
+    XFillRectangle(probe_, xw, gc, 0, 0, 100, 100);
+    XFreeGC(probe_, gc);
+    XClearArea(probe_, xw, 0, 0, 100, 100, True);
+    XSync(probe_, False);
+    display_->Sync(); // the exposure is read here
+    display_->WaitEvents(0);
+    display_->Sync();
+    EXPECT_EQ(ScreenPixel(50, 50), 0x123456u) << "repainted by the wait that found the exposure";
+}
+
 // A desktop's shortcut takes the Alt release (here the test's connection grabs the keyboard for
 // it): the next key still arrives without Alt, since the modifiers come from each event's state.
 TEST_F(X11DisplayTest, ModifiersComeFromEachEventNotFromACountOfPresses) {

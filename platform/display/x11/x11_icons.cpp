@@ -65,37 +65,42 @@ void X11Display::UpdateLiveIcon(XWin& w, const Surface& s) {
 void X11Display::ShapeIcon(XWin& w, const Surface& s) {
     if (!haveShape_ || s.width <= 0 || s.height <= 0) return;
     RECT pic = RectIntersection(w.info.iconPicture, RECT{0, 0, s.width, s.height});
-    std::vector<RECT> keep;
-    if (!RectIsEmpty(pic)) keep.push_back(pic);
+    RECT keep[2];
+    size_t count = 0;
+    if (!RectIsEmpty(pic)) keep[count++] = pic;
     // The title: what differs from the desktop colour below the picture, a pixel around it.
     int below = RectIsEmpty(pic) ? 0 : pic.bottom;
     if (below < s.height) {
-        uint32_t desk = s.At(0, below);
+        const uint32_t desk = s.Row(below)[0];
         RECT t{s.width, s.height, 0, 0};
-        for (int y = below; y < s.height; ++y)
-            for (int x = 0; x < s.width; ++x)
-                if (s.At(x, y) != desk) {
-                    t.left = std::min<int>(t.left, x);
-                    t.right = std::max<int>(t.right, x + 1);
-                    t.top = std::min<int>(t.top, y);
-                    t.bottom = y + 1;
-                }
+        for (int y = below; y < s.height; ++y) {
+            const uint32_t* row = s.Row(y);
+            int x0 = 0, x1 = s.width;
+            while (x0 < x1 && row[x0] == desk)
+                ++x0;
+            if (x0 == x1) continue;
+            while (row[x1 - 1] == desk)
+                --x1;
+            t.left = std::min<int>(t.left, x0);
+            t.right = std::max<int>(t.right, x1);
+            t.top = std::min<int>(t.top, y);
+            t.bottom = y + 1;
+        }
         if (t.left < t.right)
-            keep.push_back(RectIntersection(RECT{t.left - 1, t.top - 1, t.right + 1, t.bottom + 1},
-                                            RECT{0, 0, s.width, s.height}));
+            keep[count++] = RectIntersection(RECT{t.left - 1, t.top - 1, t.right + 1, t.bottom + 1},
+                                             RECT{0, 0, s.width, s.height});
     }
-    if (keep.size() == w.shapedAs.size() &&
-        std::equal(keep.begin(), keep.end(), w.shapedAs.begin(), SameRect))
+    if (count == w.shapedAs.size() && std::equal(keep, keep + count, w.shapedAs.begin(), SameRect))
         return;
-    w.shapedAs = keep;
-    std::vector<XRectangle> xr;
-    for (const RECT& r : keep)
-        xr.push_back(XRectangle{static_cast<short>(r.left * scale_),
-                                static_cast<short>(r.top * scale_),
-                                static_cast<unsigned short>((r.right - r.left) * scale_),
-                                static_cast<unsigned short>((r.bottom - r.top) * scale_)});
-    XShapeCombineRectangles(dpy_, w.window, ShapeBounding, 0, 0, xr.data(),
-                            static_cast<int>(xr.size()), ShapeSet, Unsorted);
+    w.shapedAs.assign(keep, keep + count);
+    XRectangle xr[2];
+    for (size_t i = 0; i < count; ++i)
+        xr[i] = XRectangle{static_cast<short>(keep[i].left * scale_),
+                           static_cast<short>(keep[i].top * scale_),
+                           static_cast<unsigned short>((keep[i].right - keep[i].left) * scale_),
+                           static_cast<unsigned short>((keep[i].bottom - keep[i].top) * scale_)};
+    XShapeCombineRectangles(dpy_, w.window, ShapeBounding, 0, 0, xr, static_cast<int>(count),
+                            ShapeSet, Unsorted);
 }
 
 } // namespace x11

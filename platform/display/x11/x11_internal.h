@@ -138,7 +138,7 @@ class X11Display final : public X11DisplayBackend {
     void WaitShmIdle(XWin& w);
     void CopyRect(XWin& w, const Surface& s, const RECT& r);
     void PutRect(XWin& w, const RECT& r);
-    RECT ChangedPart(const XWin& w, const Surface& s, const RECT& r) const;
+    RECT TakeChanges(XWin& w, const Surface& s, const RECT& r);
     // The screen and the window manager (x11_display.cpp, x11_wm.cpp).
     void UpdateScreenInfo();
     bool WmSupports(Atom a);
@@ -173,7 +173,7 @@ class X11Display final : public X11DisplayBackend {
     void HandleConfigure(XWin& w, XConfigureEvent& ev);
     void HandleWmState(XWin& w);
     void AnswerPing(XEvent& ev);
-    void DrainEvents();
+    void DrainQueued();
     void EndSessionOnce();
     // Sends what Xlib has buffered. Each flush also reads the socket, so the wait flushes only
     // when a request was made since the last one.
