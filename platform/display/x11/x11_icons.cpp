@@ -6,34 +6,37 @@
 #include "display/x11/x11_internal.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace x11 {
 
+// _NET_WM_ICON goes through XCB: its items are 32-bit on the wire, and Xlib would take them as
+// longs and copy each out of one (5,000 instructions for the live picture each minute). XCB hands
+// Xlib's buffered requests on first, so the order of requests holds; the next wait flushes.
+void X11Display::PutIcon(Window window, const std::vector<uint32_t>& data) {
+    xcb_change_property(XGetXCBConnection(dpy_), XCB_PROP_MODE_REPLACE,
+                        static_cast<xcb_window_t>(window), static_cast<xcb_atom_t>(aNetWmIcon_),
+                        XCB_ATOM_CARDINAL, 32, static_cast<uint32_t>(data.size()), data.data());
+    flushedRequest_ = 0; // Xlib's request count does not see XCB's request
+}
+
 void X11Display::SetIconProperty(XWin& w) {
-    if (w.throughWm && !w.liveIcon.empty()) {
-        XChangeProperty(dpy_, w.window, aNetWmIcon_, XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(w.liveIcon.data()),
-                        static_cast<int>(w.liveIcon.size()));
-        return;
-    }
+    if (w.throughWm && !w.liveIcon.empty()) return PutIcon(w.window, w.liveIcon);
     auto it = icons_.find(w.hwnd);
     if (it == icons_.end()) it = icons_.find(0);
-    if (it == icons_.end()) return;
-    const auto& d = it->second.data;
-    XChangeProperty(dpy_, w.window, aNetWmIcon_, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(d.data()), static_cast<int>(d.size()));
+    if (it != icons_.end()) PutIcon(w.window, it->second.data);
 }
 
 void X11Display::SetWindowIcon(HWND hwnd, const Surface& icon, const Surface* mask) {
     if (icon.width <= 0 || icon.height <= 0) return;
     Icon ic;
     ic.data.reserve(2 + static_cast<size_t>(icon.width) * icon.height);
-    ic.data.push_back(static_cast<unsigned long>(icon.width));
-    ic.data.push_back(static_cast<unsigned long>(icon.height));
+    ic.data.push_back(static_cast<uint32_t>(icon.width));
+    ic.data.push_back(static_cast<uint32_t>(icon.height));
     for (int y = 0; y < icon.height; ++y)
         for (int x = 0; x < icon.width; ++x) {
             bool clear = mask && mask->At(x, y) != 0;
-            ic.data.push_back(clear ? 0UL : (0xFF000000UL | (icon.At(x, y) & 0xFFFFFFUL)));
+            ic.data.push_back(clear ? 0u : (0xFF000000u | icon.At(x, y)));
         }
     icons_[hwnd] = std::move(ic);
     if (dead_) return;
@@ -42,22 +45,72 @@ void X11Display::SetWindowIcon(HWND hwnd, const Surface& icon, const Surface* ma
     Flush();
 }
 
+namespace {
+
+// Writes a row of pixels as opaque ARGB over `out`; true when that changed anything. Sixteen at
+// a time, in four vectors: the picture is converted each minute.
+bool PutOpaqueRow(const uint32_t* src, uint32_t* out, int n) {
+    using V4 = uint32_t __attribute__((vector_size(16)));
+    const V4 opaque = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
+    V4 diff{};
+    int i = 0;
+    auto four = [&](int at) {
+        V4 a, b;
+        std::memcpy(&a, src + at, sizeof a);
+        std::memcpy(&b, out + at, sizeof b);
+        a |= opaque;
+        diff |= a ^ b;
+        std::memcpy(out + at, &a, sizeof a);
+    };
+    for (; i + 16 <= n; i += 16) {
+        four(i);
+        four(i + 4);
+        four(i + 8);
+        four(i + 12);
+    }
+    for (; i + 4 <= n; i += 4)
+        four(i);
+    uint32_t rest = 0;
+    for (; i < n; ++i) {
+        uint32_t v = src[i] | 0xFF000000u;
+        rest |= v ^ out[i];
+        out[i] = v;
+    }
+    return (diff[0] | diff[1] | diff[2] | diff[3] | rest) != 0;
+}
+
+} // namespace
+
 // The picture the program paints into its icon (the date and time, each minute) becomes the
-// taskbar's icon while the window is minimised through the manager.
-void X11Display::UpdateLiveIcon(XWin& w, const Surface& s) {
-    RECT r = RectIntersection(w.info.iconPicture, RECT{0, 0, s.width, s.height});
-    if (RectIsEmpty(r)) return;
-    std::vector<unsigned long> data;
-    data.reserve(2 + static_cast<size_t>(r.right - r.left) * (r.bottom - r.top));
-    data.push_back(static_cast<unsigned long>(r.right - r.left));
-    data.push_back(static_cast<unsigned long>(r.bottom - r.top));
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            data.push_back(0xFF000000UL | (s.At(x, y) & 0xFFFFFFUL));
-    if (data == w.liveIcon) return;
-    w.liveIcon = std::move(data);
-    SetIconProperty(w);
-    Flush();
+// taskbar's icon while the window is minimised through the manager: its dirty part converted in
+// place, and the property set again only when that changed a pixel.
+void X11Display::UpdateLiveIcon(XWin& w, const Surface& s, const Region& dirty) {
+    RECT pic = RectIntersection(w.info.iconPicture, RECT{0, 0, s.width, s.height});
+    if (RectIsEmpty(pic)) return;
+    const int pw = pic.right - pic.left, ph = pic.bottom - pic.top;
+    std::vector<uint32_t>& d = w.liveIcon;
+    const bool fresh = d.size() != 2 + static_cast<size_t>(pw) * ph ||
+                       d[0] != static_cast<uint32_t>(pw) || d[1] != static_cast<uint32_t>(ph);
+    if (fresh) {
+        d.assign(2 + static_cast<size_t>(pw) * ph, 0);
+        d[0] = static_cast<uint32_t>(pw);
+        d[1] = static_cast<uint32_t>(ph);
+    }
+    bool changed = false;
+    auto convert = [&](const RECT& r) {
+        for (int y = r.top; y < r.bottom; ++y)
+            changed |= PutOpaqueRow(s.Row(y) + r.left,
+                                    d.data() + 2 + static_cast<size_t>(y - pic.top) * pw +
+                                        (r.left - pic.left),
+                                    r.right - r.left);
+    };
+    if (fresh) {
+        convert(pic);
+    } else {
+        for (const RECT& r : dirty.Rects())
+            if (RECT c = RectIntersection(r, pic); !RectIsEmpty(c)) convert(c);
+    }
+    if (changed) SetIconProperty(w);
 }
 
 // Without a manager the icon window is cut to its picture and its title: the cell's desktop

@@ -53,7 +53,7 @@ struct XWin {
     bool throughWm = false;   // minimised through the window manager: info.kind is DWK_ICON
     bool quietMap = false;    // mapped without the keyboard: input is asked for again at MapNotify
     bool wmMaximized = false; // the manager's _NET_WM_STATE says maximised
-    std::vector<unsigned long> liveIcon; // _NET_WM_ICON painted while minimised through the manager
+    std::vector<uint32_t> liveIcon; // _NET_WM_ICON painted while minimised through the manager
     std::vector<RECT> shapedAs;          // without a manager: the icon window's shape
     // Scaled pixels, window-sized, in the server's format.
     XImage* image = nullptr;
@@ -122,7 +122,8 @@ class X11Display final : public X11DisplayBackend {
     void Remember(XWin& w, const DisplayWindowInfo& info);
     void MapWindow(XWin& w, bool activate);
     // Icons (x11_icons.cpp).
-    void UpdateLiveIcon(XWin& w, const Surface& s);
+    void UpdateLiveIcon(XWin& w, const Surface& s, const Region& dirty);
+    void PutIcon(Window window, const std::vector<uint32_t>& data);
     void ShapeIcon(XWin& w, const Surface& s);
     // The window manager (x11_wm.cpp).
     void IconifyThroughWm(XWin& w);
@@ -221,7 +222,7 @@ class X11Display final : public X11DisplayBackend {
     Time lastUserTime_ = 0;       // the server time of the user's last press on one of our windows
     bool haveShape_ = false;      // the X Shape extension
     struct Icon {
-        std::vector<unsigned long> data; // _NET_WM_ICON: width, height, ARGB
+        std::vector<uint32_t> data; // _NET_WM_ICON: width, height, ARGB
     };
     std::map<uint16_t, Icon> icons_;
 

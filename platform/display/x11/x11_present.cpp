@@ -265,7 +265,7 @@ void X11Display::Present(HWND hwnd, const Surface& pixels, const Region& dirty) 
     XWin& w = Get(hwnd);
     if (pixels.width <= 0 || pixels.height <= 0) return;
     if (w.throughWm) { // minimised through the manager: the picture goes to the taskbar
-        UpdateLiveIcon(w, pixels);
+        UpdateLiveIcon(w, pixels, dirty);
         return;
     }
     RECT all{0, 0, pixels.width, pixels.height};

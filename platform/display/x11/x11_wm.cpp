@@ -155,6 +155,7 @@ void X11Display::IconifyThroughWm(XWin& w) {
 // restore is the user's through the manager).
 void X11Display::RestoreThroughWm(XWin& w) {
     w.throughWm = false;
+    w.liveIcon.clear(); // painted whole again at the next minimise
     SetIconProperty(w);
     if (w.wmState == NormalState && w.askedState != IconicState) return;
     MapWindow(w, w.info.activate);
