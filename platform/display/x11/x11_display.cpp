@@ -415,6 +415,9 @@ bool X11Display::WaitEvents(int timeoutMs) {
         if (NextRequest(dpy_) != flushedRequest_) {
             Flush();
             if (QLength(dpy_) > 0) continue; // read by the flush
+        } else if (xcbUnflushed_) {
+            xcb_flush(XGetXCBConnection(dpy_)); // writes only
+            xcbUnflushed_ = false;
         }
         if (timeoutMs == 0 && polled) break;
         int wait = timeoutMs < 0 || timed ? -1

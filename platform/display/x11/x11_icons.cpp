@@ -17,7 +17,7 @@ void X11Display::PutIcon(Window window, const std::vector<uint32_t>& data) {
     xcb_change_property(XGetXCBConnection(dpy_), XCB_PROP_MODE_REPLACE,
                         static_cast<xcb_window_t>(window), static_cast<xcb_atom_t>(aNetWmIcon_),
                         XCB_ATOM_CARDINAL, 32, static_cast<uint32_t>(data.size()), data.data());
-    flushedRequest_ = 0; // Xlib's request count does not see XCB's request
+    xcbUnflushed_ = true;
 }
 
 void X11Display::SetIconProperty(XWin& w) {
@@ -47,68 +47,58 @@ void X11Display::SetWindowIcon(HWND hwnd, const Surface& icon, const Surface* ma
 
 namespace {
 
-// Writes a row of pixels as opaque ARGB over `out`; true when that changed anything. Sixteen at
-// a time, in four vectors: the picture is converted each minute.
-bool PutOpaqueRow(const uint32_t* src, uint32_t* out, int n) {
+// Writes a row of pixels as opaque ARGB, four at a time (vectors of the compiler's).
+void OpaqueRow(const uint32_t* src, uint32_t* out, int n) {
     using V4 = uint32_t __attribute__((vector_size(16)));
     const V4 opaque = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
-    V4 diff{};
     int i = 0;
-    auto four = [&](int at) {
-        V4 a, b;
-        std::memcpy(&a, src + at, sizeof a);
-        std::memcpy(&b, out + at, sizeof b);
+    for (; i + 4 <= n; i += 4) {
+        V4 a;
+        std::memcpy(&a, src + i, sizeof a);
         a |= opaque;
-        diff |= a ^ b;
-        std::memcpy(out + at, &a, sizeof a);
-    };
-    for (; i + 16 <= n; i += 16) {
-        four(i);
-        four(i + 4);
-        four(i + 8);
-        four(i + 12);
+        std::memcpy(out + i, &a, sizeof a);
     }
-    for (; i + 4 <= n; i += 4)
-        four(i);
-    uint32_t rest = 0;
-    for (; i < n; ++i) {
-        uint32_t v = src[i] | 0xFF000000u;
-        rest |= v ^ out[i];
-        out[i] = v;
-    }
-    return (diff[0] | diff[1] | diff[2] | diff[3] | rest) != 0;
+    for (; i < n; ++i)
+        out[i] = src[i] | 0xFF000000u;
 }
 
 } // namespace
 
 // The picture the program paints into its icon (the date and time, each minute) becomes the
-// taskbar's icon while the window is minimised through the manager: its dirty part converted in
-// place, and the property set again only when that changed a pixel.
+// taskbar's icon while the window is minimised through the manager. The picture's pixels as last
+// sent are kept: a dirty row is compared with them, and only a row that changed is converted into
+// the property, which is set again only when one did.
 void X11Display::UpdateLiveIcon(XWin& w, const Surface& s, const Region& dirty) {
     RECT pic = RectIntersection(w.info.iconPicture, RECT{0, 0, s.width, s.height});
     if (RectIsEmpty(pic)) return;
     const int pw = pic.right - pic.left, ph = pic.bottom - pic.top;
+    const size_t n = static_cast<size_t>(pw) * ph;
     std::vector<uint32_t>& d = w.liveIcon;
-    const bool fresh = d.size() != 2 + static_cast<size_t>(pw) * ph ||
-                       d[0] != static_cast<uint32_t>(pw) || d[1] != static_cast<uint32_t>(ph);
+    const bool fresh =
+        d.size() != 2 + n || d[0] != static_cast<uint32_t>(pw) || d[1] != static_cast<uint32_t>(ph);
     if (fresh) {
-        d.assign(2 + static_cast<size_t>(pw) * ph, 0);
+        d.assign(2 + n, 0);
         d[0] = static_cast<uint32_t>(pw);
         d[1] = static_cast<uint32_t>(ph);
+        w.livePicture.assign(n, 0);
     }
     bool changed = false;
-    auto convert = [&](const RECT& r) {
-        for (int y = r.top; y < r.bottom; ++y)
-            changed |= PutOpaqueRow(s.Row(y) + r.left,
-                                    d.data() + 2 + static_cast<size_t>(y - pic.top) * pw +
-                                        (r.left - pic.left),
-                                    r.right - r.left);
+    auto take = [&](const RECT& r) {
+        const size_t bytes = static_cast<size_t>(r.right - r.left) * 4;
+        for (int y = r.top; y < r.bottom; ++y) {
+            const size_t at = static_cast<size_t>(y - pic.top) * pw + (r.left - pic.left);
+            const uint32_t* src = s.Row(y) + r.left;
+            if (!fresh && std::memcmp(src, w.livePicture.data() + at, bytes) == 0) continue;
+            std::memcpy(w.livePicture.data() + at, src, bytes);
+            OpaqueRow(src, d.data() + 2 + at, r.right - r.left);
+            changed = true;
+        }
     };
     if (fresh) {
-        convert(pic);
+        take(pic);
     } else {
         for (const RECT& r : dirty.Rects())
-            if (RECT c = RectIntersection(r, pic); !RectIsEmpty(c)) convert(c);
+            if (RECT c = RectIntersection(r, pic); !RectIsEmpty(c)) take(c);
     }
     if (changed) SetIconProperty(w);
 }

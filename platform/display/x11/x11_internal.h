@@ -53,8 +53,9 @@ struct XWin {
     bool throughWm = false;   // minimised through the window manager: info.kind is DWK_ICON
     bool quietMap = false;    // mapped without the keyboard: input is asked for again at MapNotify
     bool wmMaximized = false; // the manager's _NET_WM_STATE says maximised
-    std::vector<uint32_t> liveIcon; // _NET_WM_ICON painted while minimised through the manager
-    std::vector<RECT> shapedAs;          // without a manager: the icon window's shape
+    std::vector<uint32_t> liveIcon;    // _NET_WM_ICON painted while minimised through the manager
+    std::vector<uint32_t> livePicture; // the picture's pixels in it, as painted
+    std::vector<RECT> shapedAs;        // without a manager: the icon window's shape
     // Scaled pixels, window-sized, in the server's format.
     XImage* image = nullptr;
     XShmSegmentInfo shm{};
@@ -179,8 +180,9 @@ class X11Display final : public X11DisplayBackend {
     // Sends what Xlib has buffered. Each flush also reads the socket, so the wait flushes only
     // when a request was made since the last one.
     void Flush() {
-        XFlush(dpy_);
+        XFlush(dpy_); // (XCB's requests too: Xlib takes the socket back from XCB first)
         flushedRequest_ = NextRequest(dpy_);
+        xcbUnflushed_ = false;
     }
     int ToPlatformX(const XWin& w, int x) const {
         return w.info.screenRect.left + FloorDiv(x, scale_);
@@ -213,6 +215,8 @@ class X11Display final : public X11DisplayBackend {
     DisplayInput* sink_ = nullptr; // null: USER's (DisplayUserInput)
     unsigned long delivered_ = 0;
     unsigned long flushedRequest_ = 0;
+    bool xcbUnflushed_ = false; // requests made through XCB since the last flush
+    std::vector<char> putRows_; // a small rectangle's rows, gathered for XCB
     std::map<uint16_t, std::unique_ptr<XWin>> wins_;
     std::map<int, Cursor> cursors_;
     int cursorId_ = 32512;

@@ -207,9 +207,30 @@ void X11Display::PutRect(XWin& w, const RECT& r) {
     if (w.borrowed)
         w.image->data = const_cast<char*>(reinterpret_cast<const char*>(
             w.source->pixels.data())); // where the surface's pixels are now
-    if (w.useShm && static_cast<size_t>(width) * height * 4 >= kShmMinBytes) {
+    const size_t bytes = static_cast<size_t>(width) * height * 4;
+    if (w.useShm && bytes >= kShmMinBytes) {
         XShmPutImage(dpy_, w.window, gc, w.image, x, y, x, y, width, height, True);
         ++w.shmPending;
+    } else if (bytes < kShmMinBytes && w.image->bits_per_pixel == 32) {
+        // A small rectangle (a clock's digit) goes through XCB: its rows gathered here, one
+        // request, and no flush of Xlib's (which reads the socket too) in the wait after it.
+        const XImage* img = w.image;
+        const size_t row = static_cast<size_t>(width) * 4;
+        const char* first = img->data + static_cast<size_t>(y) * img->bytes_per_line + x * 4;
+        const char* data = first;
+        if (row != static_cast<size_t>(img->bytes_per_line) && height > 1) {
+            if (putRows_.size() < bytes) putRows_.resize(bytes);
+            for (unsigned i = 0; i < height; ++i)
+                std::memcpy(putRows_.data() + i * row, first + i * img->bytes_per_line, row);
+            data = putRows_.data();
+        }
+        xcb_put_image(
+            XGetXCBConnection(dpy_), XCB_IMAGE_FORMAT_Z_PIXMAP,
+            static_cast<xcb_drawable_t>(w.window), static_cast<xcb_gcontext_t>(XGContextFromGC(gc)),
+            static_cast<uint16_t>(width), static_cast<uint16_t>(height), static_cast<int16_t>(x),
+            static_cast<int16_t>(y), 0, static_cast<uint8_t>(depth_), static_cast<uint32_t>(bytes),
+            reinterpret_cast<const uint8_t*>(data));
+        xcbUnflushed_ = true;
     } else {
         XPutImage(dpy_, w.window, gc, w.image, x, y, x, y, width, height);
     }
