@@ -1,10 +1,11 @@
 // The X11 display backend.
 //
 // Every shown top-level platform window is one X window at the platform's place and size (times
-// the picture scale). The pixels live in one persistent XImage per window (shared memory where the
-// server allows it): Present copies the changed rectangles into it and sends only those; Expose
-// repaints from it without asking the program. Input goes to USER's DisplayInput (display.h), or
-// to a test's sink.
+// the picture scale). Its pixels are sent from the window's surface itself where the server takes
+// them as they are, else from one persistent XImage per window (shared memory where the server
+// allows it); Present sends only the changed rectangles, Expose repaints without asking the
+// program. Small rectangles go through XCB (x11_present.cpp). Input goes to USER's DisplayInput
+// (display.h), or to a test's sink.
 //
 // Map of the files of this folder:
 //   x11_display.cpp  (this file) start-up (Init), the screen, the work area and whether a window
@@ -376,8 +377,9 @@ void X11Display::EndSessionOnce() {
 }
 
 // Each pass: Xlib's queue, then one flush if anything was asked since the last (Xlib reads the
-// socket as it flushes, so its queue is looked at again), then poll; otherwise the socket is read
-// only when poll finds it readable. A tick that sent one image costs one flush and one poll.
+// socket as it flushes, so its queue is looked at again; what went through XCB alone is only
+// written), then poll; otherwise the socket is read only when poll finds it readable. A tick that
+// sent one digit costs one write and one poll.
 bool X11Display::WaitEvents(int timeoutMs) {
     if (dead_) {
         EndSessionOnce();
