@@ -90,7 +90,8 @@ class DisplayBackend {
     virtual void WindowUpdate(const DisplayWindowInfo& info) = 0;
     virtual void WindowHide(HWND hwnd) = 0;
     virtual void WindowDestroy(HWND hwnd) = 0;
-    // The pixels of a shown window changed inside `dirty` (window coordinates).
+    // The pixels of a shown window changed inside `dirty` (window coordinates). A backend may keep
+    // what it sends until the next WaitEvents, which every presentation is followed by.
     virtual void Present(HWND hwnd, const Surface& pixels, const Region& dirty) = 0;
 
     // The program's icon for the desktop's taskbar and switcher (hwnd 0: every window without one

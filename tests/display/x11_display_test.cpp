@@ -339,6 +339,36 @@ TEST_F(X11DisplayTest, KeysArriveAsVirtualKeysAndCharacters) {
     EXPECT_FALSE(sink_.Has("key down 116 ''"));
 }
 
+// Input that arrives while the program is busy is read by Xlib before the program waits again
+// (here by a round trip, as any reply the program waits for does): the wait hands it over at
+// once, not when the socket next has something or the tick comes; so is an exposure.
+TEST_F(X11DisplayTest, EventsReadBeforeTheWaitAreHandledAtOnce) {
+    Open(1);
+    display_->WindowShow(Info(1, DWK_MAIN, RECT{0, 0, 100, 100}));
+    Surface s(100, 100, 0x123456);
+    display_->Present(1, s, Region(RECT{0, 0, 100, 100}));
+    ASSERT_TRUE(PumpUntil([&] { return sink_.Has("activate 1"); }));
+    Settle();
+    ASSERT_EQ(server_.Run("xdotool key a"), 0);
+    display_->Sync(); // the key is read off the socket here, while nothing handles events
+    long start = XvfbNowMs();
+    display_->WaitEvents(2000);
+    EXPECT_LT(XvfbNowMs() - start, 1000) << ::testing::PrintToString(sink_.calls);
+    EXPECT_TRUE(sink_.Has("key down 65 'a'")) << ::testing::PrintToString(sink_.calls);
+
+    Window xw = display_->XWindowOf(1);
+    GC gc = XCreateGC(probe_, xw, 0, nullptr);
+    XSetForeground(probe_, gc, 0xFF0000);
+    XFillRectangle(probe_, xw, gc, 0, 0, 100, 100);
+    XFreeGC(probe_, gc);
+    XClearArea(probe_, xw, 0, 0, 100, 100, True);
+    XSync(probe_, False);
+    display_->Sync(); // the exposure is read here
+    display_->WaitEvents(0);
+    display_->Sync();
+    EXPECT_EQ(ScreenPixel(50, 50), 0x123456u) << "repainted by the wait that found the exposure";
+}
+
 // A desktop's shortcut takes the Alt release (here the test's connection grabs the keyboard for
 // it): the next key still arrives without Alt, since the modifiers come from each event's state.
 TEST_F(X11DisplayTest, ModifiersComeFromEachEventNotFromACountOfPresses) {
@@ -645,6 +675,17 @@ class X11DisplayUnderWmTest : public X11DisplayTest {
             },
             ms);
     }
+    // Shows window 1 and minimises it to a 72 x 52 icon with a 32 x 32 picture, through the
+    // manager: its X window (0 when the manager did not see both requests).
+    Window ShowAndMinimise(DisplayWindowInfo* icon) {
+        display_->WindowShow(Info(1, DWK_MAIN, RECT{20, 20, 220, 170}));
+        if (!Serve([&] { return mapRequests.size() == 1; })) return 0;
+        *icon = Info(1, DWK_ICON, RECT{0, 428, 72, 480});
+        icon->iconPicture = RECT{20, 0, 52, 32};
+        display_->WindowUpdate(*icon);
+        if (!Serve([&] { return iconifyRequests.size() == 1; })) return 0;
+        return display_->XWindowOf(1);
+    }
     void SetWmState(Window w, long state) {
         long v[2] = {state, 0};
         Atom a = XInternAtom(probe_, "WM_STATE", False);
@@ -688,13 +729,9 @@ TEST_F(X11DisplayUnderWmTest, AShowWithoutActivationAsksTheManagerNotToFocus) {
 // iconic state is not taken for a new request; restored: mapped again, the manager's normal
 // state not taken for one either. The manager's own restore (a taskbar) is SC_RESTORE.
 TEST_F(X11DisplayUnderWmTest, MinimiseAndRestoreGoThroughTheManager) {
-    display_->WindowShow(Info(1, DWK_MAIN, RECT{20, 20, 220, 170}));
-    ASSERT_TRUE(Serve([&] { return mapRequests.size() == 1; }));
-    Window w = display_->XWindowOf(1);
-    DisplayWindowInfo icon = Info(1, DWK_ICON, RECT{0, 428, 72, 480});
-    icon.iconPicture = RECT{20, 0, 52, 32};
-    display_->WindowUpdate(icon);
-    ASSERT_TRUE(Serve([&] { return iconifyRequests.size() == 1; }));
+    DisplayWindowInfo icon;
+    Window w = ShowAndMinimise(&icon);
+    ASSERT_EQ(iconifyRequests.size(), 1u);
     EXPECT_EQ(iconifyRequests[0], w);
     EXPECT_EQ(display_->XWindowOf(1), w) << "the same X window";
     Surface picture(72, 52, 0x008080);
@@ -725,6 +762,58 @@ TEST_F(X11DisplayUnderWmTest, MinimiseAndRestoreGoThroughTheManager) {
     XMapWindow(probe_, w);
     SetWmState(w, NormalState);
     EXPECT_TRUE(Serve([&] { return sink_.Has("restore 1"); }));
+}
+
+// Minimised through the manager, the taskbar's icon is the live picture: it follows a part of
+// the picture painted again and the whole painted again, and a repaint that changes nothing
+// leaves the property alone (here deleted by the test, and not set again).
+TEST_F(X11DisplayUnderWmTest, TheLiveIconFollowsThePicture) {
+    DisplayWindowInfo icon;
+    Window w = ShowAndMinimise(&icon);
+    ASSERT_EQ(iconifyRequests.size(), 1u);
+    Surface picture(72, 52, 0x008080);
+    auto fill = [&](RECT r, uint32_t c) {
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                picture.Row(y)[x] = c;
+    };
+    // The picture's pixel (x, y) in _NET_WM_ICON (Xlib hands 32-bit items back in longs).
+    auto shown = [&](int x, int y) {
+        return static_cast<uint32_t>(Card(w, "_NET_WM_ICON", 2 + y * 32 + x));
+    };
+    const RECT all{0, 0, 72, 52};
+    fill(RECT{20, 0, 52, 32}, 0x0000FF);
+    display_->Present(1, picture, Region(all));
+    Settle();
+    EXPECT_EQ(Card(w, "_NET_WM_ICON", 0), 32);
+    EXPECT_EQ(Card(w, "_NET_WM_ICON", 1), 32);
+    EXPECT_EQ(shown(0, 0), 0xFF0000FFu);
+    EXPECT_EQ(shown(31, 20), 0xFF0000FFu);
+
+    fill(RECT{27, 5, 30, 6}, 0x00FF00); // a part, painted again on its own
+    display_->Present(1, picture, Region(RECT{26, 5, 31, 6}));
+    Settle();
+    EXPECT_EQ(shown(7, 5), 0xFF00FF00u);
+    EXPECT_EQ(shown(9, 5), 0xFF00FF00u);
+    EXPECT_EQ(shown(10, 5), 0xFF0000FFu);
+    EXPECT_EQ(shown(6, 5), 0xFF0000FFu);
+
+    fill(RECT{50, 20, 52, 21}, 0xFF0000); // the right edge, in a repaint of everything
+    display_->Present(1, picture, Region(all));
+    Settle();
+    EXPECT_EQ(shown(31, 20), 0xFFFF0000u);
+    EXPECT_EQ(shown(7, 5), 0xFF00FF00u);
+
+    XDeleteProperty(probe_, w, XInternAtom(probe_, "_NET_WM_ICON", False));
+    XSync(probe_, False);
+    display_->Present(1, picture, Region(all)); // nothing changed
+    Settle();
+    EXPECT_EQ(Card(w, "_NET_WM_ICON", 0), -1) << "not set again";
+    fill(RECT{20, 31, 52, 32}, 0x000000);
+    display_->Present(1, picture, Region(all));
+    Settle();
+    EXPECT_EQ(shown(0, 0), 0xFF0000FFu) << "set whole again";
+    EXPECT_EQ(shown(31, 20), 0xFFFF0000u);
 }
 
 // The manager's resize is USER's size request; its maximised state is USER's maximise.

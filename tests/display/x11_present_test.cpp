@@ -7,6 +7,9 @@
 
 #include <cstdio>
 
+#include <algorithm>
+#include <vector>
+
 #include <memory>
 #include <string>
 
@@ -48,6 +51,9 @@ class X11PresentTest : public ::testing::Test {
         info.screenRect = r;
         info.titleCp932 = "Mirevo";
         display_->WindowShow(info);
+        WaitViewable(h);
+    }
+    void WaitViewable(HWND h) {
         for (int i = 0; i < 100; ++i) {
             display_->Sync();
             display_->WaitEvents(10);
@@ -164,6 +170,102 @@ TEST_F(X11PresentTest, DirtyRectanglesAndExposuresAreSentFromTheSurface) {
     }
     EXPECT_EQ(ScreenPixel(10 + 150, 10 + 20), 0x0000FFu);
     EXPECT_EQ(ScreenPixel(10 + 3, 10 + 3), 0xC0C0C0u);
+}
+
+// An icon (a window small enough to keep a copy of what was sent) painted again whole, as the
+// clock repaints its icon each minute: the screen follows every change, wherever it lies in the
+// window, and a repaint that changed nothing sends nothing.
+TEST_F(X11PresentTest, ARepaintedIconSendsWhatChangedAndTheScreenFollows) {
+    const int w = 72, h = 52, x0 = 30, y0 = 40;
+    ShowAndWaitMapped(1, RECT{x0, y0, x0 + w, y0 + h});
+    Surface s(w, h, 0x008080);
+    display_->Present(1, s, Region(RECT{0, 0, w, h}));
+    display_->Sync();
+    struct Change {
+        const char* what;
+        std::vector<RECT> painted; // each filled with a colour of its own
+    };
+    const Change changes[] = {
+        {"the top left pixel", {{0, 0, 1, 1}}},
+        {"the bottom right pixel", {{w - 1, h - 1, w, h}}},
+        {"the top right and bottom left pixels", {{w - 1, 0, w, 1}, {0, h - 1, 1, h}}},
+        {"a middle cell, then rows further left and further right",
+         {{30, 10, 40, 12}, {5, 20, 6, 21}, {70, 30, 72, 31}}},
+        {"a wide row, then a narrow one inside it", {{2, 5, 70, 6}, {30, 45, 31, 46}}},
+        {"whole rows", {{0, 0, w, 3}, {0, 50, w, 52}}},
+    };
+    uint32_t colour = 0x100000;
+    for (const Change& c : changes) {
+        for (const RECT& r : c.painted) {
+            colour += 0x0A0B0C;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    s.Row(y)[x] = colour;
+        }
+        display_->Present(1, s, Region(RECT{0, 0, w, h})); // the whole icon painted again
+        display_->Sync();
+        XImage* img =
+            XGetImage(probe_, DefaultRootWindow(probe_), x0, y0, w, h, AllPlanes, ZPixmap);
+        ASSERT_NE(img, nullptr);
+        int bad = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if ((static_cast<uint32_t>(XGetPixel(img, x, y)) & 0xFFFFFF) != s.Row(y)[x]) ++bad;
+        XDestroyImage(img);
+        EXPECT_EQ(bad, 0) << c.what;
+    }
+    long before = BytesWritten();
+    display_->Present(1, s, Region(RECT{0, 0, w, h}));
+    display_->Sync();
+    EXPECT_LT(BytesWritten() - before, 64) << "an unchanged repaint: only the synchronisation";
+}
+
+// Without a window manager the icon window is cut to its picture and its title: the cut follows
+// a title that grows or shrinks, and a repaint that changes only the picture leaves it alone.
+TEST_F(X11PresentTest, AnOwnIconsShapeFollowsItsTitle) {
+    const int w = 72, h = 52;
+    ShowAndWaitMapped(1, RECT{0, 0, 200, 100});
+    DisplayWindowInfo icon{};
+    icon.hwnd = 1;
+    icon.kind = DWK_ICON;
+    icon.screenRect = RECT{0, 428, w, 428 + h};
+    icon.titleCp932 = "12:00";
+    icon.iconPicture = RECT{20, 0, 52, 32};
+    display_->WindowUpdate(icon);
+    WaitViewable(1);
+    Surface s(w, h, 0x008080);
+    auto paint = [&](int titleLeft, int titleRight, uint32_t picture) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                bool inPicture = x >= 20 && x < 52 && y < 32;
+                bool inTitle = y >= 38 && y < 46 && x >= titleLeft && x < titleRight;
+                s.Row(y)[x] = inPicture ? picture : inTitle ? 0x000000 : 0x008080;
+            }
+        display_->Present(1, s, Region(RECT{0, 0, w, h}));
+        display_->Sync();
+    };
+    auto shape = [&] {
+        int count = 0, ordering = 0;
+        XRectangle* r =
+            XShapeGetRectangles(probe_, display_->XWindowOf(1), ShapeBounding, &count, &ordering);
+        std::vector<std::string> out;
+        for (int i = 0; i < count; ++i)
+            out.push_back(std::to_string(r[i].x) + "," + std::to_string(r[i].y) + " " +
+                          std::to_string(r[i].width) + "x" + std::to_string(r[i].height));
+        if (r) XFree(r);
+        std::sort(out.begin(), out.end());
+        return ::testing::PrintToString(out);
+    };
+    paint(30, 42, 0x0000FF);
+    EXPECT_EQ(shape(), R"({ "20,0 32x32", "29,37 14x10" })");
+    paint(10, 62, 0x0000FF); // a longer title
+    EXPECT_EQ(shape(), R"({ "20,0 32x32", "9,37 54x10" })");
+    paint(10, 62, 0xFF0000); // a new picture, the same title
+    EXPECT_EQ(shape(), R"({ "20,0 32x32", "9,37 54x10" })");
+    EXPECT_EQ(ScreenPixel(30, 428 + 10), 0xFF0000u);
+    paint(33, 39, 0xFF0000); // a shorter title
+    EXPECT_EQ(shape(), R"({ "20,0 32x32", "32,37 8x10" })");
+    EXPECT_NE(ScreenPixel(20, 428 + 40), 0x008080u) << "cut away: the root shows";
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 // The X11 display backend.
 //
 // Every shown top-level platform window is one X window at the platform's place and size (times
-// the picture scale). The pixels live in one persistent XImage per window (shared memory where the
-// server allows it): Present copies the changed rectangles into it and sends only those; Expose
-// repaints from it without asking the program. Input goes to USER's DisplayInput (display.h), or
-// to a test's sink.
+// the picture scale). Its pixels are sent from the window's surface itself where the server takes
+// them as they are, else from one persistent XImage per window (shared memory where the server
+// allows it); Present sends only the changed rectangles, Expose repaints without asking the
+// program. Small rectangles go through XCB (x11_present.cpp). Input goes to USER's DisplayInput
+// (display.h), or to a test's sink.
 //
 // Map of the files of this folder:
 //   x11_display.cpp  (this file) start-up (Init), the screen, the work area and whether a window
@@ -358,8 +359,10 @@ void X11Display::SetCursorShape(int cursorId) {
 
 // ---- Waiting for events -------------------------------------------------------------------------
 
-void X11Display::DrainEvents() {
-    while (!dead_ && XPending(dpy_) > 0) {
+// Handles what Xlib already holds, without reading the socket: the events it read while the
+// program waited for a reply, or while it flushed.
+void X11Display::DrainQueued() {
+    while (!dead_ && QLength(dpy_) > 0) {
         XEvent ev;
         XNextEvent(dpy_, &ev);
         if (dead_) break;
@@ -373,6 +376,10 @@ void X11Display::EndSessionOnce() {
     Sink()->EndSession();
 }
 
+// Each pass: Xlib's queue, then one flush if anything was asked since the last (Xlib reads the
+// socket as it flushes, so its queue is looked at again; what went through XCB alone is only
+// written), then poll; otherwise the socket is read only when poll finds it readable. A tick that
+// sent one digit costs one write and one poll.
 bool X11Display::WaitEvents(int timeoutMs) {
     if (dead_) {
         EndSessionOnce();
@@ -383,16 +390,17 @@ bool X11Display::WaitEvents(int timeoutMs) {
     // Events that reach nobody (our own images' completions, other clients' properties) do not
     // end the wait: only input, desktop requests and the timeout do.
     const unsigned long before = delivered_;
-    const long deadline = timeoutMs > 0 ? NowMs() + timeoutMs : 0;
-    std::vector<HWND> unfocused;
-    unfocused.swap(unfocused_);
-    for (HWND h : unfocused) {
-        XWin* w = Find(h);
-        if (w && w->window && w->mapped && focused_ != w->window) Sink()->Activate(h, false);
+    if (!unfocused_.empty()) {
+        std::vector<HWND> unfocused;
+        unfocused.swap(unfocused_);
+        for (HWND h : unfocused) {
+            XWin* w = Find(h);
+            if (w && w->window && w->mapped && focused_ != w->window) Sink()->Activate(h, false);
+        }
     }
-    DrainEvents();
     if (timeoutMs > 0 && timerFd_ < 0) timerFd_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
     const bool timed = timeoutMs > 0 && timerFd_ >= 0;
+    const long deadline = timeoutMs > 0 && !timed ? NowMs() + timeoutMs : 0;
     if (timed) { // (setting the timer also forgets an expiry a wait ended before)
         itimerspec due{};
         due.it_value.tv_sec = timeoutMs / 1000;
@@ -402,28 +410,38 @@ bool X11Display::WaitEvents(int timeoutMs) {
     pollfd fds[3] = {{ConnectionNumber(dpy_), POLLIN, 0},
                      {timed ? timerFd_ : -1, POLLIN, 0},
                      {g_signalPipe[0], POLLIN, 0}};
-    while (delivered_ == before && !dead_) {
+    bool polled = false;
+    for (;;) {
+        DrainQueued();
+        if (delivered_ != before || dead_) break;
+        if (NextRequest(dpy_) != flushedRequest_) {
+            Flush();
+            if (QLength(dpy_) > 0) continue; // read by the flush
+        } else if (xcbUnflushed_) {
+            xcb_flush(XGetXCBConnection(dpy_)); // writes only
+            xcbUnflushed_ = false;
+        }
+        if (timeoutMs == 0 && polled) break;
         int wait = timeoutMs < 0 || timed ? -1
                    : timeoutMs == 0       ? 0
                                           : static_cast<int>(deadline - NowMs());
         if (timeoutMs > 0 && !timed && wait <= 0) break;
-        if (NextRequest(dpy_) != flushedRequest_) Flush();
         int r = poll(fds, 3, wait);
+        polled = true;
         if (r < 0 && errno == EINTR) continue; // the signal's byte is in the pipe by now
-        if (r <= 0) break;
-        if (fds[1].revents & POLLIN) break; // the timeout
+        if (r < 0 || (r == 0 && timeoutMs != 0)) break;
         if (fds[2].revents & POLLIN) {
             char buf[16];
             while (read(g_signalPipe[0], buf, sizeof buf) > 0) {
             }
             EndSessionOnce();
         }
-        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-            // Reading finds a closed connection too (the IO error marks us dead).
-            XEventsQueued(dpy_, QueuedAfterReading);
-            DrainEvents();
+        // Reading finds a closed connection too (the IO error marks us dead).
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) XEventsQueued(dpy_, QueuedAfterReading);
+        if (fds[1].revents & POLLIN) { // the timeout, after what arrived with it
+            DrainQueued();
+            break;
         }
-        if (timeoutMs == 0) break;
     }
     if (dead_) {
         EndSessionOnce();

@@ -16,8 +16,9 @@ class X11DisplayBackend : public DisplayBackend {
 };
 
 // Opens the X display (null name: $DISPLAY). scale 0 decides: 2 on screens of more than about
-// 192 dots per inch, else 1 (the entry reads MIREVO_SCALE). Null with *error set when the display cannot be
-// opened. Also takes SIGTERM, SIGINT and SIGHUP, which end the session through WaitEvents.
+// 192 dots per inch, else 1 (the entry reads MIREVO_SCALE). Null with *error set when the display
+// cannot be opened. Also takes SIGTERM, SIGINT and SIGHUP, which end the session through
+// WaitEvents.
 DisplayBackend* CreateX11Display(const char* displayName, int scale, std::string* error);
 inline X11DisplayBackend* AsX11Display(DisplayBackend* d) {
     return dynamic_cast<X11DisplayBackend*>(d);

@@ -99,7 +99,7 @@ void X11Display::OnButton(XEvent& ev) {
 
 void X11Display::OnMotion(XEvent& ev) {
     // Only the latest position of a burst matters.
-    while (XEventsQueued(dpy_, QueuedAlready) > 0) {
+    while (QLength(dpy_) > 0) {
         XEvent next;
         XPeekEvent(dpy_, &next);
         if (next.type != MotionNotify) break;

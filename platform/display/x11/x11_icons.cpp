@@ -6,34 +6,37 @@
 #include "display/x11/x11_internal.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace x11 {
 
+// _NET_WM_ICON goes through XCB: its items are 32-bit on the wire, and Xlib would take them as
+// longs and copy each out of one (5,000 instructions for the live picture each minute). XCB hands
+// Xlib's buffered requests on first, so the order of requests holds; the next wait flushes.
+void X11Display::PutIcon(Window window, const std::vector<uint32_t>& data) {
+    xcb_change_property(XGetXCBConnection(dpy_), XCB_PROP_MODE_REPLACE,
+                        static_cast<xcb_window_t>(window), static_cast<xcb_atom_t>(aNetWmIcon_),
+                        XCB_ATOM_CARDINAL, 32, static_cast<uint32_t>(data.size()), data.data());
+    xcbUnflushed_ = true;
+}
+
 void X11Display::SetIconProperty(XWin& w) {
-    if (w.throughWm && !w.liveIcon.empty()) {
-        XChangeProperty(dpy_, w.window, aNetWmIcon_, XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(w.liveIcon.data()),
-                        static_cast<int>(w.liveIcon.size()));
-        return;
-    }
+    if (w.throughWm && !w.liveIcon.empty()) return PutIcon(w.window, w.liveIcon);
     auto it = icons_.find(w.hwnd);
     if (it == icons_.end()) it = icons_.find(0);
-    if (it == icons_.end()) return;
-    const auto& d = it->second.data;
-    XChangeProperty(dpy_, w.window, aNetWmIcon_, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(d.data()), static_cast<int>(d.size()));
+    if (it != icons_.end()) PutIcon(w.window, it->second.data);
 }
 
 void X11Display::SetWindowIcon(HWND hwnd, const Surface& icon, const Surface* mask) {
     if (icon.width <= 0 || icon.height <= 0) return;
     Icon ic;
     ic.data.reserve(2 + static_cast<size_t>(icon.width) * icon.height);
-    ic.data.push_back(static_cast<unsigned long>(icon.width));
-    ic.data.push_back(static_cast<unsigned long>(icon.height));
+    ic.data.push_back(static_cast<uint32_t>(icon.width));
+    ic.data.push_back(static_cast<uint32_t>(icon.height));
     for (int y = 0; y < icon.height; ++y)
         for (int x = 0; x < icon.width; ++x) {
             bool clear = mask && mask->At(x, y) != 0;
-            ic.data.push_back(clear ? 0UL : (0xFF000000UL | (icon.At(x, y) & 0xFFFFFFUL)));
+            ic.data.push_back(clear ? 0u : (0xFF000000u | icon.At(x, y)));
         }
     icons_[hwnd] = std::move(ic);
     if (dead_) return;
@@ -42,22 +45,62 @@ void X11Display::SetWindowIcon(HWND hwnd, const Surface& icon, const Surface* ma
     Flush();
 }
 
+namespace {
+
+// Writes a row of pixels as opaque ARGB, four at a time (vectors of the compiler's).
+void OpaqueRow(const uint32_t* src, uint32_t* out, int n) {
+    using V4 = uint32_t __attribute__((vector_size(16)));
+    const V4 opaque = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        V4 a;
+        std::memcpy(&a, src + i, sizeof a);
+        a |= opaque;
+        std::memcpy(out + i, &a, sizeof a);
+    }
+    for (; i < n; ++i)
+        out[i] = src[i] | 0xFF000000u;
+}
+
+} // namespace
+
 // The picture the program paints into its icon (the date and time, each minute) becomes the
-// taskbar's icon while the window is minimised through the manager.
-void X11Display::UpdateLiveIcon(XWin& w, const Surface& s) {
-    RECT r = RectIntersection(w.info.iconPicture, RECT{0, 0, s.width, s.height});
-    if (RectIsEmpty(r)) return;
-    std::vector<unsigned long> data;
-    data.reserve(2 + static_cast<size_t>(r.right - r.left) * (r.bottom - r.top));
-    data.push_back(static_cast<unsigned long>(r.right - r.left));
-    data.push_back(static_cast<unsigned long>(r.bottom - r.top));
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            data.push_back(0xFF000000UL | (s.At(x, y) & 0xFFFFFFUL));
-    if (data == w.liveIcon) return;
-    w.liveIcon = std::move(data);
-    SetIconProperty(w);
-    Flush();
+// taskbar's icon while the window is minimised through the manager. The picture's pixels as last
+// sent are kept: a dirty row is compared with them, and only a row that changed is converted into
+// the property, which is set again only when one did.
+void X11Display::UpdateLiveIcon(XWin& w, const Surface& s, const Region& dirty) {
+    RECT pic = RectIntersection(w.info.iconPicture, RECT{0, 0, s.width, s.height});
+    if (RectIsEmpty(pic)) return;
+    const int pw = pic.right - pic.left, ph = pic.bottom - pic.top;
+    const size_t n = static_cast<size_t>(pw) * ph;
+    std::vector<uint32_t>& d = w.liveIcon;
+    const bool fresh =
+        d.size() != 2 + n || d[0] != static_cast<uint32_t>(pw) || d[1] != static_cast<uint32_t>(ph);
+    if (fresh) {
+        d.assign(2 + n, 0);
+        d[0] = static_cast<uint32_t>(pw);
+        d[1] = static_cast<uint32_t>(ph);
+        w.livePicture.assign(n, 0);
+    }
+    bool changed = false;
+    auto take = [&](const RECT& r) {
+        const size_t bytes = static_cast<size_t>(r.right - r.left) * 4;
+        for (int y = r.top; y < r.bottom; ++y) {
+            const size_t at = static_cast<size_t>(y - pic.top) * pw + (r.left - pic.left);
+            const uint32_t* src = s.Row(y) + r.left;
+            if (!fresh && std::memcmp(src, w.livePicture.data() + at, bytes) == 0) continue;
+            std::memcpy(w.livePicture.data() + at, src, bytes);
+            OpaqueRow(src, d.data() + 2 + at, r.right - r.left);
+            changed = true;
+        }
+    };
+    if (fresh) {
+        take(pic);
+    } else {
+        for (const RECT& r : dirty.Rects())
+            if (RECT c = RectIntersection(r, pic); !RectIsEmpty(c)) take(c);
+    }
+    if (changed) SetIconProperty(w);
 }
 
 // Without a manager the icon window is cut to its picture and its title: the cell's desktop
@@ -65,37 +108,42 @@ void X11Display::UpdateLiveIcon(XWin& w, const Surface& s) {
 void X11Display::ShapeIcon(XWin& w, const Surface& s) {
     if (!haveShape_ || s.width <= 0 || s.height <= 0) return;
     RECT pic = RectIntersection(w.info.iconPicture, RECT{0, 0, s.width, s.height});
-    std::vector<RECT> keep;
-    if (!RectIsEmpty(pic)) keep.push_back(pic);
+    RECT keep[2];
+    size_t count = 0;
+    if (!RectIsEmpty(pic)) keep[count++] = pic;
     // The title: what differs from the desktop colour below the picture, a pixel around it.
     int below = RectIsEmpty(pic) ? 0 : pic.bottom;
     if (below < s.height) {
-        uint32_t desk = s.At(0, below);
+        const uint32_t desk = s.Row(below)[0];
         RECT t{s.width, s.height, 0, 0};
-        for (int y = below; y < s.height; ++y)
-            for (int x = 0; x < s.width; ++x)
-                if (s.At(x, y) != desk) {
-                    t.left = std::min<int>(t.left, x);
-                    t.right = std::max<int>(t.right, x + 1);
-                    t.top = std::min<int>(t.top, y);
-                    t.bottom = y + 1;
-                }
+        for (int y = below; y < s.height; ++y) {
+            const uint32_t* row = s.Row(y);
+            int x0 = 0, x1 = s.width;
+            while (x0 < x1 && row[x0] == desk)
+                ++x0;
+            if (x0 == x1) continue;
+            while (row[x1 - 1] == desk)
+                --x1;
+            t.left = std::min<int>(t.left, x0);
+            t.right = std::max<int>(t.right, x1);
+            t.top = std::min<int>(t.top, y);
+            t.bottom = y + 1;
+        }
         if (t.left < t.right)
-            keep.push_back(RectIntersection(RECT{t.left - 1, t.top - 1, t.right + 1, t.bottom + 1},
-                                            RECT{0, 0, s.width, s.height}));
+            keep[count++] = RectIntersection(RECT{t.left - 1, t.top - 1, t.right + 1, t.bottom + 1},
+                                             RECT{0, 0, s.width, s.height});
     }
-    if (keep.size() == w.shapedAs.size() &&
-        std::equal(keep.begin(), keep.end(), w.shapedAs.begin(), SameRect))
+    if (count == w.shapedAs.size() && std::equal(keep, keep + count, w.shapedAs.begin(), SameRect))
         return;
-    w.shapedAs = keep;
-    std::vector<XRectangle> xr;
-    for (const RECT& r : keep)
-        xr.push_back(XRectangle{static_cast<short>(r.left * scale_),
-                                static_cast<short>(r.top * scale_),
-                                static_cast<unsigned short>((r.right - r.left) * scale_),
-                                static_cast<unsigned short>((r.bottom - r.top) * scale_)});
-    XShapeCombineRectangles(dpy_, w.window, ShapeBounding, 0, 0, xr.data(),
-                            static_cast<int>(xr.size()), ShapeSet, Unsorted);
+    w.shapedAs.assign(keep, keep + count);
+    XRectangle xr[2];
+    for (size_t i = 0; i < count; ++i)
+        xr[i] = XRectangle{static_cast<short>(keep[i].left * scale_),
+                           static_cast<short>(keep[i].top * scale_),
+                           static_cast<unsigned short>((keep[i].right - keep[i].left) * scale_),
+                           static_cast<unsigned short>((keep[i].bottom - keep[i].top) * scale_)};
+    XShapeCombineRectangles(dpy_, w.window, ShapeBounding, 0, 0, xr, static_cast<int>(count),
+                            ShapeSet, Unsorted);
 }
 
 } // namespace x11

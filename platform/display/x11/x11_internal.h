@@ -53,8 +53,9 @@ struct XWin {
     bool throughWm = false;   // minimised through the window manager: info.kind is DWK_ICON
     bool quietMap = false;    // mapped without the keyboard: input is asked for again at MapNotify
     bool wmMaximized = false; // the manager's _NET_WM_STATE says maximised
-    std::vector<unsigned long> liveIcon; // _NET_WM_ICON painted while minimised through the manager
-    std::vector<RECT> shapedAs;          // without a manager: the icon window's shape
+    std::vector<uint32_t> liveIcon;    // _NET_WM_ICON painted while minimised through the manager
+    std::vector<uint32_t> livePicture; // the picture's pixels in it, as painted
+    std::vector<RECT> shapedAs;        // without a manager: the icon window's shape
     // Scaled pixels, window-sized, in the server's format.
     XImage* image = nullptr;
     XShmSegmentInfo shm{};
@@ -122,7 +123,8 @@ class X11Display final : public X11DisplayBackend {
     void Remember(XWin& w, const DisplayWindowInfo& info);
     void MapWindow(XWin& w, bool activate);
     // Icons (x11_icons.cpp).
-    void UpdateLiveIcon(XWin& w, const Surface& s);
+    void UpdateLiveIcon(XWin& w, const Surface& s, const Region& dirty);
+    void PutIcon(Window window, const std::vector<uint32_t>& data);
     void ShapeIcon(XWin& w, const Surface& s);
     // The window manager (x11_wm.cpp).
     void IconifyThroughWm(XWin& w);
@@ -138,7 +140,7 @@ class X11Display final : public X11DisplayBackend {
     void WaitShmIdle(XWin& w);
     void CopyRect(XWin& w, const Surface& s, const RECT& r);
     void PutRect(XWin& w, const RECT& r);
-    RECT ChangedPart(const XWin& w, const Surface& s, const RECT& r) const;
+    RECT TakeChanges(XWin& w, const Surface& s, const RECT& r);
     // The screen and the window manager (x11_display.cpp, x11_wm.cpp).
     void UpdateScreenInfo();
     bool WmSupports(Atom a);
@@ -173,13 +175,14 @@ class X11Display final : public X11DisplayBackend {
     void HandleConfigure(XWin& w, XConfigureEvent& ev);
     void HandleWmState(XWin& w);
     void AnswerPing(XEvent& ev);
-    void DrainEvents();
+    void DrainQueued();
     void EndSessionOnce();
     // Sends what Xlib has buffered. Each flush also reads the socket, so the wait flushes only
     // when a request was made since the last one.
     void Flush() {
-        XFlush(dpy_);
+        XFlush(dpy_); // (XCB's requests too: Xlib takes the socket back from XCB first)
         flushedRequest_ = NextRequest(dpy_);
+        xcbUnflushed_ = false;
     }
     int ToPlatformX(const XWin& w, int x) const {
         return w.info.screenRect.left + FloorDiv(x, scale_);
@@ -212,6 +215,8 @@ class X11Display final : public X11DisplayBackend {
     DisplayInput* sink_ = nullptr; // null: USER's (DisplayUserInput)
     unsigned long delivered_ = 0;
     unsigned long flushedRequest_ = 0;
+    bool xcbUnflushed_ = false; // requests made through XCB since the last flush
+    std::vector<char> putRows_; // a small rectangle's rows, gathered for XCB
     std::map<uint16_t, std::unique_ptr<XWin>> wins_;
     std::map<int, Cursor> cursors_;
     int cursorId_ = 32512;
@@ -221,7 +226,7 @@ class X11Display final : public X11DisplayBackend {
     Time lastUserTime_ = 0;       // the server time of the user's last press on one of our windows
     bool haveShape_ = false;      // the X Shape extension
     struct Icon {
-        std::vector<unsigned long> data; // _NET_WM_ICON: width, height, ARGB
+        std::vector<uint32_t> data; // _NET_WM_ICON: width, height, ARGB
     };
     std::map<uint16_t, Icon> icons_;
 

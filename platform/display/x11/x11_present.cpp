@@ -207,50 +207,76 @@ void X11Display::PutRect(XWin& w, const RECT& r) {
     if (w.borrowed)
         w.image->data = const_cast<char*>(reinterpret_cast<const char*>(
             w.source->pixels.data())); // where the surface's pixels are now
-    if (w.useShm && static_cast<size_t>(width) * height * 4 >= kShmMinBytes) {
+    const size_t bytes = static_cast<size_t>(width) * height * 4;
+    if (w.useShm && bytes >= kShmMinBytes) {
         XShmPutImage(dpy_, w.window, gc, w.image, x, y, x, y, width, height, True);
         ++w.shmPending;
+    } else if (bytes < kShmMinBytes && w.image->bits_per_pixel == 32) {
+        // A small rectangle (a clock's digit) goes through XCB: its rows gathered here, one
+        // request, and no flush of Xlib's (which reads the socket too) in the wait after it.
+        const XImage* img = w.image;
+        const size_t row = static_cast<size_t>(width) * 4;
+        const char* first = img->data + static_cast<size_t>(y) * img->bytes_per_line + x * 4;
+        const char* data = first;
+        if (row != static_cast<size_t>(img->bytes_per_line) && height > 1) {
+            if (putRows_.size() < bytes) putRows_.resize(bytes);
+            for (unsigned i = 0; i < height; ++i)
+                std::memcpy(putRows_.data() + i * row, first + i * img->bytes_per_line, row);
+            data = putRows_.data();
+        }
+        xcb_put_image(
+            XGetXCBConnection(dpy_), XCB_IMAGE_FORMAT_Z_PIXMAP,
+            static_cast<xcb_drawable_t>(w.window), static_cast<xcb_gcontext_t>(XGContextFromGC(gc)),
+            static_cast<uint16_t>(width), static_cast<uint16_t>(height), static_cast<int16_t>(x),
+            static_cast<int16_t>(y), 0, static_cast<uint8_t>(depth_), static_cast<uint32_t>(bytes),
+            reinterpret_cast<const uint8_t*>(data));
+        xcbUnflushed_ = true;
     } else {
         XPutImage(dpy_, w.window, gc, w.image, x, y, x, y, width, height);
     }
 }
 
 // The part of `r` where the surface differs from the kept image, which holds what the server was
-// sent (or is repainted from on exposure). Only when the image holds the surface's pixels as they
-// are; otherwise all of `r`.
-RECT X11Display::ChangedPart(const XWin& w, const Surface& s, const RECT& r) const {
-    if (!directPixels_ || scale_ != 1 || !w.image) return r;
-    const XImage* img = w.image;
-    int left = r.right, top = r.bottom, right = r.left, bottom = r.top;
-    for (int y = r.top; y < r.bottom; ++y) {
-        const uint32_t* src = s.Row(y);
-        const auto* kept = reinterpret_cast<const uint32_t*>(img->data + static_cast<size_t>(y) *
-                                                                             img->bytes_per_line);
-        int x0 = r.left, x1 = r.right;
-        // Sixteen pixels at a time first: most of a redrawn row is the same.
-        constexpr int kRun = 16;
-        while (x1 - x0 >= kRun && std::memcmp(src + x0, kept + x0, kRun * 4) == 0)
-            x0 += kRun;
-        while (x0 < x1 && src[x0] == kept[x0])
-            ++x0;
-        if (x0 == x1) continue;
-        while (x1 - x0 >= kRun && std::memcmp(src + x1 - kRun, kept + x1 - kRun, kRun * 4) == 0)
-            x1 -= kRun;
-        while (src[x1 - 1] == kept[x1 - 1])
-            --x1;
-        left = std::min(left, x0);
-        right = std::max(right, x1);
-        top = std::min(top, y);
+// sent (or is repainted from on exposure); the rows that differ are copied into the image on the
+// way, so that afterwards it holds the surface's pixels on all of `r`. Only where the image holds
+// the surface's pixels as they are (empty otherwise: the caller copies and sends all of `r`).
+// A row is compared whole first (most rows of a repainted icon are the same); once a changed
+// row set the bounds, a later one is searched only where it could widen them.
+RECT X11Display::TakeChanges(XWin& w, const Surface& s, const RECT& r) {
+    const int x0 = r.left, x1 = r.right;
+    const size_t bytes = static_cast<size_t>(x1 - x0) * 4;
+    const size_t srcStride = static_cast<size_t>(s.width);
+    const size_t keptStride = static_cast<size_t>(w.image->bytes_per_line) / 4;
+    const uint32_t* src = s.Row(r.top);
+    uint32_t* kept = reinterpret_cast<uint32_t*>(w.image->data) + r.top * keptStride;
+    int left = x1, top = -1, right = x0, bottom = -1;
+    for (int y = r.top; y < r.bottom; ++y, src += srcStride, kept += keptStride) {
+        if (std::memcmp(src + x0, kept + x0, bytes) == 0) continue;
+        if (top < 0) top = y;
         bottom = y + 1;
+        if (left > x0 && std::memcmp(src + x0, kept + x0, static_cast<size_t>(left - x0) * 4)) {
+            int x = x0;
+            while (src[x] == kept[x])
+                ++x;
+            left = x;
+        }
+        if (right < x1 &&
+            std::memcmp(src + right, kept + right, static_cast<size_t>(x1 - right) * 4)) {
+            int x = x1;
+            while (src[x - 1] == kept[x - 1])
+                --x;
+            right = x;
+        }
+        std::memcpy(kept + left, src + left, static_cast<size_t>(right - left) * 4);
     }
-    return top < bottom ? RECT{left, top, right, bottom} : RECT{0, 0, 0, 0};
+    return top < 0 ? RECT{0, 0, 0, 0} : RECT{left, top, right, bottom};
 }
 
 // An icon's shape follows its title: only a change below the picture can change it.
 static bool TitleTouched(const XWin& w, const RECT* rects, size_t count) {
     for (size_t i = 0; i < count; ++i)
-        if (rects[i].bottom > w.info.iconPicture.bottom || rects[i].left < w.info.iconPicture.left ||
-            rects[i].right > w.info.iconPicture.right)
+        if (rects[i].bottom > w.info.iconPicture.bottom ||
+            rects[i].left < w.info.iconPicture.left || rects[i].right > w.info.iconPicture.right)
             return true;
     return false;
 }
@@ -260,7 +286,7 @@ void X11Display::Present(HWND hwnd, const Surface& pixels, const Region& dirty) 
     XWin& w = Get(hwnd);
     if (pixels.width <= 0 || pixels.height <= 0) return;
     if (w.throughWm) { // minimised through the manager: the picture goes to the taskbar
-        UpdateLiveIcon(w, pixels);
+        UpdateLiveIcon(w, pixels, dirty);
         return;
     }
     RECT all{0, 0, pixels.width, pixels.height};
@@ -268,7 +294,8 @@ void X11Display::Present(HWND hwnd, const Surface& pixels, const Region& dirty) 
     constexpr size_t kMaxRects = 32;
     RECT rects[kMaxRects];
     size_t count = 0;
-    if (EnsureImage(w, pixels)) {
+    const bool fresh = EnsureImage(w, pixels);
+    if (fresh) {
         rects[count++] = all; // a new image starts with every pixel
     } else {
         for (const RECT& r : dirty.Rects()) {
@@ -281,29 +308,31 @@ void X11Display::Present(HWND hwnd, const Surface& pixels, const Region& dirty) 
             }
             rects[count++] = c;
         }
-        // A kept copy: only what differs from the pixels already sent (a text cell drawn again
-        // each second sends the digits that changed, and an unchanged one sends nothing).
-        if (!w.borrowed) {
-            size_t kept = 0;
-            for (size_t i = 0; i < count; ++i)
-                if (RECT c = ChangedPart(w, pixels, rects[i]); !RectIsEmpty(c)) rects[kept++] = c;
-            count = kept;
-        }
     }
     if (!w.image) return;
     w.source = &pixels; // lives as long as the window, which outlives this image
     if (count == 0) return;
     if (w.useShm) WaitShmIdle(w);
-    if (!w.borrowed)
+    if (w.borrowed) {
+        // The surface is the image: GDI's damage holds only pixels that changed.
+    } else if (!fresh && directPixels_ && scale_ == 1) {
+        // A kept copy of the pixels as they are: only what differs from the pixels already sent
+        // (an icon painted again each minute sends the characters that changed, and an
+        // unchanged one sends nothing).
+        size_t kept = 0;
+        for (size_t i = 0; i < count; ++i)
+            if (RECT c = TakeChanges(w, pixels, rects[i]); !RectIsEmpty(c)) rects[kept++] = c;
+        count = kept;
+    } else {
         for (size_t i = 0; i < count; ++i)
             CopyRect(w, pixels, rects[i]);
+    }
     if (w.window && w.xKind == DWK_ICON && (w.shapedAs.empty() || TitleTouched(w, rects, count)))
         ShapeIcon(w, pixels);
-    if (w.window && w.viewable) {
+    // Sent by the wait that follows every presentation, with whatever else was asked meanwhile.
+    if (w.window && w.viewable)
         for (size_t i = 0; i < count; ++i)
             PutRect(w, rects[i]);
-        Flush();
-    }
 }
 
 void X11Display::OnExpose(XEvent& ev) {

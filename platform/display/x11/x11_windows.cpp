@@ -41,6 +41,7 @@ void X11Display::CreateXWindow(XWin& w) {
     w.askedState = w.wmState = 0;
     w.throughWm = w.quietMap = w.wmMaximized = false;
     w.liveIcon.clear();
+    w.livePicture.clear();
     w.shapedAs.clear();
     int width = std::max(1, (r.right - r.left) * scale_);
     int height = std::max(1, (r.bottom - r.top) * scale_);

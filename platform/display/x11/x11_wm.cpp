@@ -155,6 +155,8 @@ void X11Display::IconifyThroughWm(XWin& w) {
 // restore is the user's through the manager).
 void X11Display::RestoreThroughWm(XWin& w) {
     w.throughWm = false;
+    w.liveIcon.clear(); // painted whole again at the next minimise
+    w.livePicture.clear();
     SetIconProperty(w);
     if (w.wmState == NormalState && w.askedState != IconicState) return;
     MapWindow(w, w.info.activate);
@@ -247,7 +249,8 @@ void X11Display::OtherInstanceWindows(std::vector<RECT>* windows, std::vector<RE
         if (FindX(c)) continue;
         XClassHint ch{};
         if (!XGetClassHint(dpy_, c, &ch)) continue;
-        bool ours = ch.res_name && ch.res_class && strcmp(ch.res_name, KernelModuleFileName()) == 0 &&
+        bool ours = ch.res_name && ch.res_class &&
+                    strcmp(ch.res_name, KernelModuleFileName()) == 0 &&
                     strcmp(ch.res_class, KernelModuleName()) == 0;
         if (ch.res_name) XFree(ch.res_name);
         if (ch.res_class) XFree(ch.res_class);
