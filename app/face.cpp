@@ -77,6 +77,12 @@ static struct {
     BYTE bytes[FACE_TEXT_BYTES]; // of the character starting at byte i (1 or 2)
     ABC byteInk[256];            // of each single-byte character in the font, once asked
     BYTE byteInkKnown[256];
+    // How far, at most, a character's ink and background reach left of its start and right of
+    // the next one's (ReachOf), over every character shown since the last full drawing, and
+    // whether no character there moves the pen left: then characters far from the changed
+    // columns are passed over without a look at their ink.
+    int reachLeft, reachRight;
+    BOOL forward;
 } shownFace;
 
 void ForgetFaceText(void) {
@@ -126,6 +132,17 @@ static void AddInkColumns(const ABC& ink, int pen, int* left, int* right) {
     if (r > *right) *right = r;
 }
 
+static void WidenReach(const ABC& ink) {
+    int left = 2, right = 2; // the highlight pass's background: from two pixels right of the pen
+    if (ink.abcB != 0) {
+        if (ink.abcA < left) left = ink.abcA;
+        if (2 - ink.abcC > right) right = 2 - ink.abcC;
+    }
+    if (left < shownFace.reachLeft) shownFace.reachLeft = left;
+    if (right > shownFace.reachRight) shownFace.reachRight = right;
+    if (Advance(ink) < 0) shownFace.forward = FALSE;
+}
+
 // True when the changed characters were drawn (or nothing changed); false when the whole text
 // must be drawn. The bytes before `from` and from `to` on are the same as shown. Leaves the DC
 // clipped to the changed columns.
@@ -137,6 +154,7 @@ static BOOL DrawChangedChars(HDC dc, int from, int to) {
         if (IsDBCSLeadByte((BYTE)AppState.faceText[i]) || IsDBCSLeadByte((BYTE)shownFace.text[i]))
             return FALSE; // a double-byte character changed: rare (a new day), drawn whole
         CharInk(dc, AppState.faceText, i, 1, &ink[i]);
+        WidenReach(ink[i]);
         pen += Advance(ink[i]);
     }
     if (pen != shownFace.pen[to]) return FALSE; // the rest would move
@@ -159,6 +177,11 @@ static BOOL DrawChangedChars(HDC dc, int from, int to) {
     int first = length, last = 0;
     for (int i = 0; i < length; i += shownFace.bytes[i]) {
         int next = i + shownFace.bytes[i];
+        if (shownFace.forward) {
+            // This one and every later one start too far right; this one ends too far left.
+            if (shownFace.pen[i] + shownFace.reachLeft >= right) break;
+            if (shownFace.pen[next] + shownFace.reachRight <= left) continue;
+        }
         int l = 0, r = 0;
         AddInkColumns(shownFace.ink[i], shownFace.pen[i], &l, &r);
         BOOL inked = l < r && l < right && r > left;
@@ -204,10 +227,14 @@ void DrawFaceTextChanges(HDC dc) {
     shownFace.length = length;
     memcpy(shownFace.text, AppState.faceText, length);
     memset(shownFace.byteInkKnown, 0, sizeof shownFace.byteInkKnown); // the font may be new
+    shownFace.reachLeft = 2;
+    shownFace.reachRight = 2;
+    shownFace.forward = TRUE;
     int pen = 0;
     for (int i = 0; i < length;) {
         int bytes = CharBytes(AppState.faceText, i, length);
         CharInk(dc, AppState.faceText, i, bytes, &shownFace.ink[i]);
+        WidenReach(shownFace.ink[i]);
         shownFace.bytes[i] = (BYTE)bytes;
         shownFace.pen[i] = pen;
         if (bytes == 2) shownFace.pen[i + 1] = pen;

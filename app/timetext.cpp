@@ -30,36 +30,34 @@ void ReadClockTime(ClockTime* time) {
 }
 
 // A format of the clock's own shape, text around one "%0<width>d" of a number from 0 to 32767 (the
-// formatter's numbers are 16-bit), written straight into piece as the formatter would write it.
-// Its length; -1 for any other.
+// formatter's numbers are 16-bit), written straight into piece as the formatter would write it,
+// with its terminating zero. Its length; -1 for any other format or when it needs more than size
+// bytes (piece then holds a part of it).
 static int FormatPadded(LPCSTR format, int value, char* piece, int size) {
     if (value < 0 || value > 32767) return -1;
-    int n = 0;
-    while (format[0] != '%') {
-        if (format[0] == '\0' || n >= size - 1) return -1;
-        piece[n++] = *format++;
+    char* at = piece;
+    char* const last = piece + size - 1; // room for the zero
+    while (*format != '%') {
+        if (*format == '\0' || at == last) return -1;
+        *at++ = *format++;
     }
     if (format[1] != '0' || format[2] < '1' || format[2] > '9' || format[3] != 'd') return -1;
     int width = format[2] - '0';
     format += 4;
-    char digits[12];
-    int count = 0;
-    do {
-        digits[count++] = (char)('0' + value % 10);
+    int count = value >= 10000 ? 5 : value >= 1000 ? 4 : value >= 100 ? 3 : value >= 10 ? 2 : 1;
+    if (count < width) count = width;
+    if (last - at < count) return -1;
+    for (char* digit = at + count - 1; digit >= at; --digit) {
+        *digit = (char)('0' + value % 10);
         value /= 10;
-    } while (value > 0);
-    while (count < width)
-        digits[count++] = '0';
-    while (count > 0) {
-        if (n >= size - 1) return -1;
-        piece[n++] = digits[--count];
     }
-    for (; format[0] != '\0'; ++format) {
-        if (format[0] == '%' || n >= size - 1) return -1;
-        piece[n++] = format[0];
+    at += count;
+    for (; *format != '\0'; ++format) {
+        if (*format == '%' || at == last) return -1;
+        *at++ = *format;
     }
-    piece[n] = '\0';
-    return n;
+    *at = '\0';
+    return (int)(at - piece);
 }
 
 // A text being put together piece by piece, and its length so far; a piece that does not fit is
@@ -88,10 +86,18 @@ static void PutText(TextEnd* text, LPCSTR piece, int length) {
 }
 
 // One piece: a number as the one-number formatter writes it. The clock's own formats are written
-// directly, which costs a tenth of the formatter's way (the face text is made every second).
+// directly at the text's end, which costs a tenth of the formatter's way (the face text is made
+// every second); a piece that does not fit there is cut as any other.
 static void PutNumber(TextEnd* text, LPCSTR format, int value) {
+    LPSTR end = text->out + text->length;
+    int length = FormatPadded(format, value, end, text->size - text->length);
+    if (length >= 0) {
+        text->length += length;
+        return;
+    }
+    *end = '\0';
     char direct[FACE_TEXT_SIZE];
-    int length = FormatPadded(format, value, direct, sizeof direct);
+    length = FormatPadded(format, value, direct, sizeof direct);
     if (length >= 0) {
         PutText(text, direct, length);
         return;

@@ -6,10 +6,18 @@
 
 namespace {
 
-HandleTable<Dc>& Dcs() {
-    static HandleTable<Dc> dcs{1, 0x4000};
-    return dcs;
+// A plain object, not a function's static: DcGet runs on every drawing call. Constructed before
+// the ordinary static objects of any file, which may draw in their constructors.
+__attribute__((init_priority(201))) HandleTable<Dc> g_dcs{1, 0x4000};
+
+inline HandleTable<Dc>& Dcs() {
+    return g_dcs;
 }
+
+// Window contexts are got and released on every tick: their records are kept for the next one,
+// with the storage of their regions, so that getting one allocates nothing.
+__attribute__((init_priority(201))) std::vector<std::unique_ptr<Dc>> g_targetPool;
+constexpr size_t kTargetPoolSize = 8;
 
 void RefState(const DcState& s) {
     GdiAddRef(s.pen);
@@ -56,6 +64,25 @@ void FreeDc(HDC dc) {
     UnrefState(d->st);
     for (const DcState& s : d->saved)
         UnrefState(s);
+    if (!d->memory && g_targetPool.size() < kTargetPoolSize) {
+        d->saved.clear();
+        g_targetPool.push_back(std::move(d));
+    }
+}
+
+// A window context with the defaults of a new one, from the pool when it holds one. The regions
+// keep their storage: they are cleared or assigned, never replaced.
+std::unique_ptr<Dc> TakeTargetDc() {
+    if (g_targetPool.empty()) return std::make_unique<Dc>();
+    std::unique_ptr<Dc> d = std::move(g_targetPool.back());
+    g_targetPool.pop_back();
+    Region userClip = std::move(d->st.userClip);
+    d->st = DcState{};
+    userClip.Clear();
+    d->st.userClip = std::move(userClip);
+    d->damage = RECT{0, 0, 0, 0};
+    d->clipDirty = true;
+    return d;
 }
 
 int RegionType(const Region& r) {
@@ -82,9 +109,17 @@ Dc* DcGet(HDC dc) {
 
 const Region& DcClip(Dc& d) {
     if (d.clipDirty) {
-        d.clip = BaseClipDevice(d);
-        if (d.st.hasUserClip) d.clip.Intersect(d.st.userClip);
-        d.clip.Offset(d.target.originX, d.target.originY);
+        // BaseClipDevice's steps, in the DC's own region (assigned, so its storage is reused).
+        d.clip = d.target.clip;
+        if (d.target.surface)
+            d.clip.Intersect(RECT{0, 0, d.target.surface->width, d.target.surface->height});
+        else
+            d.clip.Clear();
+        if (d.st.hasUserClip) {
+            d.clip.Offset(-d.target.originX, -d.target.originY);
+            d.clip.Intersect(d.st.userClip);
+            d.clip.Offset(d.target.originX, d.target.originY);
+        }
         d.clipDirty = false;
     }
     return d.clip;
@@ -118,9 +153,25 @@ uint32_t DcPixel(const Dc& d, COLORREF c) {
 }
 
 HDC GdiCreateTargetDC(DcTarget target) {
-    auto d = std::make_unique<Dc>();
-    d->target = std::move(target);
-    return NewDc(std::move(d));
+    return GdiCreateTargetDC(target.surface, target.originX, target.originY, target.clip);
+}
+
+HDC GdiCreateTargetDC(Surface* surface, int originX, int originY, const Region& clip,
+                      const Region* within) {
+    std::unique_ptr<Dc> d = TakeTargetDc();
+    d->target.surface = surface;
+    d->target.originX = originX;
+    d->target.originY = originY;
+    d->target.clip = clip;
+    if (within) {
+        // within is in device coordinates: the clip is brought there and back, which gives the
+        // same rectangles as moving within to surface coordinates.
+        d->target.clip.Offset(-originX, -originY);
+        d->target.clip.Intersect(*within);
+        d->target.clip.Offset(originX, originY);
+    }
+    HDC h = NewDc(std::move(d));
+    return h;
 }
 
 BOOL GdiDeleteTargetDC(HDC dc) {
@@ -128,6 +179,14 @@ BOOL GdiDeleteTargetDC(HDC dc) {
     if (!d || d->memory) return FALSE;
     FreeDc(dc);
     return TRUE;
+}
+
+RECT GdiReleaseTargetDC(HDC dc) {
+    Dc* d = DcGet(dc);
+    if (!d || d->memory) return RECT{0, 0, 0, 0};
+    RECT r = d->damage;
+    FreeDc(dc);
+    return r;
 }
 
 RECT GdiTakeDamage(HDC dc) {
@@ -258,7 +317,8 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
     if (!d) return ERROR;
     RECT r{left, top, right, bottom};
     if (!d->st.hasUserClip) {
-        d->st.userClip = Region(r);
+        d->st.userClip.Clear(); // keeps its storage
+        d->st.userClip.Add(r);
         d->st.hasUserClip = true;
     } else {
         d->st.userClip.Intersect(r);
