@@ -74,7 +74,7 @@ static struct {
     int pen[FACE_TEXT_BYTES +
             1];               // where byte i starts, relative to x (inside a character: its start)
     ABC ink[FACE_TEXT_BYTES]; // of the character starting at byte i
-    BYTE bytes[FACE_TEXT_BYTES]; // of the character starting at byte i (1 or 2)
+    BYTE bytes[FACE_TEXT_BYTES]; // of the character starting at byte i (1 or 2); 0 inside one
     ABC byteInk[256];            // of each single-byte character in the font, once asked
     BYTE byteInkKnown[256];
     // How far, at most, a character's ink and background reach left of its start and right of
@@ -173,9 +173,19 @@ static BOOL DrawChangedChars(HDC dc, int from, int to) {
     }
     if (left >= right) return TRUE; // spaces for spaces
     // Every character whose ink or background (the highlight pass, two pixels right) reaches
-    // the changed columns is drawn again, clipped to them.
+    // the changed columns is drawn again, clipped to them. While the pen only moves right, the
+    // look starts at the last character before the changed ones that ends too far left.
+    int begin = 0;
+    if (shownFace.forward) {
+        begin = from;
+        for (int j = from - 1; j >= 0; --j) {
+            if (shownFace.bytes[j] == 0) continue;
+            if (shownFace.pen[j + shownFace.bytes[j]] + shownFace.reachRight <= left) break;
+            begin = j;
+        }
+    }
     int first = length, last = 0;
-    for (int i = 0; i < length; i += shownFace.bytes[i]) {
+    for (int i = begin; i < length; i += shownFace.bytes[i]) {
         int next = i + shownFace.bytes[i];
         if (shownFace.forward) {
             // This one and every later one start too far right; this one ends too far left.
@@ -209,9 +219,9 @@ void DrawFaceTextChanges(HDC dc) {
         while (AppState.faceText[to - 1] == shownFace.text[to - 1])
             --to;
         // From the start of the character holding the first changed byte.
-        int start = 0;
-        for (int i = 0; i <= from; i += shownFace.bytes[i])
-            start = i;
+        int start = from;
+        while (start > 0 && shownFace.bytes[start] == 0)
+            --start;
         if (DrawChangedChars(dc, start, to)) return;
     }
     DrawFaceText(dc);
@@ -237,7 +247,10 @@ void DrawFaceTextChanges(HDC dc) {
         WidenReach(shownFace.ink[i]);
         shownFace.bytes[i] = (BYTE)bytes;
         shownFace.pen[i] = pen;
-        if (bytes == 2) shownFace.pen[i + 1] = pen;
+        if (bytes == 2) {
+            shownFace.pen[i + 1] = pen;
+            shownFace.bytes[i + 1] = 0;
+        }
         pen += Advance(shownFace.ink[i]);
         i += bytes;
     }

@@ -30,9 +30,8 @@ void ReadClockTime(ClockTime* time) {
 }
 
 // A format of the clock's own shape, text around one "%0<width>d" of a number from 0 to 32767 (the
-// formatter's numbers are 16-bit), written straight into piece as the formatter would write it,
-// with its terminating zero. Its length; -1 for any other format or when it needs more than size
-// bytes (piece then holds a part of it).
+// formatter's numbers are 16-bit), written into piece as the formatter would write it, with its
+// terminating zero. Its length; -1 for any other format or when it needs more than size bytes.
 static int FormatPadded(LPCSTR format, int value, char* piece, int size) {
     if (value < 0 || value > 32767) return -1;
     char* at = piece;
@@ -85,25 +84,64 @@ static void PutText(TextEnd* text, LPCSTR piece, int length) {
     text->length = lstrlen(text->out);
 }
 
+// The last piece written for each of the clock's formats (the literals, known by their address):
+// of the face text's numbers only the seconds change from one second to the next, and copying
+// a piece costs less than writing it.
+#define KEPT_PIECES 12
+#define KEPT_PIECE_SIZE 16
+
+static struct {
+    LPCSTR format;
+    int value;
+    int length;
+    char piece[KEPT_PIECE_SIZE];
+} keptPieces[KEPT_PIECES];
+
+// The kept piece of this format and value, made now if it is not kept; null when the format is
+// not of the clock's shape or no place is left.
+static LPCSTR KeptPiece(LPCSTR format, int value, int* length) {
+    int slot = 0;
+    while (slot < KEPT_PIECES && keptPieces[slot].format && keptPieces[slot].format != format)
+        ++slot;
+    if (slot == KEPT_PIECES) return nullptr;
+    if (keptPieces[slot].format != format || keptPieces[slot].value != value) {
+        int n = FormatPadded(format, value, keptPieces[slot].piece, KEPT_PIECE_SIZE);
+        if (n < 0) {
+            keptPieces[slot].format = nullptr;
+            return nullptr;
+        }
+        keptPieces[slot].format = format;
+        keptPieces[slot].value = value;
+        keptPieces[slot].length = n;
+    }
+    *length = keptPieces[slot].length;
+    return keptPieces[slot].piece;
+}
+
 // One piece: a number as the one-number formatter writes it. The clock's own formats are written
-// directly at the text's end, which costs a tenth of the formatter's way (the face text is made
-// every second); a piece that does not fit there is cut as any other.
+// directly, which costs a tenth of the formatter's way (the face text is made every second); a
+// piece that does not fit is cut as any other.
 static void PutNumber(TextEnd* text, LPCSTR format, int value) {
-    LPSTR end = text->out + text->length;
-    int length = FormatPadded(format, value, end, text->size - text->length);
-    if (length >= 0) {
+    int length;
+    LPCSTR piece = KeptPiece(format, value, &length);
+    if (piece && text->length + length < text->size) {
+        LPSTR at = text->out + text->length;
+        for (int i = 0; i <= length; ++i) // with its zero
+            at[i] = piece[i];
         text->length += length;
         return;
     }
-    *end = '\0';
-    char direct[FACE_TEXT_SIZE];
-    length = FormatPadded(format, value, direct, sizeof direct);
-    if (length >= 0) {
-        PutText(text, direct, length);
-        return;
+    if (!piece) {
+        char direct[FACE_TEXT_SIZE];
+        length = FormatPadded(format, value, direct, sizeof direct);
+        if (length >= 0) {
+            PutText(text, direct, length);
+            return;
+        }
+        piece = FormatText1(format, value);
+        length = lstrlen(piece);
     }
-    LPCSTR piece = FormatText1(format, value);
-    PutText(text, piece, lstrlen(piece));
+    PutText(text, piece, length);
 }
 
 static void PutDayName(TextEnd* text, const ClockDate* date) {

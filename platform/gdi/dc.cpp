@@ -30,22 +30,27 @@ void UnrefState(const DcState& s) {
     GdiRelease(s.pen);
     GdiRelease(s.brush);
     GdiRelease(s.font);
-    GdiRelease(s.bitmap);
+    if (s.bitmap) GdiRelease(s.bitmap);
 }
 
 HDC NewDc(std::unique_ptr<Dc> d) {
-    d->st.pen = GetStockObject(BLACK_PEN);
-    d->st.brush = GetStockObject(WHITE_BRUSH);
-    d->st.font = GetStockObject(SYSTEM_FONT);
+    // The stock objects every DC starts with, asked once.
+    static const uint16_t pen = GetStockObject(BLACK_PEN), brush = GetStockObject(WHITE_BRUSH),
+                          font = GetStockObject(SYSTEM_FONT);
+    d->st.pen = pen;
+    d->st.brush = brush;
+    d->st.font = font;
     if (d->memory) {
         d->st.bitmap = GdiDefaultBitmap();
         GdiObject* b = GdiGet(d->st.bitmap);
         d->target.surface = &b->surface;
         d->target.clip = Region(RECT{0, 0, 1, 1});
+        RefState(d->st);
     }
-    RefState(d->st);
-    uint16_t h = Dcs().Add(std::move(d));
-    return h;
+    // A window DC holds only stock objects, which are never deleted, so that what counts their
+    // selections does not matter: the one made every second does not count them (the release
+    // that ends a selection stops at zero).
+    return Dcs().Add(std::move(d));
 }
 
 // The target's surface for a memory DC follows its bitmap (SelectObject, RestoreDC).
