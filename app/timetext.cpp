@@ -86,9 +86,12 @@ static void PutText(TextEnd* text, LPCSTR piece, int length) {
 
 // The last piece written for each of the clock's formats (the literals, known by their address):
 // of the face text's numbers only the seconds change from one second to the next, and copying
-// a piece costs less than writing it.
+// a piece costs less than writing it. The formats come in the same order every time, so the
+// place after the last one found is looked at first. A piece is kept with zeros after it, so
+// that one of fewer than 8 bytes is copied as 8.
 #define KEPT_PIECES 12
 #define KEPT_PIECE_SIZE 16
+#define SHORT_PIECE 8
 
 static struct {
     LPCSTR format;
@@ -96,15 +99,20 @@ static struct {
     int length;
     char piece[KEPT_PIECE_SIZE];
 } keptPieces[KEPT_PIECES];
+static int nextKeptPiece;
 
 // The kept piece of this format and value, made now if it is not kept; null when the format is
 // not of the clock's shape or no place is left.
 static LPCSTR KeptPiece(LPCSTR format, int value, int* length) {
-    int slot = 0;
-    while (slot < KEPT_PIECES && keptPieces[slot].format && keptPieces[slot].format != format)
-        ++slot;
-    if (slot == KEPT_PIECES) return nullptr;
+    int slot = nextKeptPiece;
+    if (keptPieces[slot].format != format) {
+        slot = 0;
+        while (slot < KEPT_PIECES && keptPieces[slot].format && keptPieces[slot].format != format)
+            ++slot;
+        if (slot == KEPT_PIECES) return nullptr;
+    }
     if (keptPieces[slot].format != format || keptPieces[slot].value != value) {
+        memset(keptPieces[slot].piece, 0, KEPT_PIECE_SIZE);
         int n = FormatPadded(format, value, keptPieces[slot].piece, KEPT_PIECE_SIZE);
         if (n < 0) {
             keptPieces[slot].format = nullptr;
@@ -114,6 +122,7 @@ static LPCSTR KeptPiece(LPCSTR format, int value, int* length) {
         keptPieces[slot].value = value;
         keptPieces[slot].length = n;
     }
+    nextKeptPiece = slot + 1 < KEPT_PIECES ? slot + 1 : 0;
     *length = keptPieces[slot].length;
     return keptPieces[slot].piece;
 }
@@ -124,10 +133,8 @@ static LPCSTR KeptPiece(LPCSTR format, int value, int* length) {
 static void PutNumber(TextEnd* text, LPCSTR format, int value) {
     int length;
     LPCSTR piece = KeptPiece(format, value, &length);
-    if (piece && text->length + length < text->size) {
-        LPSTR at = text->out + text->length;
-        for (int i = 0; i <= length; ++i) // with its zero
-            at[i] = piece[i];
+    if (piece && length < SHORT_PIECE && text->size - text->length >= SHORT_PIECE) {
+        memcpy(text->out + text->length, piece, SHORT_PIECE); // with its zero
         text->length += length;
         return;
     }

@@ -120,7 +120,13 @@ const Region& DcClip(Dc& d) {
             d.clip.Intersect(RECT{0, 0, d.target.surface->width, d.target.surface->height});
         else
             d.clip.Clear();
-        if (d.st.hasUserClip) {
+        if (d.st.hasUserClip && d.st.userClip.Rects().size() == 1) {
+            // The usual clip of one rectangle (IntersectClipRect): moved to surface coordinates
+            // itself, which gives the same rectangles as moving the region to it and back.
+            RECT u = d.st.userClip.Rects()[0];
+            d.clip.Intersect(RECT{u.left + d.target.originX, u.top + d.target.originY,
+                                  u.right + d.target.originX, u.bottom + d.target.originY});
+        } else if (d.st.hasUserClip) {
             d.clip.Offset(-d.target.originX, -d.target.originY);
             d.clip.Intersect(d.st.userClip);
             d.clip.Offset(d.target.originX, d.target.originY);

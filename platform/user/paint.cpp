@@ -286,7 +286,9 @@ void UpdateWindow(HWND wnd) {
             if (!w->painted) w->update.Clear(), w->eraseNeeded = false;
         }
     }
-    if (!(w = WndFromHandle(wnd))) return;
+    // Nothing inside an iconic window can be drawn (the icon minute would copy the list only to
+    // find each child undrawable).
+    if (!(w = WndFromHandle(wnd)) || w->iconic) return;
     std::vector<HWND> kids = w->children;
     for (HWND c : kids)
         UpdateWindow(c);
