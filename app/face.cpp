@@ -213,6 +213,10 @@ void DrawFaceTextChanges(HDC dc) {
     int length = lstrlen(AppState.faceText);
     if (SameFaceSetting(client, length)) {
         int from = 0, to = length;
+        // Eight bytes at a time while they are the same (the seconds are near the end).
+        while (from + 8 <= length &&
+               memcmp(AppState.faceText + from, shownFace.text + from, 8) == 0)
+            from += 8;
         while (from < length && AppState.faceText[from] == shownFace.text[from])
             ++from;
         if (from == length) return; // the same text: the same picture

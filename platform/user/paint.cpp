@@ -186,7 +186,8 @@ static bool ReleaseTargetDC(HDC dc) {
     HWND top = it->top;
     dcs.erase(it);
     RECT d = GdiReleaseTargetDC(dc);
-    if (Wnd* t = WndFromHandle(top); t && !RectIsEmpty(d)) UserAddDamage(t, d);
+    if (!RectIsEmpty(d))
+        if (Wnd* t = WndFromHandle(top)) UserAddDamage(t, d);
     return true;
 }
 
