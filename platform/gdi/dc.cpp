@@ -147,25 +147,40 @@ Dc* DcGet(HDC dc) {
 }
 
 const Region& DcClip(Dc& d) {
-    if (d.clipDirty) {
-        // BaseClipDevice's steps, in the DC's own region (assigned, so its storage is reused).
-        d.clip = d.target.clip;
-        if (d.target.surface)
-            d.clip.Intersect(RECT{0, 0, d.target.surface->width, d.target.surface->height});
-        else
-            d.clip.Clear();
-        if (d.st.hasUserClip && d.st.userClip.Rects().size() == 1) {
-            // The usual clip of one rectangle (IntersectClipRect): moved to surface coordinates
-            // itself, which gives the same rectangles as moving the region to it and back.
+    if (!d.clipDirty) return d.clip;
+    d.clipDirty = false;
+    const std::vector<RECT>& base = d.target.clip.Rects();
+    if (d.target.surface && base.size() == 1 &&
+        (!d.st.hasUserClip || d.st.userClip.Rects().size() == 1)) {
+        // The usual case, one rectangle of each: their intersection, as the general steps below
+        // would leave it.
+        RECT r = RectIntersection(base[0],
+                                  RECT{0, 0, d.target.surface->width, d.target.surface->height});
+        if (d.st.hasUserClip) {
             RECT u = d.st.userClip.Rects()[0];
-            d.clip.Intersect(RECT{u.left + d.target.originX, u.top + d.target.originY,
-                                  u.right + d.target.originX, u.bottom + d.target.originY});
-        } else if (d.st.hasUserClip) {
-            d.clip.Offset(-d.target.originX, -d.target.originY);
-            d.clip.Intersect(d.st.userClip);
-            d.clip.Offset(d.target.originX, d.target.originY);
+            r = RectIntersection(r, RECT{u.left + d.target.originX, u.top + d.target.originY,
+                                         u.right + d.target.originX, u.bottom + d.target.originY});
         }
-        d.clipDirty = false;
+        d.clip.Clear();
+        d.clip.Add(r);
+        return d.clip;
+    }
+    // BaseClipDevice's steps, in the DC's own region (assigned, so its storage is reused).
+    d.clip = d.target.clip;
+    if (d.target.surface)
+        d.clip.Intersect(RECT{0, 0, d.target.surface->width, d.target.surface->height});
+    else
+        d.clip.Clear();
+    if (d.st.hasUserClip && d.st.userClip.Rects().size() == 1) {
+        // The usual clip of one rectangle (IntersectClipRect): moved to surface coordinates
+        // itself, which gives the same rectangles as moving the region to it and back.
+        RECT u = d.st.userClip.Rects()[0];
+        d.clip.Intersect(RECT{u.left + d.target.originX, u.top + d.target.originY,
+                              u.right + d.target.originX, u.bottom + d.target.originY});
+    } else if (d.st.hasUserClip) {
+        d.clip.Offset(-d.target.originX, -d.target.originY);
+        d.clip.Intersect(d.st.userClip);
+        d.clip.Offset(d.target.originX, d.target.originY);
     }
     return d.clip;
 }

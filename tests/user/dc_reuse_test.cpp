@@ -232,3 +232,54 @@ TEST_F(UserTest, WhatADcDrawsIsPresentedOnceAndAReusedDcBringsNoOldDamage) {
     EXPECT_EQ(screen->PresentedPixels(), before);
     EXPECT_NE(harness::ScreenPixel(o.x + 55, o.y + 55), kBlue);
 }
+
+// A window DC's clip of one rectangle with one of IntersectClipRect is met by a shorter way than
+// a clip of several: both must leave the same pixels and report the same box, at every edge.
+TEST_F(UserTest, AOneRectangleClipDrawsAsTheSameClipInSeveralRectangles) {
+    const int W = 40, H = 30;
+    const RECT bases[] = {
+        {5, 4, 35, 26}, {-10, -10, 50, 40}, {0, 0, W, H}, {20, 2, 60, 12}, {-5, 10, 8, 45}};
+    const POINT origins[] = {{0, 0}, {7, 5}, {-3, 2}};
+    long drawn = 0;
+    const RECT users[] = {{0, 0, 100, 100}, {-50, -50, 3, 3}, {2, 2, 10, 10},
+                          {10, -5, 20, 50}, {-5, 10, 60, 15}, {30, 20, 80, 80},
+                          {12, 12, 12, 20}, {70, 70, 90, 90}, {-20, 0, 0, 30}};
+    for (const RECT& base : bases)
+        for (const POINT& o : origins)
+            for (const RECT& user : users) {
+                SCOPED_TRACE(testing::Message()
+                             << "base " << base.left << "," << base.top << "," << base.right << ","
+                             << base.bottom << " origin " << o.x << "," << o.y << " user "
+                             << user.left << "," << user.top << "," << user.right << ","
+                             << user.bottom);
+                // The same area as one rectangle and as three bands.
+                Region one(base);
+                Region bands;
+                int third = (base.bottom - base.top) / 3;
+                bands.Add(RECT{base.left, base.top, base.right, base.top + third});
+                bands.Add(RECT{base.left, base.top + third, base.right, base.top + 2 * third});
+                bands.Add(RECT{base.left, base.top + 2 * third, base.right, base.bottom});
+                ASSERT_EQ(bands.Rects().size(), 3u);
+                Surface a(W, H, 0), b(W, H, 0);
+                RECT boxes[2];
+                int kinds[2];
+                Surface* surfaces[2] = {&a, &b};
+                const Region* clips[2] = {&one, &bands};
+                for (int i = 0; i < 2; ++i) {
+                    HDC dc = GdiCreateTargetDC(surfaces[i], o.x, o.y, *clips[i]);
+                    ASSERT_NE(dc, HDC(0));
+                    IntersectClipRect(dc, user.left, user.top, user.right, user.bottom);
+                    kinds[i] = GetClipBox(dc, &boxes[i]);
+                    Fill(dc, RECT{-100, -100, 100, 100}, kRed);
+                    GdiDeleteTargetDC(dc);
+                }
+                EXPECT_EQ(a.pixels, b.pixels);
+                for (uint32_t p : a.pixels)
+                    drawn += p != 0;
+                EXPECT_EQ(kinds[0] == NULLREGION, kinds[1] == NULLREGION);
+                if (kinds[0] != NULLREGION)
+                    ExpectRect(boxes[0], boxes[1].left, boxes[1].top, boxes[1].right,
+                               boxes[1].bottom, "box");
+            }
+    EXPECT_GT(drawn, 0) << "some cases draw";
+}
