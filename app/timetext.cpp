@@ -84,17 +84,18 @@ static void PutText(TextEnd* text, LPCSTR piece, int length) {
     text->length = lstrlen(text->out);
 }
 
-// The last piece written for each of the clock's formats (the literals, known by their address):
-// of the face text's numbers only the seconds change from one second to the next, and copying
-// a piece costs less than writing it. The formats come in the same order every time, so the
-// place after the last one found is looked at first. A piece is kept with zeros after it, so
-// that one of fewer than 8 bytes is copied as 8.
-#define KEPT_PIECES 12
+// The last piece written for each place of the clock's texts, known by the format (a literal, by
+// its address) and where the piece goes: of the face text's numbers only the seconds change from
+// one second to the next, and copying a piece costs less than writing it. The pieces come in the
+// same order every time, so the place after the last one found is looked at first. A piece is
+// kept with zeros after it, so that one of fewer than 8 bytes is copied as 8.
+#define KEPT_PIECES 16
 #define KEPT_PIECE_SIZE 16
 #define SHORT_PIECE 8
 
 static struct {
     LPCSTR format;
+    LPCSTR at;
     int value;
     int length;
     char piece[KEPT_PIECE_SIZE];
@@ -103,15 +104,17 @@ static int nextKeptPiece;
 
 // The kept piece of this format and value, made now if it is not kept; null when the format is
 // not of the clock's shape or no place is left.
-static LPCSTR KeptPiece(LPCSTR format, int value, int* length) {
+static LPCSTR KeptPiece(LPCSTR format, LPCSTR at, int value, int* length) {
     int slot = nextKeptPiece;
-    if (keptPieces[slot].format != format) {
+    if (keptPieces[slot].format != format || keptPieces[slot].at != at) {
         slot = 0;
-        while (slot < KEPT_PIECES && keptPieces[slot].format && keptPieces[slot].format != format)
+        while (slot < KEPT_PIECES && keptPieces[slot].format &&
+               (keptPieces[slot].format != format || keptPieces[slot].at != at))
             ++slot;
         if (slot == KEPT_PIECES) return nullptr;
     }
-    if (keptPieces[slot].format != format || keptPieces[slot].value != value) {
+    if (keptPieces[slot].format != format || keptPieces[slot].at != at ||
+        keptPieces[slot].value != value) {
         memset(keptPieces[slot].piece, 0, KEPT_PIECE_SIZE);
         int n = FormatPadded(format, value, keptPieces[slot].piece, KEPT_PIECE_SIZE);
         if (n < 0) {
@@ -119,6 +122,7 @@ static LPCSTR KeptPiece(LPCSTR format, int value, int* length) {
             return nullptr;
         }
         keptPieces[slot].format = format;
+        keptPieces[slot].at = at;
         keptPieces[slot].value = value;
         keptPieces[slot].length = n;
     }
@@ -132,7 +136,7 @@ static LPCSTR KeptPiece(LPCSTR format, int value, int* length) {
 // piece that does not fit is cut as any other.
 static void PutNumber(TextEnd* text, LPCSTR format, int value) {
     int length;
-    LPCSTR piece = KeptPiece(format, value, &length);
+    LPCSTR piece = KeptPiece(format, text->out + text->length, value, &length);
     if (piece && length < SHORT_PIECE && text->size - text->length >= SHORT_PIECE) {
         memcpy(text->out + text->length, piece, SHORT_PIECE); // with its zero
         text->length += length;
