@@ -246,7 +246,10 @@ HDC BeginPaint(HWND wnd, PAINTSTRUCT* ps) {
         WndSend(wnd, WM_NCPAINT, 0, 0);
         if (!(w = WndFromHandle(wnd))) return 0;
     }
-    Region paint = w->update;
+    // Assigned, so that its storage is reused; it is not used once a message is sent below (a
+    // BeginPaint inside WM_ERASEBKGND may assign it again).
+    static Region paint;
+    paint = w->update;
     paint.Intersect(RECT{0, 0, RectW(w->client), RectH(w->client)});
     bool erase = w->eraseNeeded;
     w->update.Clear();
