@@ -74,9 +74,15 @@ static struct {
     int pen[FACE_TEXT_BYTES +
             1];               // where byte i starts, relative to x (inside a character: its start)
     ABC ink[FACE_TEXT_BYTES]; // of the character starting at byte i
-    BYTE bytes[FACE_TEXT_BYTES]; // of the character starting at byte i (1 or 2)
+    BYTE bytes[FACE_TEXT_BYTES]; // of the character starting at byte i (1 or 2); 0 inside one
     ABC byteInk[256];            // of each single-byte character in the font, once asked
     BYTE byteInkKnown[256];
+    // How far, at most, a character's ink and background reach left of its start and right of
+    // the next one's (ReachOf), over every character shown since the last full drawing, and
+    // whether no character there moves the pen left: then characters far from the changed
+    // columns are passed over without a look at their ink.
+    int reachLeft, reachRight;
+    BOOL forward;
 } shownFace;
 
 void ForgetFaceText(void) {
@@ -126,6 +132,17 @@ static void AddInkColumns(const ABC& ink, int pen, int* left, int* right) {
     if (r > *right) *right = r;
 }
 
+static void WidenReach(const ABC& ink) {
+    int left = 2, right = 2; // the highlight pass's background: from two pixels right of the pen
+    if (ink.abcB != 0) {
+        if (ink.abcA < left) left = ink.abcA;
+        if (2 - ink.abcC > right) right = 2 - ink.abcC;
+    }
+    if (left < shownFace.reachLeft) shownFace.reachLeft = left;
+    if (right > shownFace.reachRight) shownFace.reachRight = right;
+    if (Advance(ink) < 0) shownFace.forward = FALSE;
+}
+
 // True when the changed characters were drawn (or nothing changed); false when the whole text
 // must be drawn. The bytes before `from` and from `to` on are the same as shown. Leaves the DC
 // clipped to the changed columns.
@@ -137,6 +154,7 @@ static BOOL DrawChangedChars(HDC dc, int from, int to) {
         if (IsDBCSLeadByte((BYTE)AppState.faceText[i]) || IsDBCSLeadByte((BYTE)shownFace.text[i]))
             return FALSE; // a double-byte character changed: rare (a new day), drawn whole
         CharInk(dc, AppState.faceText, i, 1, &ink[i]);
+        WidenReach(ink[i]);
         pen += Advance(ink[i]);
     }
     if (pen != shownFace.pen[to]) return FALSE; // the rest would move
@@ -155,10 +173,25 @@ static BOOL DrawChangedChars(HDC dc, int from, int to) {
     }
     if (left >= right) return TRUE; // spaces for spaces
     // Every character whose ink or background (the highlight pass, two pixels right) reaches
-    // the changed columns is drawn again, clipped to them.
+    // the changed columns is drawn again, clipped to them. While the pen only moves right, the
+    // look starts at the last character before the changed ones that ends too far left.
+    int begin = 0;
+    if (shownFace.forward) {
+        begin = from;
+        for (int j = from - 1; j >= 0; --j) {
+            if (shownFace.bytes[j] == 0) continue;
+            if (shownFace.pen[j + shownFace.bytes[j]] + shownFace.reachRight <= left) break;
+            begin = j;
+        }
+    }
     int first = length, last = 0;
-    for (int i = 0; i < length; i += shownFace.bytes[i]) {
+    for (int i = begin; i < length; i += shownFace.bytes[i]) {
         int next = i + shownFace.bytes[i];
+        if (shownFace.forward) {
+            // This one and every later one start too far right; this one ends too far left.
+            if (shownFace.pen[i] + shownFace.reachLeft >= right) break;
+            if (shownFace.pen[next] + shownFace.reachRight <= left) continue;
+        }
         int l = 0, r = 0;
         AddInkColumns(shownFace.ink[i], shownFace.pen[i], &l, &r);
         BOOL inked = l < r && l < right && r > left;
@@ -180,15 +213,19 @@ void DrawFaceTextChanges(HDC dc) {
     int length = lstrlen(AppState.faceText);
     if (SameFaceSetting(client, length)) {
         int from = 0, to = length;
+        // Eight bytes at a time while they are the same (the seconds are near the end).
+        while (from + 8 <= length &&
+               memcmp(AppState.faceText + from, shownFace.text + from, 8) == 0)
+            from += 8;
         while (from < length && AppState.faceText[from] == shownFace.text[from])
             ++from;
         if (from == length) return; // the same text: the same picture
         while (AppState.faceText[to - 1] == shownFace.text[to - 1])
             --to;
         // From the start of the character holding the first changed byte.
-        int start = 0;
-        for (int i = 0; i <= from; i += shownFace.bytes[i])
-            start = i;
+        int start = from;
+        while (start > 0 && shownFace.bytes[start] == 0)
+            --start;
         if (DrawChangedChars(dc, start, to)) return;
     }
     DrawFaceText(dc);
@@ -204,13 +241,20 @@ void DrawFaceTextChanges(HDC dc) {
     shownFace.length = length;
     memcpy(shownFace.text, AppState.faceText, length);
     memset(shownFace.byteInkKnown, 0, sizeof shownFace.byteInkKnown); // the font may be new
+    shownFace.reachLeft = 2;
+    shownFace.reachRight = 2;
+    shownFace.forward = TRUE;
     int pen = 0;
     for (int i = 0; i < length;) {
         int bytes = CharBytes(AppState.faceText, i, length);
         CharInk(dc, AppState.faceText, i, bytes, &shownFace.ink[i]);
+        WidenReach(shownFace.ink[i]);
         shownFace.bytes[i] = (BYTE)bytes;
         shownFace.pen[i] = pen;
-        if (bytes == 2) shownFace.pen[i + 1] = pen;
+        if (bytes == 2) {
+            shownFace.pen[i + 1] = pen;
+            shownFace.bytes[i + 1] = 0;
+        }
         pen += Advance(shownFace.ink[i]);
         i += bytes;
     }

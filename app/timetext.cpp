@@ -30,36 +30,33 @@ void ReadClockTime(ClockTime* time) {
 }
 
 // A format of the clock's own shape, text around one "%0<width>d" of a number from 0 to 32767 (the
-// formatter's numbers are 16-bit), written straight into piece as the formatter would write it.
-// Its length; -1 for any other.
+// formatter's numbers are 16-bit), written into piece as the formatter would write it, with its
+// terminating zero. Its length; -1 for any other format or when it needs more than size bytes.
 static int FormatPadded(LPCSTR format, int value, char* piece, int size) {
     if (value < 0 || value > 32767) return -1;
-    int n = 0;
-    while (format[0] != '%') {
-        if (format[0] == '\0' || n >= size - 1) return -1;
-        piece[n++] = *format++;
+    char* at = piece;
+    char* const last = piece + size - 1; // room for the zero
+    while (*format != '%') {
+        if (*format == '\0' || at == last) return -1;
+        *at++ = *format++;
     }
     if (format[1] != '0' || format[2] < '1' || format[2] > '9' || format[3] != 'd') return -1;
     int width = format[2] - '0';
     format += 4;
-    char digits[12];
-    int count = 0;
-    do {
-        digits[count++] = (char)('0' + value % 10);
+    int count = value >= 10000 ? 5 : value >= 1000 ? 4 : value >= 100 ? 3 : value >= 10 ? 2 : 1;
+    if (count < width) count = width;
+    if (last - at < count) return -1;
+    for (char* digit = at + count - 1; digit >= at; --digit) {
+        *digit = (char)('0' + value % 10);
         value /= 10;
-    } while (value > 0);
-    while (count < width)
-        digits[count++] = '0';
-    while (count > 0) {
-        if (n >= size - 1) return -1;
-        piece[n++] = digits[--count];
     }
-    for (; format[0] != '\0'; ++format) {
-        if (format[0] == '%' || n >= size - 1) return -1;
-        piece[n++] = format[0];
+    at += count;
+    for (; *format != '\0'; ++format) {
+        if (*format == '%' || at == last) return -1;
+        *at++ = *format;
     }
-    piece[n] = '\0';
-    return n;
+    *at = '\0';
+    return (int)(at - piece);
 }
 
 // A text being put together piece by piece, and its length so far; a piece that does not fit is
@@ -87,17 +84,75 @@ static void PutText(TextEnd* text, LPCSTR piece, int length) {
     text->length = lstrlen(text->out);
 }
 
+// The last piece written for each place of the clock's texts, known by the format (a literal, by
+// its address) and where the piece goes: of the face text's numbers only the seconds change from
+// one second to the next, and copying a piece costs less than writing it. The pieces come in the
+// same order every time, so the place after the last one found is looked at first. A piece is
+// kept with zeros after it, so that one of fewer than 8 bytes is copied as 8.
+#define KEPT_PIECES 16
+#define KEPT_PIECE_SIZE 16
+#define SHORT_PIECE 8
+
+static struct {
+    LPCSTR format;
+    LPCSTR at;
+    int value;
+    int length;
+    char piece[KEPT_PIECE_SIZE];
+} keptPieces[KEPT_PIECES];
+static int nextKeptPiece;
+
+// The kept piece of this format and value, made now if it is not kept; null when the format is
+// not of the clock's shape or no place is left.
+static LPCSTR KeptPiece(LPCSTR format, LPCSTR at, int value, int* length) {
+    int slot = nextKeptPiece;
+    if (keptPieces[slot].format != format || keptPieces[slot].at != at) {
+        slot = 0;
+        while (slot < KEPT_PIECES && keptPieces[slot].format &&
+               (keptPieces[slot].format != format || keptPieces[slot].at != at))
+            ++slot;
+        if (slot == KEPT_PIECES) return nullptr;
+    }
+    if (keptPieces[slot].format != format || keptPieces[slot].at != at ||
+        keptPieces[slot].value != value) {
+        memset(keptPieces[slot].piece, 0, KEPT_PIECE_SIZE);
+        int n = FormatPadded(format, value, keptPieces[slot].piece, KEPT_PIECE_SIZE);
+        if (n < 0) {
+            keptPieces[slot].format = nullptr;
+            return nullptr;
+        }
+        keptPieces[slot].format = format;
+        keptPieces[slot].at = at;
+        keptPieces[slot].value = value;
+        keptPieces[slot].length = n;
+    }
+    nextKeptPiece = slot + 1 < KEPT_PIECES ? slot + 1 : 0;
+    *length = keptPieces[slot].length;
+    return keptPieces[slot].piece;
+}
+
 // One piece: a number as the one-number formatter writes it. The clock's own formats are written
-// directly, which costs a tenth of the formatter's way (the face text is made every second).
+// directly, which costs a tenth of the formatter's way (the face text is made every second); a
+// piece that does not fit is cut as any other.
 static void PutNumber(TextEnd* text, LPCSTR format, int value) {
-    char direct[FACE_TEXT_SIZE];
-    int length = FormatPadded(format, value, direct, sizeof direct);
-    if (length >= 0) {
-        PutText(text, direct, length);
+    int length;
+    LPCSTR piece = KeptPiece(format, text->out + text->length, value, &length);
+    if (piece && length < SHORT_PIECE && text->size - text->length >= SHORT_PIECE) {
+        memcpy(text->out + text->length, piece, SHORT_PIECE); // with its zero
+        text->length += length;
         return;
     }
-    LPCSTR piece = FormatText1(format, value);
-    PutText(text, piece, lstrlen(piece));
+    if (!piece) {
+        char direct[FACE_TEXT_SIZE];
+        length = FormatPadded(format, value, direct, sizeof direct);
+        if (length >= 0) {
+            PutText(text, direct, length);
+            return;
+        }
+        piece = FormatText1(format, value);
+        length = lstrlen(piece);
+    }
+    PutText(text, piece, length);
 }
 
 static void PutDayName(TextEnd* text, const ClockDate* date) {

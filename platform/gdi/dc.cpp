@@ -6,29 +6,77 @@
 
 namespace {
 
-HandleTable<Dc>& Dcs() {
-    static HandleTable<Dc> dcs{1, 0x4000};
-    return dcs;
+// A plain object, not a function's static: DcGet runs on every drawing call. Constructed before
+// the ordinary static objects of any file, which may draw in their constructors.
+__attribute__((init_priority(201))) HandleTable<Dc> g_dcs{1, 0x4000};
+
+inline HandleTable<Dc>& Dcs() {
+    return g_dcs;
+}
+
+// Window contexts are got and released on every tick: their records are kept for the next one,
+// with the storage of their regions, so that getting one allocates nothing.
+__attribute__((init_priority(201))) std::vector<std::unique_ptr<Dc>> g_targetPool;
+constexpr size_t kTargetPoolSize = 8;
+
+// The stock objects every DC starts with, found once: they are never deleted, so their records
+// stay. Their selections are counted here as GdiAddRef and GdiRelease count them (a window DC
+// starts and usually ends with them, every second).
+struct DefaultObject {
+    uint16_t handle;
+    GdiObject* object;
+};
+struct DefaultObjects {
+    DefaultObject pen, brush, font;
+};
+
+const DefaultObjects& Defaults() {
+    static const DefaultObjects defaults = [] {
+        auto one = [](int stock) {
+            uint16_t h = GetStockObject(stock);
+            return DefaultObject{h, GdiGet(h)};
+        };
+        return DefaultObjects{one(BLACK_PEN), one(WHITE_BRUSH), one(SYSTEM_FONT)};
+    }();
+    return defaults;
+}
+
+void AddRef(uint16_t handle, const DefaultObject& stock) {
+    if (handle == stock.handle && stock.object)
+        ++stock.object->refs;
+    else
+        GdiAddRef(handle);
+}
+
+void Release(uint16_t handle, const DefaultObject& stock) {
+    if (handle == stock.handle && stock.object) {
+        if (stock.object->refs > 0) --stock.object->refs; // never pending deletion
+    } else {
+        GdiRelease(handle);
+    }
 }
 
 void RefState(const DcState& s) {
-    GdiAddRef(s.pen);
-    GdiAddRef(s.brush);
-    GdiAddRef(s.font);
-    GdiAddRef(s.bitmap);
+    const DefaultObjects& d = Defaults();
+    AddRef(s.pen, d.pen);
+    AddRef(s.brush, d.brush);
+    AddRef(s.font, d.font);
+    if (s.bitmap) GdiAddRef(s.bitmap);
 }
 
 void UnrefState(const DcState& s) {
-    GdiRelease(s.pen);
-    GdiRelease(s.brush);
-    GdiRelease(s.font);
-    GdiRelease(s.bitmap);
+    const DefaultObjects& d = Defaults();
+    Release(s.pen, d.pen);
+    Release(s.brush, d.brush);
+    Release(s.font, d.font);
+    if (s.bitmap) GdiRelease(s.bitmap);
 }
 
 HDC NewDc(std::unique_ptr<Dc> d) {
-    d->st.pen = GetStockObject(BLACK_PEN);
-    d->st.brush = GetStockObject(WHITE_BRUSH);
-    d->st.font = GetStockObject(SYSTEM_FONT);
+    const DefaultObjects& defaults = Defaults();
+    d->st.pen = defaults.pen.handle;
+    d->st.brush = defaults.brush.handle;
+    d->st.font = defaults.font.handle;
     if (d->memory) {
         d->st.bitmap = GdiDefaultBitmap();
         GdiObject* b = GdiGet(d->st.bitmap);
@@ -36,8 +84,7 @@ HDC NewDc(std::unique_ptr<Dc> d) {
         d->target.clip = Region(RECT{0, 0, 1, 1});
     }
     RefState(d->st);
-    uint16_t h = Dcs().Add(std::move(d));
-    return h;
+    return Dcs().Add(std::move(d));
 }
 
 // The target's surface for a memory DC follows its bitmap (SelectObject, RestoreDC).
@@ -56,6 +103,25 @@ void FreeDc(HDC dc) {
     UnrefState(d->st);
     for (const DcState& s : d->saved)
         UnrefState(s);
+    if (!d->memory && g_targetPool.size() < kTargetPoolSize) {
+        d->saved.clear();
+        g_targetPool.push_back(std::move(d));
+    }
+}
+
+// A window context with the defaults of a new one, from the pool when it holds one. The regions
+// keep their storage: they are cleared or assigned, never replaced.
+std::unique_ptr<Dc> TakeTargetDc() {
+    if (g_targetPool.empty()) return std::make_unique<Dc>();
+    std::unique_ptr<Dc> d = std::move(g_targetPool.back());
+    g_targetPool.pop_back();
+    Region userClip = std::move(d->st.userClip);
+    d->st = DcState{};
+    userClip.Clear();
+    d->st.userClip = std::move(userClip);
+    d->damage = RECT{0, 0, 0, 0};
+    d->clipDirty = true;
+    return d;
 }
 
 int RegionType(const Region& r) {
@@ -81,11 +147,40 @@ Dc* DcGet(HDC dc) {
 }
 
 const Region& DcClip(Dc& d) {
-    if (d.clipDirty) {
-        d.clip = BaseClipDevice(d);
-        if (d.st.hasUserClip) d.clip.Intersect(d.st.userClip);
+    if (!d.clipDirty) return d.clip;
+    d.clipDirty = false;
+    const std::vector<RECT>& base = d.target.clip.Rects();
+    if (d.target.surface && base.size() == 1 &&
+        (!d.st.hasUserClip || d.st.userClip.Rects().size() == 1)) {
+        // The usual case, one rectangle of each: their intersection, as the general steps below
+        // would leave it.
+        RECT r = RectIntersection(base[0],
+                                  RECT{0, 0, d.target.surface->width, d.target.surface->height});
+        if (d.st.hasUserClip) {
+            RECT u = d.st.userClip.Rects()[0];
+            r = RectIntersection(r, RECT{u.left + d.target.originX, u.top + d.target.originY,
+                                         u.right + d.target.originX, u.bottom + d.target.originY});
+        }
+        d.clip.Clear();
+        d.clip.Add(r);
+        return d.clip;
+    }
+    // BaseClipDevice's steps, in the DC's own region (assigned, so its storage is reused).
+    d.clip = d.target.clip;
+    if (d.target.surface)
+        d.clip.Intersect(RECT{0, 0, d.target.surface->width, d.target.surface->height});
+    else
+        d.clip.Clear();
+    if (d.st.hasUserClip && d.st.userClip.Rects().size() == 1) {
+        // The usual clip of one rectangle (IntersectClipRect): moved to surface coordinates
+        // itself, which gives the same rectangles as moving the region to it and back.
+        RECT u = d.st.userClip.Rects()[0];
+        d.clip.Intersect(RECT{u.left + d.target.originX, u.top + d.target.originY,
+                              u.right + d.target.originX, u.bottom + d.target.originY});
+    } else if (d.st.hasUserClip) {
+        d.clip.Offset(-d.target.originX, -d.target.originY);
+        d.clip.Intersect(d.st.userClip);
         d.clip.Offset(d.target.originX, d.target.originY);
-        d.clipDirty = false;
     }
     return d.clip;
 }
@@ -118,9 +213,25 @@ uint32_t DcPixel(const Dc& d, COLORREF c) {
 }
 
 HDC GdiCreateTargetDC(DcTarget target) {
-    auto d = std::make_unique<Dc>();
-    d->target = std::move(target);
-    return NewDc(std::move(d));
+    return GdiCreateTargetDC(target.surface, target.originX, target.originY, target.clip);
+}
+
+HDC GdiCreateTargetDC(Surface* surface, int originX, int originY, const Region& clip,
+                      const Region* within) {
+    std::unique_ptr<Dc> d = TakeTargetDc();
+    d->target.surface = surface;
+    d->target.originX = originX;
+    d->target.originY = originY;
+    d->target.clip = clip;
+    if (within) {
+        // within is in device coordinates: the clip is brought there and back, which gives the
+        // same rectangles as moving within to surface coordinates.
+        d->target.clip.Offset(-originX, -originY);
+        d->target.clip.Intersect(*within);
+        d->target.clip.Offset(originX, originY);
+    }
+    HDC h = NewDc(std::move(d));
+    return h;
 }
 
 BOOL GdiDeleteTargetDC(HDC dc) {
@@ -128,6 +239,14 @@ BOOL GdiDeleteTargetDC(HDC dc) {
     if (!d || d->memory) return FALSE;
     FreeDc(dc);
     return TRUE;
+}
+
+RECT GdiReleaseTargetDC(HDC dc) {
+    Dc* d = DcGet(dc);
+    if (!d || d->memory) return RECT{0, 0, 0, 0};
+    RECT r = d->damage;
+    FreeDc(dc);
+    return r;
 }
 
 RECT GdiTakeDamage(HDC dc) {
@@ -258,7 +377,8 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
     if (!d) return ERROR;
     RECT r{left, top, right, bottom};
     if (!d->st.hasUserClip) {
-        d->st.userClip = Region(r);
+        d->st.userClip.Clear(); // keeps its storage
+        d->st.userClip.Add(r);
         d->st.hasUserClip = true;
     } else {
         d->st.userClip.Intersect(r);

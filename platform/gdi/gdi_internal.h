@@ -16,7 +16,13 @@ struct DcTarget {
 };
 
 HDC GdiCreateTargetDC(DcTarget target); // 0 when the DC table is full
+// The same, with the clip cut further to `within` (device coordinates) when given. Copies the
+// regions: the caller may keep its own (USER keeps each window's visible region).
+HDC GdiCreateTargetDC(Surface* surface, int originX, int originY, const Region& clip,
+                      const Region* within = nullptr);
 BOOL GdiDeleteTargetDC(HDC dc);
+// Deletes a window context and returns what GdiTakeDamage would have (empty for a stale handle).
+RECT GdiReleaseTargetDC(HDC dc);
 // The bounding rectangle (surface coordinates) of every pixel the DC changed since it was made or
 // since the last call; empty when nothing was drawn. USER hands it to the display as damage.
 RECT GdiTakeDamage(HDC dc);

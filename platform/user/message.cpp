@@ -581,11 +581,14 @@ static bool TakeInput(MSG* msg, HWND filter, UINT first, UINT last, bool remove)
 
 bool UserFetch(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bool allowQuit) {
     UserState& u = U();
-    for (auto it = u.posted.begin(); it != u.posted.end(); ++it) {
-        if (!Matches(*it, filter, first, last)) continue;
-        *msg = *it;
-        if (remove) u.posted.erase(it);
-        return true;
+    // Empty queues are passed over without walking them: this runs several times a tick.
+    if (!u.posted.empty()) {
+        for (auto it = u.posted.begin(); it != u.posted.end(); ++it) {
+            if (!Matches(*it, filter, first, last)) continue;
+            *msg = *it;
+            if (remove) u.posted.erase(it);
+            return true;
+        }
     }
     if (u.quit && allowQuit) {
         *msg = MSG{};
@@ -595,7 +598,8 @@ bool UserFetch(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bool a
         if (remove) u.quit = false;
         return true;
     }
-    if (TakeInput(msg, filter, first, last, remove)) return true;
+    if ((!u.input.empty() || !u.inputMsgs.empty()) && TakeInput(msg, filter, first, last, remove))
+        return true;
     if ((!first && !last) || (first <= WM_PAINT && last >= WM_PAINT))
         if (UserFindPaint(msg, filter)) return true;
     return FetchTimer(msg, filter, first, last, remove);

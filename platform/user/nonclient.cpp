@@ -154,6 +154,7 @@ void WndRecalcFrame(Wnd* w) {
     if (!w) return;
     RECT old = w->client;
     w->client = WndNcLayout(w).client;
+    UserLayoutChanged();
     WndInvalidateFrame(w);
     if (RectW(old) != RectW(w->client) || RectH(old) != RectH(w->client)) {
         WndInvalidate(w, nullptr, true);
@@ -449,6 +450,7 @@ static void TrackMove(HWND hwnd, POINT start, bool byKeyboard, bool* dragged) {
         if (!w) return;
         if (w->iconic) {
             w->iconPos = POINT{origIcon.x + dx, origIcon.y + dy};
+            UserLayoutChanged();
             w->iconPlaced = true;
             WndSetRect(w, OffsetR(orig, dx, dy), SIZE_MINIMIZED, false, false);
             // The cell moved with iconPos already: the display must follow it.

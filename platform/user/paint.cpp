@@ -1,6 +1,8 @@
 // Update regions, WM_PAINT, BeginPaint/EndPaint, GetDC/ReleaseDC and the damage that goes to the
 // display.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "display/display.h"
@@ -63,10 +65,15 @@ void ValidateRect(HWND wnd, const RECT* rect) {
 
 // ---- Device contexts --------------------------------------------------------------------------
 
-static Region VisibleRegion(Wnd* w, bool client) {
-    Region clip;
+uint32_t g_userLayoutGeneration = 1;
+bool g_userCheckKeptClips = false;
+
+// What w's client area (client) or whole window shows on its top-level's surface: its rectangle
+// within the surface and the client areas of its ancestors, without its visible children.
+static void ComputeVisible(Wnd* w, bool client, Region& clip) {
+    clip.Clear();
     Wnd* top = WndTopLevel(w);
-    if (!top || !top->surface || !WndIsDrawable(w) || !top->visible()) return clip;
+    if (!top || !top->surface || !WndIsDrawable(w) || !top->visible()) return;
     POINT o = client ? WndClientToSurface(w) : WndWindowToSurface(w);
     RECT own = client ? RECT{o.x, o.y, o.x + RectW(w->client), o.y + RectH(w->client)}
                       : RECT{o.x, o.y, o.x + RectW(w->rect), o.y + RectH(w->rect)};
@@ -76,7 +83,7 @@ static Region VisibleRegion(Wnd* w, bool client) {
         own = RectIntersection(own,
                                RECT{po.x, po.y, po.x + RectW(p->client), po.y + RectH(p->client)});
     }
-    if (RectIsEmpty(own)) return clip;
+    if (RectIsEmpty(own)) return;
     clip.Add(own);
     if (!w->iconic) {
         for (HWND c : w->children) {
@@ -86,28 +93,59 @@ static Region VisibleRegion(Wnd* w, bool client) {
             clip.Subtract(RECT{co.x, co.y, co.x + RectW(cw->rect), co.y + RectH(cw->rect)});
         }
     }
-    return clip;
 }
 
-static HDC MakeDC(Wnd* w, bool client, const Region* restrict) {
-    Wnd* top = WndTopLevel(w);
-    static Surface scratch(1, 1);
-    DcTarget t;
-    if (top && top->surface) {
-        t.surface = top->surface.get();
-        POINT o = client ? WndClientToSurface(w) : WndWindowToSurface(w);
-        t.originX = o.x;
-        t.originY = o.y;
-        t.clip = VisibleRegion(w, client);
-        if (restrict) {
-            Region r = * restrict;
-            r.Offset(o.x, o.y);
-            t.clip.Intersect(r);
-        }
-    } else {
-        t.surface = &scratch;
+static bool SameRegion(const Region& a, const Region& b) {
+    if (a.Rects().size() != b.Rects().size()) return false;
+    for (size_t i = 0; i < a.Rects().size(); ++i)
+        if (!EqualRectR(a.Rects()[i], b.Rects()[i])) return false;
+    return true;
+}
+
+// w's kept client clip, made again when the layout changed since. Under the test harness every
+// use is compared with a fresh one, so that a change that forgets UserLayoutChanged is caught.
+static void KeepClientClip(Wnd* w) {
+    if (w->visibleGeneration == g_userLayoutGeneration) {
+        if (!g_userCheckKeptClips) return;
+        Region fresh;
+        ComputeVisible(w, true, fresh);
+        Wnd* top = WndTopLevel(w);
+        POINT o = top && top->surface ? WndClientToSurface(w) : POINT{};
+        if (SameRegion(fresh, w->visibleClient) && top == w->visibleTop &&
+            o.x == w->visibleOrigin.x && o.y == w->visibleOrigin.y)
+            return;
+        std::fprintf(stderr, "platform: the kept clip of window %u is stale\n", (unsigned)w->hwnd);
+        std::abort();
     }
-    HDC dc = GdiCreateTargetDC(std::move(t));
+    ComputeVisible(w, true, w->visibleClient);
+    w->visibleTop = WndTopLevel(w);
+    w->visibleOrigin = w->visibleTop && w->visibleTop->surface ? WndClientToSurface(w) : POINT{};
+    w->visibleGeneration = g_userLayoutGeneration;
+}
+
+static HDC MakeDC(Wnd* w, bool client, const Region* within) {
+    Wnd* top;
+    POINT o{};
+    const Region* clip;
+    static Region windowClip; // for the rare whole-window DC, reused
+    if (w && client) {
+        KeepClientClip(w);
+        top = w->visibleTop;
+        o = w->visibleOrigin;
+        clip = &w->visibleClient;
+    } else {
+        top = WndTopLevel(w);
+        if (top && top->surface) o = WndWindowToSurface(w);
+        ComputeVisible(w, false, windowClip);
+        clip = &windowClip;
+    }
+    HDC dc;
+    if (top && top->surface) {
+        dc = GdiCreateTargetDC(top->surface.get(), o.x, o.y, *clip, within);
+    } else {
+        static Surface scratch(1, 1);
+        dc = GdiCreateTargetDC(&scratch, 0, 0, Region());
+    }
     if (dc) U().dcs.push_back(DcRecord{dc, top ? top->hwnd : HWND(0)});
     return dc;
 }
@@ -119,36 +157,42 @@ HDC UserMakeDC(Wnd* w, bool client) {
 HDC UserMakeFrameDC(Wnd* w) {
     Wnd* top = WndTopLevel(w);
     if (!top || !top->surface || !WndIsDrawable(w)) return 0;
-    DcTarget t;
-    t.surface = top->surface.get();
+    Surface* surface = top->surface.get();
     POINT o = WndWindowToSurface(w);
-    t.originX = o.x;
-    t.originY = o.y;
     // All of the window's rectangle, or of the icon cell (the surface) while iconic; children do
     // not cut it (they lie inside the client area), the client areas of its ancestors do.
-    RECT own = w->iconic ? RECT{0, 0, t.surface->width, t.surface->height}
+    RECT own = w->iconic ? RECT{0, 0, surface->width, surface->height}
                          : RECT{o.x, o.y, o.x + RectW(w->rect), o.y + RectH(w->rect)};
-    own = RectIntersection(own, RECT{0, 0, t.surface->width, t.surface->height});
+    own = RectIntersection(own, RECT{0, 0, surface->width, surface->height});
     for (Wnd* a = WndFromHandle(w->parent); a; a = WndFromHandle(a->parent)) {
         POINT ao = WndClientToSurface(a);
         own = RectIntersection(own,
                                RECT{ao.x, ao.y, ao.x + RectW(a->client), ao.y + RectH(a->client)});
     }
-    if (!RectIsEmpty(own)) t.clip.Add(own);
-    HDC dc = GdiCreateTargetDC(std::move(t));
+    static Region clip;
+    clip.Clear();
+    clip.Add(own);
+    HDC dc = GdiCreateTargetDC(surface, o.x, o.y, clip);
     if (dc) U().dcs.push_back(DcRecord{dc, top->hwnd});
     return dc;
 }
 
-void UserReleaseTargetDC(Wnd*, HDC dc) {
+// Gives back a DC made here: what it drew becomes its top-level's damage. False for a DC that is
+// not (or no longer) one of USER's.
+static bool ReleaseTargetDC(HDC dc) {
     auto& dcs = U().dcs;
     auto it = std::find_if(dcs.begin(), dcs.end(), [&](const DcRecord& r) { return r.dc == dc; });
-    if (it == dcs.end()) return;
+    if (it == dcs.end()) return false;
     HWND top = it->top;
     dcs.erase(it);
-    RECT d = GdiTakeDamage(dc);
-    if (Wnd* t = WndFromHandle(top); t && !RectIsEmpty(d)) UserAddDamage(t, d);
-    GdiDeleteTargetDC(dc);
+    RECT d = GdiReleaseTargetDC(dc);
+    if (!RectIsEmpty(d))
+        if (Wnd* t = WndFromHandle(top)) UserAddDamage(t, d);
+    return true;
+}
+
+void UserReleaseTargetDC(Wnd*, HDC dc) {
+    ReleaseTargetDC(dc);
 }
 
 void UserForgetWindowDCs(HWND top) {
@@ -186,12 +230,8 @@ HDC GetDC(HWND wnd) {
     return MakeDC(w, true, nullptr);
 }
 
-int ReleaseDC(HWND wnd, HDC dc) {
-    auto& dcs = U().dcs;
-    if (std::none_of(dcs.begin(), dcs.end(), [&](const DcRecord& r) { return r.dc == dc; }))
-        return 0;
-    UserReleaseTargetDC(WndFromHandle(wnd), dc);
-    return 1;
+int ReleaseDC(HWND, HDC dc) {
+    return ReleaseTargetDC(dc) ? 1 : 0;
 }
 
 // ---- WM_PAINT ---------------------------------------------------------------------------------
@@ -206,7 +246,10 @@ HDC BeginPaint(HWND wnd, PAINTSTRUCT* ps) {
         WndSend(wnd, WM_NCPAINT, 0, 0);
         if (!(w = WndFromHandle(wnd))) return 0;
     }
-    Region paint = w->update;
+    // Assigned, so that its storage is reused; it is not used once a message is sent below (a
+    // BeginPaint inside WM_ERASEBKGND may assign it again).
+    static Region paint;
+    paint = w->update;
     paint.Intersect(RECT{0, 0, RectW(w->client), RectH(w->client)});
     bool erase = w->eraseNeeded;
     w->update.Clear();
@@ -247,7 +290,9 @@ void UpdateWindow(HWND wnd) {
             if (!w->painted) w->update.Clear(), w->eraseNeeded = false;
         }
     }
-    if (!(w = WndFromHandle(wnd))) return;
+    // Nothing inside an iconic window can be drawn (the icon minute would copy the list only to
+    // find each child undrawable).
+    if (!(w = WndFromHandle(wnd)) || w->iconic) return;
     std::vector<HWND> kids = w->children;
     for (HWND c : kids)
         UpdateWindow(c);

@@ -74,7 +74,11 @@ struct UserState {
     // A mouse tracker (moving, sizing, caption buttons): raw mouse events go to it.
     std::function<bool(const InputEvent&)> tracker;
 };
-UserState& U();
+// USER's state: a plain object, since U() is called on nearly every path of every tick.
+extern UserState g_userState;
+inline UserState& U() {
+    return g_userState;
+}
 
 // window.cpp
 void UserDestroyAllWindows();
@@ -101,6 +105,8 @@ void UserRunTracker(std::function<bool(const InputEvent&)> tracker);
 void UserEndSession();
 // paint.cpp
 bool UserFindPaint(MSG* msg, HWND filter);
+// Set by UserResetForTests: each kept clip is checked against a fresh one as it is used.
+extern bool g_userCheckKeptClips;
 void UserForgetWindowDCs(HWND top);
 // A DC on w's window coordinates for its frame (the whole icon cell while iconic); release with
 // UserReleaseTargetDC. 0 when w cannot be drawn now.

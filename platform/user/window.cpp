@@ -10,27 +10,29 @@
 #include "user/menu_hooks.h"
 #include "user/user_local.h"
 
-UserState& U() {
-    static UserState state;
-    return state;
-}
+// Constructed before the ordinary static objects of any file (and so destroyed after them):
+// USER's calls may come from their constructors and destructors.
+__attribute__((init_priority(200))) UserState g_userState;
 
 namespace {
 
-// The desktop is a window record of its own (GetDesktopWindow, GetClientRect of it), never in
-// the top-level list.
-Wnd& Desktop() {
-    static Wnd* desktop = [] {
-        auto w = std::make_unique<Wnd>();
-        Wnd* p = w.get();
-        p->style = WS_VISIBLE;
-        p->hwnd = U().wnds.Add(std::move(w));
-        return p;
-    }();
-    SIZE s = Display()->ScreenSize();
-    desktop->rect = RECT{0, 0, s.cx, s.cy};
-    desktop->client = desktop->rect;
-    return *desktop;
+// The desktop is a window record of its own (its handle for GetDesktopWindow), never in the
+// top-level list and never found by WndFromHandle; its size is the display's, asked where it is
+// needed (GetClientRect, GetWindowRect).
+HWND g_desktopHwnd = 0;
+
+HWND MakeDesktop() {
+    auto w = std::make_unique<Wnd>();
+    Wnd* p = w.get();
+    p->style = WS_VISIBLE;
+    p->hwnd = U().wnds.Add(std::move(w));
+    g_desktopHwnd = p->hwnd;
+    return g_desktopHwnd;
+}
+
+// Looked up on nearly every call of USER: the handle once made is a plain load.
+inline HWND DesktopHwnd() {
+    return g_desktopHwnd ? g_desktopHwnd : MakeDesktop();
 }
 
 bool SameName(const std::string& a, const char* b) {
@@ -195,7 +197,7 @@ int GetClassName(HWND wnd, LPSTR buffer, int size) {
 // ---- Lookup and tree --------------------------------------------------------------------------
 
 Wnd* WndFromHandle(HWND hwnd) {
-    if (!hwnd || hwnd == Desktop().hwnd) return nullptr;
+    if (!hwnd || hwnd == DesktopHwnd()) return nullptr;
     return U().wnds.Get(hwnd);
 }
 
@@ -206,7 +208,7 @@ Wnd* WndTopLevel(Wnd* w) {
 }
 
 HWND UserDesktopWindow() {
-    return Desktop().hwnd;
+    return DesktopHwnd();
 }
 const std::vector<HWND>& UserTopLevels() {
     return U().topLevels;
@@ -252,7 +254,7 @@ void UserBringToTop(Wnd* w) {
 }
 
 BOOL IsWindow(HWND wnd) {
-    return WndFromHandle(wnd) != nullptr || (wnd && wnd == Desktop().hwnd);
+    return WndFromHandle(wnd) != nullptr || (wnd && wnd == DesktopHwnd());
 }
 
 HWND GetParent(HWND wnd) {
@@ -281,7 +283,7 @@ BOOL IsChild(HWND parent, HWND wnd) {
 HWND GetWindow(HWND wnd, UINT relation) {
     Wnd* w = WndFromHandle(wnd);
     if (!w) {
-        if (wnd == Desktop().hwnd && relation == GW_CHILD)
+        if (wnd == DesktopHwnd() && relation == GW_CHILD)
             return U().topLevels.empty() ? HWND(0) : U().topLevels.front();
         return 0;
     }
@@ -300,7 +302,7 @@ HWND GetWindow(HWND wnd, UINT relation) {
 }
 
 HWND GetDesktopWindow(void) {
-    return Desktop().hwnd;
+    return DesktopHwnd();
 }
 
 // ---- Creation ---------------------------------------------------------------------------------
@@ -328,6 +330,7 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y
         w->parent = parent;
         w->id = (uint16_t)menu;
         parentWnd->children.push_back(hwnd);
+        UserLayoutChanged();
     } else {
         if (parentWnd) w->owner = WndTopLevel(parentWnd)->hwnd;
         w->menu = menu;
@@ -368,6 +371,7 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y
     w->rect = RECT{x, y, x + std::max(0, width), y + std::max(0, height)};
     w->restored = w->rect;
     w->client = WndNcLayout(w).client;
+    UserLayoutChanged();
     if (!child) WndEnsureSurface(w);
 
     CREATESTRUCT cs{};
@@ -388,6 +392,7 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y
     }
     if (!(w = WndFromHandle(hwnd))) return 0;
     w->client = WndNcLayout(w).client;
+    UserLayoutChanged();
     if (WndSend(hwnd, WM_CREATE, 0, (LPARAM)&cs) == -1) {
         if (WndFromHandle(hwnd)) DestroyWindow(hwnd);
         return 0;
@@ -428,6 +433,7 @@ void DestroyTree(Wnd* w) {
         Wnd* cw = WndFromHandle(c);
         if (!cw) {
             RemoveFromList(w->children, c);
+            UserLayoutChanged();
             continue;
         }
         DestroyTree(cw);
@@ -459,6 +465,7 @@ void DestroyTree(Wnd* w) {
         Display()->WindowDestroy(hwnd);
         if (w->menu) MenuHookWindowDestroyed(hwnd, w->menu);
     }
+    UserLayoutChanged();
     U().wnds.Remove(hwnd);
 }
 
@@ -480,6 +487,7 @@ BOOL DestroyWindow(HWND hwnd) {
         if (w->parent) {
             // The parent repaints where the child was.
             w->style &= ~WS_VISIBLE;
+            UserLayoutChanged();
             if (Wnd* p = WndFromHandle(w->parent)) {
                 RECT r = OffsetR(w->rect, -p->client.left, -p->client.top);
                 r = w->rect;
@@ -487,6 +495,7 @@ BOOL DestroyWindow(HWND hwnd) {
             }
         } else {
             w->style &= ~WS_VISIBLE;
+            UserLayoutChanged();
             if (w->shownOnDisplay) Display()->WindowHide(hwnd);
             w->shownOnDisplay = false;
         }
@@ -557,11 +566,13 @@ LONG SetWindowLong(HWND wnd, int index, LONG value) {
         w->style =
             ((DWORD)value & ~(WS_VISIBLE | WS_CHILD | WS_MINIMIZE | WS_MAXIMIZE | WS_DISABLED)) |
             keep;
+        UserLayoutChanged();
         WndRecalcFrame(w);
         return old;
     }
     case GWL_EXSTYLE:
         w->exStyle = (DWORD)value;
+        UserLayoutChanged();
         WndRecalcFrame(w);
         return old;
     }
@@ -768,6 +779,7 @@ HWND GetCapture(void) {
 
 void UserResetForTests() {
     UserState& u = U();
+    g_userCheckKeptClips = true;
     bool wasUnwinding = u.unwinding;
     u.unwinding = false;
     UserDestroyAllWindows();

@@ -37,6 +37,7 @@ void WndMeasureIconTitle(Wnd* w) {
              DT_CALCRECT | DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
     ReleaseDC(0, dc);
     w->iconTitle = SIZE{RectW(r), RectH(r)};
+    UserLayoutChanged();
 }
 
 IconCell WndIconCell(const Wnd* w) {
@@ -84,9 +85,13 @@ void WndEnsureSurface(Wnd* w) {
     if (w->parent) return;
     RECT s = WndSurfaceScreenRect(w);
     int sw = std::max(0, RectW(s)), sh = std::max(0, RectH(s));
-    if (!w->surface) w->surface = std::make_unique<Surface>();
+    if (!w->surface) {
+        w->surface = std::make_unique<Surface>();
+        UserLayoutChanged();
+    }
     if (w->surface->width != sw || w->surface->height != sh) {
         w->surface->Resize(sw, sh, SysPixel(COLOR_BTNFACE));
+        UserLayoutChanged();
         w->damage.Clear();
         w->damage.Add(RECT{0, 0, sw, sh});
     }
@@ -212,6 +217,7 @@ void WndSetRect(Wnd* w, RECT r, int sizeType, bool repaint, bool forceMessages) 
     bool sizeChanged = RectW(old) != RectW(r) || RectH(old) != RectH(r);
     w->rect = r;
     w->client = WndNcLayout(w).client;
+    UserLayoutChanged();
     bool clientSized = RectW(oldClient) != RectW(w->client) || RectH(oldClient) != RectH(w->client);
     bool moved =
         oldClientOrigin.x != r.left + w->client.left || oldClientOrigin.y != r.top + w->client.top;
@@ -267,6 +273,7 @@ static void PlaceIcon(Wnd* w) {
         }
         if (!taken || p.x + kIconCellW > work.right) {
             w->iconPos = p;
+            UserLayoutChanged();
             w->iconPlaced = true;
             return;
         }
@@ -322,6 +329,7 @@ void WndShowInternal(Wnd* w, bool show) {
     HWND hwnd = w->hwnd;
     if (show) {
         w->style |= WS_VISIBLE;
+        UserLayoutChanged();
         if (!w->parent) DisplayShow(w);
         WndInvalidateFrame(w);
         WndInvalidate(w, nullptr, true);
@@ -331,6 +339,7 @@ void WndShowInternal(Wnd* w, bool show) {
     UserFocusLost(w);
     if (!(w = WndFromHandle(hwnd))) return;
     w->style &= ~WS_VISIBLE;
+    UserLayoutChanged();
     w->update.Clear();
     if (w->parent) {
         if (Wnd* p = WndFromHandle(w->parent)) WndInvalidate(p, &w->rect, true);
@@ -386,6 +395,7 @@ static void Minimize(Wnd* w, bool activate, bool activateNext) {
     if (!(w = WndFromHandle(hwnd))) return;
     w->zoomed = false;
     w->iconic = true;
+    UserLayoutChanged();
     WndMeasureIconTitle(w);
     w->style = (w->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
     PlaceIcon(w);
@@ -421,6 +431,7 @@ static void Maximize(Wnd* w, bool activate) {
     SIZE size = ClampTrack(mm, mm.ptMaxSize.x, mm.ptMaxSize.y);
     bool wasIconic = w->iconic;
     w->iconic = false;
+    UserLayoutChanged();
     w->zoomed = true;
     w->style = (w->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
     bool wasShown = w->visible();
@@ -453,6 +464,7 @@ static void Restore(Wnd* w, bool activate) {
         if (!(w = WndFromHandle(hwnd))) return;
         SIZE size = ClampTrack(mm, mm.ptMaxSize.x, mm.ptMaxSize.y);
         w->iconic = false;
+        UserLayoutChanged();
         w->zoomed = true;
         w->style = (w->style | WS_MAXIMIZE | WS_VISIBLE) & ~WS_MINIMIZE;
         if (!w->parent && !w->shownOnDisplay) DisplayShow(w);
@@ -477,6 +489,7 @@ static void Restore(Wnd* w, bool activate) {
     }
     bool wasIconic = w->iconic;
     w->iconic = false;
+    UserLayoutChanged();
     w->zoomed = false;
     w->restoreToZoomed = false;
     w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);

@@ -75,6 +75,14 @@ struct ScrollInfo {
 // that found nothing.
 void UserPaintMayBePending();
 
+// What a window context is clipped to is kept per window (Wnd::visible*), because the clock gets
+// one every second. Whatever changes the tree, a window's place, size, visibility or iconic state,
+// or a top-level's surface calls UserLayoutChanged, which makes every kept clip stale.
+extern uint32_t g_userLayoutGeneration;
+inline void UserLayoutChanged() {
+    ++g_userLayoutGeneration;
+}
+
 struct Wnd {
     HWND hwnd = 0;
     WndClass* cls = nullptr;
@@ -105,7 +113,7 @@ struct Wnd {
     SIZE iconTitle{};             // the icon title's text, wrapped (WndMeasureIconTitle)
     bool defaultPlaced = false;   // created at the system's default position, defaultOrigin
     POINT defaultOrigin{};
-    MINMAXINFO minMax{};          // top-levels: the last WM_GETMINMAXINFO answer (for the desktop)
+    MINMAXINFO minMax{}; // top-levels: the last WM_GETMINMAXINFO answer (for the desktop)
 
     // State.
     bool visible() const { return (style & WS_VISIBLE) != 0; }
@@ -124,6 +132,12 @@ struct Wnd {
     bool inPaint = false;
     bool ncActive = false; // the caption shows the active colours
     bool painted = false;  // BeginPaint was called since the last WM_PAINT was dispatched
+    // The client area's visible region in surface coordinates, its origin there and the top-level
+    // that holds the surface, as of layout generation visibleGeneration (0: never).
+    uint32_t visibleGeneration = 0;
+    Region visibleClient;
+    POINT visibleOrigin{};
+    Wnd* visibleTop = nullptr;
 
     // Top-levels only: the pixels of the whole window (or of the icon cell while iconic).
     std::unique_ptr<Surface> surface;
