@@ -114,6 +114,9 @@ uint8_t Rop3FromRop2(int rop2);
 // Fills [x0, x1) x [y0, y1) of the DC's surface (surface coordinates) with `src` through `rop`,
 // clipped to the DC's clip; records damage.
 void PaintRect(Dc& dc, int x0, int y0, int x1, int y1, const FillSource& src, uint8_t rop);
+// Fills and lines have fast paths that write the same pixels and damage as the general path,
+// pixel by pixel; tests turn them off to draw a case both ways. On unless turned off.
+void GdiSetFastPaths(bool on);
 // A brush as a fill source on this DC; false for the null brush.
 bool BrushSource(Dc& dc, uint16_t brush, FillSource* out);
 

@@ -1,8 +1,12 @@
 // A region: a set of disjoint rectangles. Clipping, update regions and damage all use it.
 // Regions here stay small (a window, its update area, a few children cut out), so plain lists of
-// rectangles are fast enough and easy to check.
+// rectangles are fast enough and easy to check. A DC's clip is built on every GetDC and every
+// IntersectClipRect, so the first few rectangles live in the region itself and only a larger
+// region takes heap storage.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <vector>
 
 #include "win16/base.h"
@@ -12,11 +16,14 @@ class Region {
     Region() = default;
     explicit Region(const RECT& r) { Add(r); }
 
-    bool Empty() const { return rects_.empty(); }
-    const std::vector<RECT>& Rects() const { return rects_; }
+    bool Empty() const { return Size() == 0; }
+    std::span<const RECT> Rects() const { return {Data(), Size()}; }
     RECT Bounds() const;
     bool Contains(int x, int y) const;
-    void Clear() { rects_.clear(); }
+    void Clear() {
+        heap_.clear();
+        count_ = 0;
+    }
 
     void Add(const RECT& r); // union
     void Add(const Region& r);
@@ -27,7 +34,18 @@ class Region {
     void Offset(int dx, int dy);
 
   private:
-    std::vector<RECT> rects_;
+    static constexpr uint32_t kInline = 4;
+    // The rectangles are in `heap_` when it is not empty, else the first `count_` of `inline_`.
+    RECT inline_[kInline] = {};
+    uint32_t count_ = 0;
+    std::vector<RECT> heap_;
+
+    size_t Size() const { return heap_.empty() ? count_ : heap_.size(); }
+    const RECT* Data() const { return heap_.empty() ? inline_ : heap_.data(); }
+    RECT* Data() { return heap_.empty() ? inline_ : heap_.data(); }
+    void Push(const RECT& r);
+    void Truncate(size_t n);
+    void PushDifference(const RECT& r, const RECT& cut);
 };
 
 inline bool RectIsEmpty(const RECT& r) {
