@@ -12,17 +12,17 @@ void Region::Push(const RECT& r) {
         heap_.assign(inline_, inline_ + count_);
     }
     heap_.push_back(r);
+    ++count_;
 }
 
 // Keeps the first `n` rectangles. A region that shrinks stays where it is, except that an empty
 // one is always in place.
 void Region::Truncate(size_t n) {
-    if (heap_.empty())
-        count_ = static_cast<uint32_t>(n);
-    else if (n == 0)
+    if (n == 0)
         Clear();
-    else
+    else if (!heap_.empty())
         heap_.resize(n);
+    count_ = static_cast<uint32_t>(n);
 }
 
 RECT Region::Bounds() const {
@@ -115,6 +115,12 @@ void Region::Subtract(const Region& r) {
 }
 
 void Region::Intersect(const RECT& clip) {
+    if (count_ == 1 && heap_.empty()) {
+        // A DC's clip, most of the time.
+        inline_[0] = RectIntersection(inline_[0], clip);
+        if (RectIsEmpty(inline_[0])) count_ = 0;
+        return;
+    }
     RECT* rects = Data();
     size_t kept = 0, n = Size();
     for (size_t i = 0; i < n; ++i) {

@@ -35,12 +35,12 @@ class Region {
 
   private:
     static constexpr uint32_t kInline = 4;
-    // The rectangles are in `heap_` when it is not empty, else the first `count_` of `inline_`.
+    // `count_` rectangles: in `heap_` when it is not empty, else at the start of `inline_`.
     RECT inline_[kInline] = {};
     uint32_t count_ = 0;
     std::vector<RECT> heap_;
 
-    size_t Size() const { return heap_.empty() ? count_ : heap_.size(); }
+    size_t Size() const { return count_; }
     const RECT* Data() const { return heap_.empty() ? inline_ : heap_.data(); }
     RECT* Data() { return heap_.empty() ? inline_ : heap_.data(); }
     void Push(const RECT& r);
