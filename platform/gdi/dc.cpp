@@ -94,29 +94,6 @@ void DcInvalidateClip(Dc& d) {
     d.clipDirty = true;
 }
 
-void DcAddDamage(Dc& d, const RECT& r) {
-    if (RectIsEmpty(r)) return;
-    if (RectIsEmpty(d.damage)) {
-        d.damage = r;
-        return;
-    }
-    if (r.left < d.damage.left) d.damage.left = r.left;
-    if (r.top < d.damage.top) d.damage.top = r.top;
-    if (r.right > d.damage.right) d.damage.right = r.right;
-    if (r.bottom > d.damage.bottom) d.damage.bottom = r.bottom;
-}
-
-bool DcIsMono(const Dc& d) {
-    if (!d.memory) return false;
-    GdiObject* b = GdiGet(d.st.bitmap, ObjKind::Bitmap);
-    return b && b->bitsPixel == 1;
-}
-
-uint32_t DcPixel(const Dc& d, COLORREF c) {
-    uint32_t p = PixelFromColorref(c & 0xFFFFFF);
-    return DcIsMono(d) ? MonoPixel(p) : p;
-}
-
 HDC GdiCreateTargetDC(DcTarget target) {
     auto d = std::make_unique<Dc>();
     d->target = std::move(target);

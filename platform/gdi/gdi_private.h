@@ -90,10 +90,25 @@ struct Dc {
 Dc* DcGet(HDC dc);
 const Region& DcClip(Dc& dc);
 void DcInvalidateClip(Dc& dc);
-void DcAddDamage(Dc& dc, const RECT& r); // surface coordinates
-bool DcIsMono(const Dc& dc);
+// Inline, as every fill and line ends with it and looks up its colours with them.
+inline void DcAddDamage(Dc& d, const RECT& r) { // surface coordinates
+    if (RectIsEmpty(r)) return;
+    if (RectIsEmpty(d.damage)) {
+        d.damage = r;
+        return;
+    }
+    if (r.left < d.damage.left) d.damage.left = r.left;
+    if (r.top < d.damage.top) d.damage.top = r.top;
+    if (r.right > d.damage.right) d.damage.right = r.right;
+    if (r.bottom > d.damage.bottom) d.damage.bottom = r.bottom;
+}
+inline bool DcIsMono(const Dc& d) {
+    if (!d.memory) return false;
+    GdiObject* b = GdiGet(d.st.bitmap, ObjKind::Bitmap);
+    return b && b->bitsPixel == 1;
+}
 // The colour a pen, brush or text colour takes on this DC's surface (black or white on mono).
-uint32_t DcPixel(const Dc& dc, COLORREF c);
+inline uint32_t DcPixel(const Dc& d, COLORREF c);
 
 // ---- Painter: spans in surface coordinates ---------------------------------------------------
 // What a fill paints: one colour, or an 8 x 8 pattern aligned to (orgX, orgY) in surface coords.
@@ -124,4 +139,9 @@ bool BrushSource(Dc& dc, uint16_t brush, FillSource* out);
 inline uint32_t MonoPixel(uint32_t p) {
     int lum = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
     return lum >= 384 ? 0xFFFFFFu : 0u;
+}
+
+inline uint32_t DcPixel(const Dc& d, COLORREF c) {
+    uint32_t p = PixelFromColorref(c & 0xFFFFFF);
+    return DcIsMono(d) ? MonoPixel(p) : p;
 }

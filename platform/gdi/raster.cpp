@@ -84,15 +84,20 @@ inline void Store4(uint32_t* p, Px4 v) {
     std::memcpy(p, &v, sizeof v);
 }
 
+#if defined(__SSE2__)
+// Which of the four pixels from `p` are `c` (bit i for pixel i), `v` holding four of `c`.
+inline unsigned Same4(const uint32_t* p, __m128i v) {
+    __m128i eq = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), v);
+    return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(eq)));
+}
+#endif
+
 // The first pixel of [a, b) that is not `c`, or b.
 int FirstOther(const uint32_t* row, int a, int b, uint32_t c) {
 #if defined(__SSE2__)
     const __m128i v = _mm_set1_epi32(static_cast<int>(c));
-    for (; a + 4 <= b; a += 4) {
-        __m128i eq = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + a)), v);
-        int same = _mm_movemask_ps(_mm_castsi128_ps(eq));
-        if (same != 0xF) return a + __builtin_ctz(~same);
-    }
+    for (; a + 4 <= b; a += 4)
+        if (unsigned other = ~Same4(row + a, v) & 0xF) return a + __builtin_ctz(other);
 #endif
     while (a < b && row[a] == c)
         ++a;
@@ -103,16 +108,36 @@ int FirstOther(const uint32_t* row, int a, int b, uint32_t c) {
 int LastOther(const uint32_t* row, int a, int b, uint32_t c) {
 #if defined(__SSE2__)
     const __m128i v = _mm_set1_epi32(static_cast<int>(c));
-    for (; b - 4 >= a; b -= 4) {
-        __m128i eq =
-            _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + b - 4)), v);
-        int same = _mm_movemask_ps(_mm_castsi128_ps(eq));
-        if (same != 0xF) return b - 4 + (32 - __builtin_clz(~same & 0xF));
-    }
+    for (; b - 4 >= a; b -= 4)
+        if (unsigned other = ~Same4(row + b - 4, v) & 0xF) return b - 4 + 32 - __builtin_clz(other);
 #endif
     while (b > a && row[b - 1] == c)
         --b;
     return b;
+}
+
+// The same for a span of at most four pixels at the start or the end of a row of `width`:
+// one comparison of the four pixels that start or end it, of which those outside are ignored.
+inline int FirstOtherNear(const uint32_t* row, int a, int b, int width, uint32_t c) {
+#if defined(__SSE2__)
+    if (b - a <= 4 && a + 4 <= width) {
+        unsigned other =
+            ~Same4(row + a, _mm_set1_epi32(static_cast<int>(c))) & ((1u << (b - a)) - 1);
+        return other ? a + __builtin_ctz(other) : b;
+    }
+#endif
+    return FirstOther(row, a, b, c);
+}
+
+inline int LastOtherNear(const uint32_t* row, int a, int b, uint32_t c) {
+#if defined(__SSE2__)
+    if (b - a <= 4 && b >= 4) {
+        unsigned other = ~Same4(row + b - 4, _mm_set1_epi32(static_cast<int>(c))) &
+                         (0xFu << (4 - (b - a))) & 0xF;
+        return other ? b - 4 + 32 - __builtin_clz(other) : a;
+    }
+#endif
+    return LastOther(row, a, b, c);
 }
 
 // `rows` rows of `n` pixels of one colour, `stride` pixels apart. Rows of 8 or more pixels are
@@ -127,7 +152,7 @@ inline void SolidRowsOf(uint32_t* p, ptrdiff_t stride, int rows, int n, Px8 v) {
     }
 }
 
-void SolidRows(uint32_t* p, ptrdiff_t stride, int rows, int n, uint32_t c) {
+[[gnu::noinline]] void SolidRows(uint32_t* p, ptrdiff_t stride, int rows, int n, uint32_t c) {
     if (n == 1) {
         for (; rows >= 4; rows -= 4, p += 4 * stride) {
             p[0] = c;
@@ -177,7 +202,7 @@ void SolidRows(uint32_t* p, ptrdiff_t stride, int rows, int n, uint32_t c) {
 // is mostly its colour already, and only what changes becomes damage. The bounds are found from
 // the outside in (the first and the last row that change, then how far the rows between reach
 // beyond them), and everything inside them is stored, which changes only those pixels.
-RECT SolidCopy(Surface& s, const RECT& r, uint32_t c) {
+[[gnu::noinline]] RECT SolidCopy(Surface& s, const RECT& r, uint32_t c) {
     const RECT none{0, 0, 0, 0};
     const ptrdiff_t stride = s.width;
     if (r.right - r.left == 1) {
@@ -219,8 +244,8 @@ RECT SolidCopy(Surface& s, const RECT& r, uint32_t c) {
     }
     for (int y = top + 1; y < bottom - 1 && (left > r.left || right < r.right); ++y) {
         const uint32_t* row = s.Row(y);
-        if (left > r.left) left = FirstOther(row, r.left, left, c);
-        if (right < r.right) right = LastOther(row, right, r.right, c);
+        if (left > r.left) left = FirstOtherNear(row, r.left, left, s.width, c);
+        if (right < r.right) right = LastOtherNear(row, right, r.right, c);
     }
     SolidRows(s.Row(top) + left, stride, bottom - top, right - left, c);
     return RECT{left, top, right, bottom};
@@ -228,7 +253,7 @@ RECT SolidCopy(Surface& s, const RECT& r, uint32_t c) {
 
 // A pattern over `r`: each row's eight cells, turned to start at the row's first pixel, are
 // stored as a block as often as they fit.
-void PatternCopy(Surface& s, const RECT& r, const FillSource& src) {
+[[gnu::noinline]] void PatternCopy(Surface& s, const RECT& r, const FillSource& src) {
     const int n = r.right - r.left;
     for (int y = r.top; y < r.bottom; ++y) {
         const uint32_t* cells = src.cells + ((y - src.orgY) & 7) * 8;

@@ -11,10 +11,22 @@
 
 #include "win16/base.h"
 
+inline bool RectIsEmpty(const RECT& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
+inline RECT RectIntersection(const RECT& a, const RECT& b) {
+    RECT r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
+           a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+    if (RectIsEmpty(r)) r = RECT{0, 0, 0, 0};
+    return r;
+}
+
 class Region {
   public:
     Region() = default;
-    explicit Region(const RECT& r) { Add(r); }
+    explicit Region(const RECT& r) {
+        if (!RectIsEmpty(r)) inline_[count_++] = r;
+    }
 
     bool Empty() const { return Size() == 0; }
     std::span<const RECT> Rects() const { return {Data(), Size()}; }
@@ -47,13 +59,3 @@ class Region {
     void Truncate(size_t n);
     void PushDifference(const RECT& r, const RECT& cut);
 };
-
-inline bool RectIsEmpty(const RECT& r) {
-    return r.right <= r.left || r.bottom <= r.top;
-}
-inline RECT RectIntersection(const RECT& a, const RECT& b) {
-    RECT r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
-           a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
-    if (RectIsEmpty(r)) r = RECT{0, 0, 0, 0};
-    return r;
-}
