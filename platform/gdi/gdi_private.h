@@ -52,10 +52,29 @@ struct GdiIcon {
     IconImage image;
 };
 
-GdiObject* GdiGet(uint16_t handle);
-GdiObject* GdiGet(uint16_t handle, ObjKind kind);
-void GdiAddRef(uint16_t handle);
-void GdiRelease(uint16_t handle);
+// The object table, made on first use. Lookups are inline: every drawing call makes a few, and
+// every DC made and given back counts references to its four objects.
+extern HandleTable<GdiObject>* gdiObjects; // null until made
+HandleTable<GdiObject>& GdiMakeObjects();
+void GdiFreeObject(uint16_t handle);
+
+inline GdiObject* GdiGet(uint16_t handle) {
+    return (gdiObjects ? *gdiObjects : GdiMakeObjects()).Get(handle);
+}
+inline GdiObject* GdiGet(uint16_t handle, ObjKind kind) {
+    GdiObject* o = GdiGet(handle);
+    return o && o->kind == kind ? o : nullptr;
+}
+inline void GdiAddRef(uint16_t handle) {
+    if (GdiObject* o = GdiGet(handle)) ++o->refs;
+}
+// An object whose deletion was pending goes with its last reference.
+inline void GdiRelease(uint16_t handle) {
+    GdiObject* o = GdiGet(handle);
+    if (!o) return;
+    if (o->refs > 0) --o->refs;
+    if (o->refs == 0 && o->deletePending) GdiFreeObject(handle);
+}
 uint16_t GdiAddObject(std::unique_ptr<GdiObject> object);
 // The default bitmap of a memory DC: a 1 x 1 monochrome stock bitmap.
 uint16_t GdiDefaultBitmap();

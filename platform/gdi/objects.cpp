@@ -84,18 +84,12 @@ ObjectTable::ObjectTable() {
     ++stockCount;
 }
 
-// The one object table of the process, made on first use. Every handle is looked up through
-// it, so the way there once it is made is two instructions.
+// The one object table of the process, made on first use by GdiMakeObjects.
 ObjectTable* objects = nullptr;
 
-[[gnu::noinline]] ObjectTable& MakeObjects() {
-    static ObjectTable made;
-    objects = &made;
-    return made;
-}
-
-inline ObjectTable& Objects() {
-    return objects ? *objects : MakeObjects();
+ObjectTable& Objects() {
+    if (!objects) GdiMakeObjects();
+    return *objects;
 }
 
 // A fresh object for CreatePen and the like: a spare one when there is one.
@@ -107,35 +101,24 @@ std::unique_ptr<GdiObject> NewObject() {
     return o;
 }
 
-void Free(uint16_t handle) {
+} // namespace
+
+HandleTable<GdiObject>* gdiObjects = nullptr;
+
+HandleTable<GdiObject>& GdiMakeObjects() {
+    static ObjectTable made;
+    objects = &made;
+    gdiObjects = &made.table;
+    return made.table;
+}
+
+void GdiFreeObject(uint16_t handle) {
     std::unique_ptr<GdiObject> o = Objects().table.Remove(handle);
     if (!o || o->kind == ObjKind::Bitmap || Objects().spare.size() >= 8) return;
     // Made new here, so that a spare holds nothing of what it was.
     o->~GdiObject();
     new (o.get()) GdiObject();
     Objects().spare.push_back(std::move(o));
-}
-
-} // namespace
-
-GdiObject* GdiGet(uint16_t handle) {
-    return Objects().table.Get(handle);
-}
-
-GdiObject* GdiGet(uint16_t handle, ObjKind kind) {
-    GdiObject* o = GdiGet(handle);
-    return o && o->kind == kind ? o : nullptr;
-}
-
-void GdiAddRef(uint16_t handle) {
-    if (GdiObject* o = GdiGet(handle)) ++o->refs;
-}
-
-void GdiRelease(uint16_t handle) {
-    GdiObject* o = GdiGet(handle);
-    if (!o) return;
-    if (o->refs > 0) --o->refs;
-    if (o->refs == 0 && o->deletePending) Free(handle);
 }
 
 uint16_t GdiAddObject(std::unique_ptr<GdiObject> object) {
@@ -186,7 +169,7 @@ BOOL DeleteObject(HGDIOBJ object) {
         o->deletePending = true;
         return TRUE;
     }
-    Free(object);
+    GdiFreeObject(object);
     return TRUE;
 }
 
