@@ -197,31 +197,34 @@ inline void SolidRowsOf(uint32_t* p, ptrdiff_t stride, int rows, int n, Px8 v) {
     }
 }
 
-// One colour over `r` (inside the surface), written only where it changes something: returns
-// the bounds of the pixels that changed (empty when none did). A text cell wiped every second
-// is mostly its colour already, and only what changes becomes damage. The bounds are found from
-// the outside in (the first and the last row that change, then how far the rows between reach
+// A column of one colour over `r` (inside the surface, one pixel wide), written only where it
+// changes something: returns the bounds of the pixels that changed. The pixels are a stride
+// apart, and rows have nothing to share.
+[[gnu::noinline]] RECT SolidColumn(Surface& s, const RECT& r, uint32_t c) {
+    const ptrdiff_t stride = s.width;
+    int top = r.top, bottom = r.bottom;
+    uint32_t* p = s.Row(top) + r.left;
+    while (top < bottom && *p == c) {
+        ++top;
+        p += stride;
+    }
+    if (top == bottom) return RECT{0, 0, 0, 0};
+    const uint32_t* q = s.Row(bottom - 1) + r.left;
+    while (*q == c) {
+        --bottom;
+        q -= stride;
+    }
+    SolidRows(p, stride, bottom - top, 1, c);
+    return RECT{r.left, top, r.left + 1, bottom};
+}
+
+// The same over a rectangle (wider than a column). A text cell wiped every second is mostly
+// its colour already, and only what changes becomes damage. The bounds are found from the
+// outside in (the first and the last row that change, then how far the rows between reach
 // beyond them), and everything inside them is stored, which changes only those pixels.
 [[gnu::noinline]] RECT SolidCopy(Surface& s, const RECT& r, uint32_t c) {
     const RECT none{0, 0, 0, 0};
     const ptrdiff_t stride = s.width;
-    if (r.right - r.left == 1) {
-        // A column: the pixels are a stride apart, and rows have nothing to share.
-        int top = r.top, bottom = r.bottom;
-        uint32_t* p = s.Row(top) + r.left;
-        while (top < bottom && *p == c) {
-            ++top;
-            p += stride;
-        }
-        if (top == bottom) return none;
-        const uint32_t* q = s.Row(bottom - 1) + r.left;
-        while (*q == c) {
-            --bottom;
-            q -= stride;
-        }
-        SolidRows(p, stride, bottom - top, 1, c);
-        return RECT{r.left, top, r.left + 1, bottom};
-    }
     int top = r.top, left = r.right, right = r.left;
     for (; top < r.bottom; ++top) {
         const uint32_t* row = s.Row(top);
@@ -270,6 +273,15 @@ inline void SolidRowsOf(uint32_t* p, ptrdiff_t stride, int rows, int n, Px8 v) {
     }
 }
 
+// Any other raster operation, pixel by pixel.
+[[gnu::noinline]] void RopRect(Surface& s, const RECT& r, const FillSource& src, uint8_t rop) {
+    for (int y = r.top; y < r.bottom; ++y) {
+        uint32_t* row = s.Row(y);
+        for (int x = r.left; x < r.right; ++x)
+            row[x] = Rop3Apply(rop, src.At(x, y), 0, row[x]);
+    }
+}
+
 // The general path: pixel by pixel, each pixel tested against the whole clip. A copy of one
 // colour changes, and reports, only the pixels that differ; anything else reports all it covers.
 void PaintPixels(Dc& dc, const RECT& want, const FillSource& src, uint8_t rop) {
@@ -294,30 +306,40 @@ void GdiSetFastPaths(bool on) {
     fastPaths = on;
 }
 
+namespace {
+
+// One colour copied over `want` (surface coordinates), clipped: the fills of text backgrounds
+// and of straight lines, which therefore take the shortest way.
+void FillSolid(Dc& dc, const RECT& want, uint32_t color) {
+    Surface& s = *dc.target.surface;
+    for (const RECT& c : DcClip(dc).Rects()) {
+        RECT r = RectIntersection(want, c);
+        if (RectIsEmpty(r)) continue;
+        DcAddDamage(dc, r.right - r.left == 1 ? SolidColumn(s, r, color) : SolidCopy(s, r, color));
+    }
+}
+
+} // namespace
+
 void PaintRect(Dc& dc, int x0, int y0, int x1, int y1, const FillSource& src, uint8_t rop) {
     if (x1 <= x0 || y1 <= y0 || !dc.target.surface) return;
-    Surface& s = *dc.target.surface;
     const RECT want{x0, y0, x1, y1};
     if (!fastPaths) {
         PaintPixels(dc, want, src, rop);
         return;
     }
+    if (rop == 0xF0 && !src.pattern) {
+        FillSolid(dc, want, src.color);
+        return;
+    }
+    Surface& s = *dc.target.surface;
     for (const RECT& c : DcClip(dc).Rects()) {
         RECT r = RectIntersection(want, c);
         if (RectIsEmpty(r)) continue;
-        if (rop == 0xF0 && !src.pattern) {
-            DcAddDamage(dc, SolidCopy(s, r, src.color));
-            continue;
-        }
-        if (rop == 0xF0) {
+        if (rop == 0xF0)
             PatternCopy(s, r, src);
-        } else {
-            for (int y = r.top; y < r.bottom; ++y) {
-                uint32_t* row = s.Row(y);
-                for (int x = r.left; x < r.right; ++x)
-                    row[x] = Rop3Apply(rop, src.At(x, y), 0, row[x]);
-            }
-        }
+        else
+            RopRect(s, r, src, rop);
         DcAddDamage(dc, r);
     }
 }
@@ -402,13 +424,12 @@ void Line(Dc& dc, const PenInk& ink, int x0, int y0, int x1, int y1) {
     if (!dc.target.surface || (x0 == x1 && y0 == y1)) return;
     if (fastPaths && ink.width == 1 && ink.dashes == 0xFF && (y0 == y1 || x0 == x1)) {
         // Straight runs are spans: clipped once per clip rectangle, filled by rows.
-        if (y0 == y1) {
-            int a = x0 < x1 ? x0 : x1 + 1, b = x0 < x1 ? x1 : x0 + 1;
-            PaintRect(dc, a, y0, b, y0 + 1, ink.src, ink.rop);
-        } else {
-            int a = y0 < y1 ? y0 : y1 + 1, b = y0 < y1 ? y1 : y0 + 1;
-            PaintRect(dc, x0, a, x0 + 1, b, ink.src, ink.rop);
-        }
+        RECT span = y0 == y1 ? RECT{std::min(x0, x1 + 1), y0, std::max(x1, x0 + 1), y0 + 1}
+                             : RECT{x0, std::min(y0, y1 + 1), x0 + 1, std::max(y1, y0 + 1)};
+        if (ink.rop == 0xF0)
+            FillSolid(dc, span, ink.src.color);
+        else
+            PaintRect(dc, span.left, span.top, span.right, span.bottom, ink.src, ink.rop);
         return;
     }
     int dx = x1 > x0 ? x1 - x0 : x0 - x1, dy = y1 > y0 ? y1 - y0 : y0 - y1;
