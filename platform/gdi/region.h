@@ -27,34 +27,6 @@ class Region {
     explicit Region(const RECT& r) {
         if (!RectIsEmpty(r)) inline_[count_++] = r;
     }
-    // Copies and moves take only the rectangles in use: a DC's clip is copied and moved on
-    // every GetDC and every clip change.
-    Region(const Region& o) : count_(o.count_) {
-        if (o.heap_.empty())
-            CopyInline(o);
-        else
-            heap_ = o.heap_;
-    }
-    Region(Region&& o) noexcept : count_(o.count_), heap_(std::move(o.heap_)) {
-        if (heap_.empty()) CopyInline(o);
-        o.Clear();
-    }
-    Region& operator=(const Region& o) {
-        if (this != &o) *this = Region(o);
-        return *this;
-    }
-    Region& operator=(Region&& o) noexcept {
-        if (this == &o) return *this;
-        count_ = o.count_;
-        if (o.heap_.empty()) {
-            heap_.clear();
-            CopyInline(o);
-        } else {
-            heap_ = std::move(o.heap_);
-        }
-        o.Clear();
-        return *this;
-    }
 
     bool Empty() const { return Size() == 0; }
     std::span<const RECT> Rects() const { return {Data(), Size()}; }
@@ -75,19 +47,14 @@ class Region {
 
   private:
     static constexpr uint32_t kInline = 4;
-    // `count_` rectangles: in `heap_` when it is not empty, else at the start of `inline_` (the
-    // rest of which is never read).
-    RECT inline_[kInline];
+    // `count_` rectangles: in `heap_` when it is not empty, else at the start of `inline_`.
+    RECT inline_[kInline] = {};
     uint32_t count_ = 0;
     std::vector<RECT> heap_;
 
     size_t Size() const { return count_; }
     const RECT* Data() const { return heap_.empty() ? inline_ : heap_.data(); }
     RECT* Data() { return heap_.empty() ? inline_ : heap_.data(); }
-    void CopyInline(const Region& o) {
-        for (uint32_t i = 0; i < count_; ++i)
-            inline_[i] = o.inline_[i];
-    }
     void Push(const RECT& r);
     void Truncate(size_t n);
     void PushDifference(const RECT& r, const RECT& cut);
