@@ -218,9 +218,19 @@ inline void SolidRowsOf(uint32_t* p, ptrdiff_t stride, int rows, int n, Px8 v) {
     return RECT{r.left, top, r.left + 1, bottom};
 }
 
-// The same over a rectangle (wider than a column). A text cell wiped every second is mostly
-// its colour already, and only what changes becomes damage. The bounds are found from the
-// outside in (the first and the last row that change, then how far the rows between reach
+// The same along a row.
+[[gnu::noinline]] RECT SolidRow(Surface& s, const RECT& r, uint32_t c) {
+    uint32_t* row = s.Row(r.top);
+    int left = FirstOther(row, r.left, r.right, c);
+    if (left == r.right) return RECT{0, 0, 0, 0};
+    int right = LastOther(row, left, r.right, c);
+    SolidRows(row + left, 0, 1, right - left, c);
+    return RECT{left, r.top, right, r.top + 1};
+}
+
+// The same over a rectangle (wider than a column, taller than a row). A text cell wiped every
+// second is mostly its colour already, and only what changes becomes damage. The bounds are found
+// from the outside in (the first and the last row that change, then how far the rows between reach
 // beyond them), and everything inside them is stored, which changes only those pixels.
 [[gnu::noinline]] RECT SolidCopy(Surface& s, const RECT& r, uint32_t c) {
     const RECT none{0, 0, 0, 0};
@@ -315,7 +325,9 @@ void FillSolid(Dc& dc, const RECT& want, uint32_t color) {
     for (const RECT& c : DcClip(dc).Rects()) {
         RECT r = RectIntersection(want, c);
         if (RectIsEmpty(r)) continue;
-        DcAddDamage(dc, r.right - r.left == 1 ? SolidColumn(s, r, color) : SolidCopy(s, r, color));
+        DcAddDamage(dc, r.right - r.left == 1   ? SolidColumn(s, r, color)
+                        : r.bottom - r.top == 1 ? SolidRow(s, r, color)
+                                                : SolidCopy(s, r, color));
     }
 }
 
@@ -419,13 +431,18 @@ bool Dot(Dc& dc, const PenInk& ink, const FillSource& src, int x, int y, bool in
     return true;
 }
 
+// The pixels of a line along a row or a column from (x0, y0) up to, not including, (x1, y1).
+RECT StraightSpan(int x0, int y0, int x1, int y1) {
+    return y0 == y1 ? RECT{std::min(x0, x1 + 1), y0, std::max(x1, x0 + 1), y0 + 1}
+                    : RECT{x0, std::min(y0, y1 + 1), x0 + 1, std::max(y1, y0 + 1)};
+}
+
 // A line in surface coordinates from (x0, y0) up to, not including, (x1, y1).
 void Line(Dc& dc, const PenInk& ink, int x0, int y0, int x1, int y1) {
     if (!dc.target.surface || (x0 == x1 && y0 == y1)) return;
     if (fastPaths && ink.width == 1 && ink.dashes == 0xFF && (y0 == y1 || x0 == x1)) {
         // Straight runs are spans: clipped once per clip rectangle, filled by rows.
-        RECT span = y0 == y1 ? RECT{std::min(x0, x1 + 1), y0, std::max(x1, x0 + 1), y0 + 1}
-                             : RECT{x0, std::min(y0, y1 + 1), x0 + 1, std::max(y1, y0 + 1)};
+        RECT span = StraightSpan(x0, y0, x1, y1);
         if (ink.rop == 0xF0)
             FillSolid(dc, span, ink.src.color);
         else
@@ -482,12 +499,18 @@ BOOL LineTo(HDC hdc, int x, int y) {
     // Coordinates are 16-bit on this platform, which also bounds the work of a stray line.
     x = static_cast<int16_t>(x);
     y = static_cast<int16_t>(y);
-    PenInk ink;
-    if (PenSource(*dc, &ink)) {
-        int ox = dc->target.originX, oy = dc->target.originY;
-        Line(*dc, ink, dc->st.pos.x + ox, dc->st.pos.y + oy, x + ox, y + oy);
-    }
+    int ox = dc->target.originX, oy = dc->target.originY;
+    int x0 = dc->st.pos.x + ox, y0 = dc->st.pos.y + oy, x1 = x + ox, y1 = y + oy;
     dc->st.pos = POINT{x, y};
+    GdiObject* pen = GdiGet(dc->st.pen, ObjKind::Pen);
+    if (fastPaths && pen && pen->penStyle == PS_SOLID && pen->penWidth == 1 &&
+        dc->st.rop2 == R2_COPYPEN && dc->target.surface && (x0 == x1) != (y0 == y1)) {
+        // The bevels of frames and icons: a thin solid copy along a row or a column.
+        FillSolid(*dc, StraightSpan(x0, y0, x1, y1), DcPixel(*dc, pen->penColor));
+        return TRUE;
+    }
+    PenInk ink;
+    if (PenSource(*dc, &ink)) Line(*dc, ink, x0, y0, x1, y1);
     return TRUE;
 }
 
