@@ -7,8 +7,7 @@
 namespace {
 
 HandleTable<Dc>& Dcs() {
-    static HandleTable<Dc> dcs{1, 0x4000};
-    return dcs;
+    return gdiDcs ? *gdiDcs : GdiMakeDcs();
 }
 
 void RefState(const DcState& s) {
@@ -76,8 +75,12 @@ Region BaseClipDevice(const Dc& d) {
 
 } // namespace
 
-Dc* DcGet(HDC dc) {
-    return Dcs().Get(dc);
+HandleTable<Dc>* gdiDcs = nullptr;
+
+HandleTable<Dc>& GdiMakeDcs() {
+    static HandleTable<Dc> dcs{1, 0x4000};
+    gdiDcs = &dcs;
+    return dcs;
 }
 
 const Region& DcClip(Dc& d) {

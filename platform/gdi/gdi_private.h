@@ -106,7 +106,12 @@ struct Dc {
     uint32_t patternScratch[64] = {};
 };
 
-Dc* DcGet(HDC dc);
+// The DC table, made on first use. DcGet is inline, as every call on a DC starts with it.
+extern HandleTable<Dc>* gdiDcs; // null until made
+HandleTable<Dc>& GdiMakeDcs();
+inline Dc* DcGet(HDC dc) {
+    return (gdiDcs ? *gdiDcs : GdiMakeDcs()).Get(dc);
+}
 const Region& DcClip(Dc& dc);
 void DcInvalidateClip(Dc& dc);
 // Inline, as every fill and line ends with it and looks up its colours with them.
