@@ -6,12 +6,8 @@
 
 namespace {
 
-// A plain object, not a function's static: DcGet runs on every drawing call. Constructed before
-// the ordinary static objects of any file, which may draw in their constructors.
-__attribute__((init_priority(201))) HandleTable<Dc> g_dcs{1, 0x4000};
-
-inline HandleTable<Dc>& Dcs() {
-    return g_dcs;
+HandleTable<Dc>& Dcs() {
+    return gdiDcs ? *gdiDcs : GdiMakeDcs();
 }
 
 // Window contexts are got and released on every tick: their records are kept for the next one,
@@ -142,14 +138,18 @@ Region BaseClipDevice(const Dc& d) {
 
 } // namespace
 
-Dc* DcGet(HDC dc) {
-    return Dcs().Get(dc);
+HandleTable<Dc>* gdiDcs = nullptr;
+
+HandleTable<Dc>& GdiMakeDcs() {
+    static HandleTable<Dc> dcs{1, 0x4000};
+    gdiDcs = &dcs;
+    return dcs;
 }
 
 const Region& DcClip(Dc& d) {
     if (!d.clipDirty) return d.clip;
     d.clipDirty = false;
-    const std::vector<RECT>& base = d.target.clip.Rects();
+    const auto base = d.target.clip.Rects();
     if (d.target.surface && base.size() == 1 &&
         (!d.st.hasUserClip || d.st.userClip.Rects().size() == 1)) {
         // The usual case, one rectangle of each: their intersection, as the general steps below
@@ -187,29 +187,6 @@ const Region& DcClip(Dc& d) {
 
 void DcInvalidateClip(Dc& d) {
     d.clipDirty = true;
-}
-
-void DcAddDamage(Dc& d, const RECT& r) {
-    if (RectIsEmpty(r)) return;
-    if (RectIsEmpty(d.damage)) {
-        d.damage = r;
-        return;
-    }
-    if (r.left < d.damage.left) d.damage.left = r.left;
-    if (r.top < d.damage.top) d.damage.top = r.top;
-    if (r.right > d.damage.right) d.damage.right = r.right;
-    if (r.bottom > d.damage.bottom) d.damage.bottom = r.bottom;
-}
-
-bool DcIsMono(const Dc& d) {
-    if (!d.memory) return false;
-    GdiObject* b = GdiGet(d.st.bitmap, ObjKind::Bitmap);
-    return b && b->bitsPixel == 1;
-}
-
-uint32_t DcPixel(const Dc& d, COLORREF c) {
-    uint32_t p = PixelFromColorref(c & 0xFFFFFF);
-    return DcIsMono(d) ? MonoPixel(p) : p;
 }
 
 HDC GdiCreateTargetDC(DcTarget target) {

@@ -551,7 +551,7 @@ void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* te
     if (!font || !text || count <= 0 || clip.Empty()) return;
     const uint32_t pixel = PixelFromColorref(color);
     const RECT screen{0, 0, surface.width, surface.height};
-    const std::vector<RECT>& rects = clip.Rects();
+    const auto rects = clip.Rects();
     const RECT bounds = RectIntersection(rects.size() == 1 ? rects[0] : clip.Bounds(), screen);
     if (RectIsEmpty(bounds)) return;
     const RECT known = damage ? *damage : RECT{0, 0, 0, 0};

@@ -52,10 +52,29 @@ struct GdiIcon {
     IconImage image;
 };
 
-GdiObject* GdiGet(uint16_t handle);
-GdiObject* GdiGet(uint16_t handle, ObjKind kind);
-void GdiAddRef(uint16_t handle);
-void GdiRelease(uint16_t handle);
+// The object table, made on first use. Lookups are inline: every drawing call makes a few, and
+// every DC made and given back counts references to its four objects.
+extern HandleTable<GdiObject>* gdiObjects; // null until made
+HandleTable<GdiObject>& GdiMakeObjects();
+void GdiFreeObject(uint16_t handle);
+
+inline GdiObject* GdiGet(uint16_t handle) {
+    return (gdiObjects ? *gdiObjects : GdiMakeObjects()).Get(handle);
+}
+inline GdiObject* GdiGet(uint16_t handle, ObjKind kind) {
+    GdiObject* o = GdiGet(handle);
+    return o && o->kind == kind ? o : nullptr;
+}
+inline void GdiAddRef(uint16_t handle) {
+    if (GdiObject* o = GdiGet(handle)) ++o->refs;
+}
+// An object whose deletion was pending goes with its last reference.
+inline void GdiRelease(uint16_t handle) {
+    GdiObject* o = GdiGet(handle);
+    if (!o) return;
+    if (o->refs > 0) --o->refs;
+    if (o->refs == 0 && o->deletePending) GdiFreeObject(handle);
+}
 uint16_t GdiAddObject(std::unique_ptr<GdiObject> object);
 // The default bitmap of a memory DC: a 1 x 1 monochrome stock bitmap.
 uint16_t GdiDefaultBitmap();
@@ -87,13 +106,33 @@ struct Dc {
     uint32_t patternScratch[64] = {};
 };
 
-Dc* DcGet(HDC dc);
+// The DC table, made on first use. DcGet is inline, as every call on a DC starts with it.
+extern HandleTable<Dc>* gdiDcs; // null until made
+HandleTable<Dc>& GdiMakeDcs();
+inline Dc* DcGet(HDC dc) {
+    return (gdiDcs ? *gdiDcs : GdiMakeDcs()).Get(dc);
+}
 const Region& DcClip(Dc& dc);
 void DcInvalidateClip(Dc& dc);
-void DcAddDamage(Dc& dc, const RECT& r); // surface coordinates
-bool DcIsMono(const Dc& dc);
+// Inline, as every fill and line ends with it and looks up its colours with them.
+inline void DcAddDamage(Dc& d, const RECT& r) { // surface coordinates
+    if (RectIsEmpty(r)) return;
+    if (RectIsEmpty(d.damage)) {
+        d.damage = r;
+        return;
+    }
+    if (r.left < d.damage.left) d.damage.left = r.left;
+    if (r.top < d.damage.top) d.damage.top = r.top;
+    if (r.right > d.damage.right) d.damage.right = r.right;
+    if (r.bottom > d.damage.bottom) d.damage.bottom = r.bottom;
+}
+inline bool DcIsMono(const Dc& d) {
+    if (!d.memory) return false;
+    GdiObject* b = GdiGet(d.st.bitmap, ObjKind::Bitmap);
+    return b && b->bitsPixel == 1;
+}
 // The colour a pen, brush or text colour takes on this DC's surface (black or white on mono).
-uint32_t DcPixel(const Dc& dc, COLORREF c);
+inline uint32_t DcPixel(const Dc& d, COLORREF c);
 
 // ---- Painter: spans in surface coordinates ---------------------------------------------------
 // What a fill paints: one colour, or an 8 x 8 pattern aligned to (orgX, orgY) in surface coords.
@@ -114,6 +153,9 @@ uint8_t Rop3FromRop2(int rop2);
 // Fills [x0, x1) x [y0, y1) of the DC's surface (surface coordinates) with `src` through `rop`,
 // clipped to the DC's clip; records damage.
 void PaintRect(Dc& dc, int x0, int y0, int x1, int y1, const FillSource& src, uint8_t rop);
+// Fills and lines have fast paths that write the same pixels and damage as the general path,
+// pixel by pixel; tests turn them off to draw a case both ways. On unless turned off.
+void GdiSetFastPaths(bool on);
 // A brush as a fill source on this DC; false for the null brush.
 bool BrushSource(Dc& dc, uint16_t brush, FillSource* out);
 
@@ -121,4 +163,9 @@ bool BrushSource(Dc& dc, uint16_t brush, FillSource* out);
 inline uint32_t MonoPixel(uint32_t p) {
     int lum = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
     return lum >= 384 ? 0xFFFFFFu : 0u;
+}
+
+inline uint32_t DcPixel(const Dc& d, COLORREF c) {
+    uint32_t p = PixelFromColorref(c & 0xFFFFFF);
+    return DcIsMono(d) ? MonoPixel(p) : p;
 }

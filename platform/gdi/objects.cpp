@@ -1,5 +1,6 @@
 // GDI objects: the handle table, stock objects, pens, brushes, fonts and their selection.
 #include <cstring>
+#include <new>
 
 #include "gdi/gdi_private.h"
 
@@ -10,11 +11,15 @@ struct ObjectTable {
     uint16_t stock[17] = {};
     uint16_t defaultBitmap = 0;
     int stockCount = 0;
+    // Pens, brushes and fonts deleted lately, made new again for the next one created: the
+    // program creates and deletes a pen or a font on every paint, which then allocates nothing.
+    std::vector<std::unique_ptr<GdiObject>> spare;
     ObjectTable();
 };
 
-std::unique_ptr<GdiObject> MakePen(int style, int width, COLORREF color) {
-    auto o = std::make_unique<GdiObject>();
+// Pens and brushes are made in `o`, a fresh object.
+std::unique_ptr<GdiObject> MakePen(std::unique_ptr<GdiObject> o, int style, int width,
+                                   COLORREF color) {
     o->kind = ObjKind::Pen;
     o->penStyle = style;
     o->penWidth = width < 1 ? 1 : width;
@@ -22,8 +27,7 @@ std::unique_ptr<GdiObject> MakePen(int style, int width, COLORREF color) {
     return o;
 }
 
-std::unique_ptr<GdiObject> MakeSolidBrush(COLORREF color) {
-    auto o = std::make_unique<GdiObject>();
+std::unique_ptr<GdiObject> MakeSolidBrush(std::unique_ptr<GdiObject> o, COLORREF color) {
     o->kind = ObjKind::Brush;
     o->brushKind = BrushKind::Solid;
     o->brushColor = color & 0xFFFFFF;
@@ -44,22 +48,24 @@ std::unique_ptr<GdiObject> MakeFont(const char* face, int height, int width, int
 }
 
 ObjectTable::ObjectTable() {
+    // Not from the spares, which are the table's own.
+    auto New = [] { return std::make_unique<GdiObject>(); };
     auto addStock = [this](int index, std::unique_ptr<GdiObject> o) {
         o->stock = true;
         stock[index] = table.Add(std::move(o));
         ++stockCount;
     };
-    addStock(WHITE_BRUSH, MakeSolidBrush(RGB(255, 255, 255)));
-    addStock(LTGRAY_BRUSH, MakeSolidBrush(RGB(192, 192, 192)));
-    addStock(GRAY_BRUSH, MakeSolidBrush(RGB(128, 128, 128)));
-    addStock(DKGRAY_BRUSH, MakeSolidBrush(RGB(64, 64, 64)));
-    addStock(BLACK_BRUSH, MakeSolidBrush(RGB(0, 0, 0)));
-    auto nullBrush = MakeSolidBrush(0);
+    addStock(WHITE_BRUSH, MakeSolidBrush(New(), RGB(255, 255, 255)));
+    addStock(LTGRAY_BRUSH, MakeSolidBrush(New(), RGB(192, 192, 192)));
+    addStock(GRAY_BRUSH, MakeSolidBrush(New(), RGB(128, 128, 128)));
+    addStock(DKGRAY_BRUSH, MakeSolidBrush(New(), RGB(64, 64, 64)));
+    addStock(BLACK_BRUSH, MakeSolidBrush(New(), RGB(0, 0, 0)));
+    auto nullBrush = MakeSolidBrush(New(), 0);
     nullBrush->brushKind = BrushKind::Null;
     addStock(NULL_BRUSH, std::move(nullBrush));
-    addStock(WHITE_PEN, MakePen(PS_SOLID, 1, RGB(255, 255, 255)));
-    addStock(BLACK_PEN, MakePen(PS_SOLID, 1, RGB(0, 0, 0)));
-    addStock(NULL_PEN, MakePen(PS_NULL, 1, 0));
+    addStock(WHITE_PEN, MakePen(New(), PS_SOLID, 1, RGB(255, 255, 255)));
+    addStock(BLACK_PEN, MakePen(New(), PS_SOLID, 1, RGB(0, 0, 0)));
+    addStock(NULL_PEN, MakePen(New(), PS_NULL, 1, 0));
     addStock(OEM_FIXED_FONT,
              MakeFont("Terminal", 16, 8, SHIFTJIS_CHARSET, FIXED_PITCH | FF_MODERN));
     addStock(ANSI_FIXED_FONT, MakeFont("Fixed", 12, 8, ANSI_CHARSET, FIXED_PITCH | FF_MODERN));
@@ -78,36 +84,41 @@ ObjectTable::ObjectTable() {
     ++stockCount;
 }
 
-// The one object table of the process, made on first use.
+// The one object table of the process, made on first use by GdiMakeObjects.
+ObjectTable* objects = nullptr;
+
 ObjectTable& Objects() {
-    static ObjectTable objects;
-    return objects;
+    if (!objects) GdiMakeObjects();
+    return *objects;
 }
 
-void Free(uint16_t handle) {
-    Objects().table.Remove(handle);
+// A fresh object for CreatePen and the like: a spare one when there is one.
+std::unique_ptr<GdiObject> NewObject() {
+    std::vector<std::unique_ptr<GdiObject>>& spare = Objects().spare;
+    if (spare.empty()) return std::make_unique<GdiObject>();
+    std::unique_ptr<GdiObject> o = std::move(spare.back());
+    spare.pop_back();
+    return o;
 }
 
 } // namespace
 
-GdiObject* GdiGet(uint16_t handle) {
-    return Objects().table.Get(handle);
+HandleTable<GdiObject>* gdiObjects = nullptr;
+
+HandleTable<GdiObject>& GdiMakeObjects() {
+    static ObjectTable made;
+    objects = &made;
+    gdiObjects = &made.table;
+    return made.table;
 }
 
-GdiObject* GdiGet(uint16_t handle, ObjKind kind) {
-    GdiObject* o = GdiGet(handle);
-    return o && o->kind == kind ? o : nullptr;
-}
-
-void GdiAddRef(uint16_t handle) {
-    if (GdiObject* o = GdiGet(handle)) ++o->refs;
-}
-
-void GdiRelease(uint16_t handle) {
-    GdiObject* o = GdiGet(handle);
-    if (!o) return;
-    if (o->refs > 0) --o->refs;
-    if (o->refs == 0 && o->deletePending) Free(handle);
+void GdiFreeObject(uint16_t handle) {
+    std::unique_ptr<GdiObject> o = Objects().table.Remove(handle);
+    if (!o || o->kind == ObjKind::Bitmap || Objects().spare.size() >= 8) return;
+    // Made new here, so that a spare holds nothing of what it was.
+    o->~GdiObject();
+    new (o.get()) GdiObject();
+    Objects().spare.push_back(std::move(o));
 }
 
 uint16_t GdiAddObject(std::unique_ptr<GdiObject> object) {
@@ -129,17 +140,17 @@ HGDIOBJ GetStockObject(int object) {
 
 HPEN CreatePen(int style, int width, COLORREF color) {
     if (style < PS_SOLID || style > PS_NULL) style = PS_SOLID;
-    return GdiAddObject(MakePen(style, width, color));
+    return GdiAddObject(MakePen(NewObject(), style, width, color));
 }
 
 HBRUSH CreateSolidBrush(COLORREF color) {
-    return GdiAddObject(MakeSolidBrush(color));
+    return GdiAddObject(MakeSolidBrush(NewObject(), color));
 }
 
 HBRUSH CreatePatternBrush(HBITMAP bitmap) {
     GdiObject* b = GdiGet(bitmap, ObjKind::Bitmap);
     if (!b || b->surface.width == 0 || b->surface.height == 0) return 0;
-    auto o = std::make_unique<GdiObject>();
+    auto o = NewObject();
     o->kind = ObjKind::Brush;
     o->brushKind = BrushKind::Pattern;
     o->patternMono = b->bitsPixel == 1;
@@ -158,7 +169,7 @@ BOOL DeleteObject(HGDIOBJ object) {
         o->deletePending = true;
         return TRUE;
     }
-    Free(object);
+    GdiFreeObject(object);
     return TRUE;
 }
 
@@ -184,7 +195,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     }
     uint16_t old = *slot;
     if (old == object) return old;
-    GdiAddRef(object);
+    ++o->refs;
     *slot = object;
     if (o->kind == ObjKind::Bitmap) {
         d->target.surface = &o->surface;
@@ -225,7 +236,7 @@ int GetObject(HGDIOBJ object, int size, void* buffer) {
 
 HFONT CreateFontIndirect(const LOGFONT* logFont) {
     if (!logFont) return 0;
-    auto o = std::make_unique<GdiObject>();
+    auto o = NewObject();
     o->kind = ObjKind::Font;
     o->logFont = *logFont;
     o->logFont.lfFaceName[LF_FACESIZE - 1] = '\0';

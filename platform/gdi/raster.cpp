@@ -5,7 +5,13 @@
 // with the null pen its fill is one pixel smaller in width and height; a polygon's vertices are
 // pixel centres and a pixel is filled when its centre is inside, or on a left or top edge.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "gdi/gdi_private.h"
 
@@ -39,63 +45,313 @@ uint32_t Rop3Apply(uint8_t rop, uint32_t p, uint32_t s, uint32_t d) {
     return r & m;
 }
 
+// The ROP3 code of each ROP2 mode: bit (pen << 2 | dest) of the code is bit (pen << 1 | dest) of
+// (mode - 1). Pens look it up on every line.
+static constexpr auto kRop3OfRop2 = [] {
+    std::array<uint8_t, R2_WHITE + 1> codes{};
+    for (int rop2 = R2_BLACK; rop2 <= R2_WHITE; ++rop2)
+        for (int i = 0; i < 8; ++i) {
+            int p = (i >> 2) & 1, d = i & 1;
+            if ((rop2 - 1) & (1 << ((p << 1) | d))) codes[rop2] |= static_cast<uint8_t>(1 << i);
+        }
+    return codes;
+}();
+
 uint8_t Rop3FromRop2(int rop2) {
     if (rop2 < R2_BLACK || rop2 > R2_WHITE) rop2 = R2_COPYPEN;
-    int table = rop2 - 1; // bit (pen << 1 | dest) of the result
-    uint8_t rop = 0;
-    for (int i = 0; i < 8; ++i) {
-        int p = (i >> 2) & 1, d = i & 1;
-        if (table & (1 << ((p << 1) | d))) rop |= static_cast<uint8_t>(1 << i);
-    }
-    return rop;
+    return kRop3OfRop2[rop2];
 }
 
 // ---- Spans --------------------------------------------------------------------------------------
+//
+// A fill is clipped once per clip rectangle and then written row by row. Copies of one colour
+// and of a pattern have fast paths that store eight pixels at a time; every other raster
+// operation, and every fill while the fast paths are off, goes pixel by pixel. Both write the
+// same pixels and report the same damage, which tests check by drawing each case both ways.
 
-static void FillRow(uint32_t* row, int x0, int x1, int y, const FillSource& src, uint8_t rop) {
-    if (rop == 0xF0 && !src.pattern) {
-        std::fill(row + x0, row + x1, src.color);
-    } else if (rop == 0xF0) {
+namespace {
+
+bool fastPaths = true;
+
+// Eight pixels, stored with one instruction where the machine has 32-byte vectors.
+typedef uint32_t Px8 __attribute__((vector_size(32)));
+typedef uint32_t Px4 __attribute__((vector_size(16)));
+
+inline void Store8(uint32_t* p, Px8 v) {
+    std::memcpy(p, &v, sizeof v);
+}
+inline void Store4(uint32_t* p, Px4 v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+#if defined(__SSE2__)
+// Which of the four pixels from `p` are `c` (bit i for pixel i), `v` holding four of `c`.
+inline unsigned Same4(const uint32_t* p, __m128i v) {
+    __m128i eq = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), v);
+    return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(eq)));
+}
+#endif
+
+// The first pixel of [a, b) that is not `c`, or b.
+int FirstOther(const uint32_t* row, int a, int b, uint32_t c) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi32(static_cast<int>(c));
+    for (; a + 4 <= b; a += 4)
+        if (unsigned other = ~Same4(row + a, v) & 0xF) return a + __builtin_ctz(other);
+#endif
+    while (a < b && row[a] == c)
+        ++a;
+    return a;
+}
+
+// One past the last pixel of [a, b) that is not `c`, or a.
+int LastOther(const uint32_t* row, int a, int b, uint32_t c) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi32(static_cast<int>(c));
+    for (; b - 4 >= a; b -= 4)
+        if (unsigned other = ~Same4(row + b - 4, v) & 0xF) return b - 4 + 32 - __builtin_clz(other);
+#endif
+    while (b > a && row[b - 1] == c)
+        --b;
+    return b;
+}
+
+// The same for a span of at most four pixels at the start or the end of a row of `width`:
+// one comparison of the four pixels that start or end it, of which those outside are ignored.
+inline int FirstOtherNear(const uint32_t* row, int a, int b, int width, uint32_t c) {
+#if defined(__SSE2__)
+    if (b - a <= 4 && a + 4 <= width) {
+        unsigned other =
+            ~Same4(row + a, _mm_set1_epi32(static_cast<int>(c))) & ((1u << (b - a)) - 1);
+        return other ? a + __builtin_ctz(other) : b;
+    }
+#endif
+    return FirstOther(row, a, b, c);
+}
+
+inline int LastOtherNear(const uint32_t* row, int a, int b, uint32_t c) {
+#if defined(__SSE2__)
+    if (b - a <= 4 && b >= 4) {
+        unsigned other = ~Same4(row + b - 4, _mm_set1_epi32(static_cast<int>(c))) &
+                         (0xFu << (4 - (b - a))) & 0xF;
+        return other ? b - 4 + 32 - __builtin_clz(other) : a;
+    }
+#endif
+    return LastOther(row, a, b, c);
+}
+
+// `rows` rows of `n` pixels of one colour, `stride` pixels apart. Rows of 8 or more pixels are
+// stored in blocks of eight, the last block ending at the row's end (overlapping the one
+// before); the number of blocks is a template argument so that each row is straight code.
+template <int Blocks>
+inline void SolidRowsOf(uint32_t* p, ptrdiff_t stride, int rows, int n, Px8 v) {
+    for (; rows > 0; --rows, p += stride) {
+        for (int i = 0; i < Blocks; ++i)
+            Store8(p + 8 * i, v);
+        Store8(p + n - 8, v);
+    }
+}
+
+[[gnu::noinline]] void SolidRows(uint32_t* p, ptrdiff_t stride, int rows, int n, uint32_t c) {
+    if (n == 1) {
+        for (; rows >= 4; rows -= 4, p += 4 * stride) {
+            p[0] = c;
+            p[stride] = c;
+            p[2 * stride] = c;
+            p[3 * stride] = c;
+        }
+        for (; rows > 0; --rows, p += stride)
+            *p = c;
+        return;
+    }
+    if (n < 4) {
+        for (; rows > 0; --rows, p += stride)
+            for (int i = 0; i < n; ++i)
+                p[i] = c;
+        return;
+    }
+    if (n < 8) {
+        const Px4 v = {c, c, c, c};
+        for (; rows > 0; --rows, p += stride) {
+            Store4(p, v);
+            Store4(p + n - 4, v);
+        }
+        return;
+    }
+    const Px8 v = {c, c, c, c, c, c, c, c};
+    switch ((n - 1) / 8) {
+    case 0: SolidRowsOf<0>(p, stride, rows, n, v); return;
+    case 1: SolidRowsOf<1>(p, stride, rows, n, v); return;
+    case 2: SolidRowsOf<2>(p, stride, rows, n, v); return;
+    case 3: SolidRowsOf<3>(p, stride, rows, n, v); return;
+    case 4: SolidRowsOf<4>(p, stride, rows, n, v); return;
+    case 5: SolidRowsOf<5>(p, stride, rows, n, v); return;
+    case 6: SolidRowsOf<6>(p, stride, rows, n, v); return;
+    case 7: SolidRowsOf<7>(p, stride, rows, n, v); return;
+    default: break;
+    }
+    for (; rows > 0; --rows, p += stride) {
+        for (int i = 0; i + 8 < n; i += 8)
+            Store8(p + i, v);
+        Store8(p + n - 8, v);
+    }
+}
+
+// A column of one colour over `r` (inside the surface, one pixel wide), written only where it
+// changes something: returns the bounds of the pixels that changed. The pixels are a stride
+// apart, and rows have nothing to share.
+[[gnu::noinline]] RECT SolidColumn(Surface& s, const RECT& r, uint32_t c) {
+    const ptrdiff_t stride = s.width;
+    int top = r.top, bottom = r.bottom;
+    uint32_t* p = s.Row(top) + r.left;
+    while (top < bottom && *p == c) {
+        ++top;
+        p += stride;
+    }
+    if (top == bottom) return RECT{0, 0, 0, 0};
+    const uint32_t* q = s.Row(bottom - 1) + r.left;
+    while (*q == c) {
+        --bottom;
+        q -= stride;
+    }
+    SolidRows(p, stride, bottom - top, 1, c);
+    return RECT{r.left, top, r.left + 1, bottom};
+}
+
+// The same along a row.
+[[gnu::noinline]] RECT SolidRow(Surface& s, const RECT& r, uint32_t c) {
+    uint32_t* row = s.Row(r.top);
+    int left = FirstOther(row, r.left, r.right, c);
+    if (left == r.right) return RECT{0, 0, 0, 0};
+    int right = LastOther(row, left, r.right, c);
+    SolidRows(row + left, 0, 1, right - left, c);
+    return RECT{left, r.top, right, r.top + 1};
+}
+
+// The same over a rectangle (wider than a column, taller than a row). A text cell wiped every
+// second is mostly its colour already, and only what changes becomes damage. The bounds are found
+// from the outside in (the first and the last row that change, then how far the rows between reach
+// beyond them), and everything inside them is stored, which changes only those pixels.
+[[gnu::noinline]] RECT SolidCopy(Surface& s, const RECT& r, uint32_t c) {
+    const RECT none{0, 0, 0, 0};
+    const ptrdiff_t stride = s.width;
+    int top = r.top, left = r.right, right = r.left;
+    for (; top < r.bottom; ++top) {
+        const uint32_t* row = s.Row(top);
+        left = FirstOther(row, r.left, r.right, c);
+        if (left < r.right) {
+            right = LastOther(row, left, r.right, c);
+            break;
+        }
+    }
+    if (top == r.bottom) return none;
+    int bottom = r.bottom;
+    for (; bottom - 1 > top; --bottom) {
+        const uint32_t* row = s.Row(bottom - 1);
+        int a = FirstOther(row, r.left, r.right, c);
+        if (a < r.right) {
+            left = std::min(left, a);
+            right = std::max(right, LastOther(row, a, r.right, c));
+            break;
+        }
+    }
+    for (int y = top + 1; y < bottom - 1 && (left > r.left || right < r.right); ++y) {
+        const uint32_t* row = s.Row(y);
+        if (left > r.left) left = FirstOtherNear(row, r.left, left, s.width, c);
+        if (right < r.right) right = LastOtherNear(row, right, r.right, c);
+    }
+    SolidRows(s.Row(top) + left, stride, bottom - top, right - left, c);
+    return RECT{left, top, right, bottom};
+}
+
+// A pattern over `r`: each row's eight cells, turned to start at the row's first pixel, are
+// stored as a block as often as they fit.
+[[gnu::noinline]] void PatternCopy(Surface& s, const RECT& r, const FillSource& src) {
+    const int n = r.right - r.left;
+    for (int y = r.top; y < r.bottom; ++y) {
         const uint32_t* cells = src.cells + ((y - src.orgY) & 7) * 8;
-        for (int x = x0; x < x1; ++x)
-            row[x] = cells[(x - src.orgX) & 7];
-    } else {
-        for (int x = x0; x < x1; ++x)
+        const int first = (r.left - src.orgX) & 7;
+        Px8 v;
+        for (int i = 0; i < 8; ++i)
+            v[i] = cells[(first + i) & 7];
+        uint32_t* row = s.Row(y) + r.left;
+        int i = 0;
+        for (; i + 8 <= n; i += 8)
+            Store8(row + i, v);
+        for (; i < n; ++i)
+            row[i] = v[i & 7];
+    }
+}
+
+// Any other raster operation, pixel by pixel.
+[[gnu::noinline]] void RopRect(Surface& s, const RECT& r, const FillSource& src, uint8_t rop) {
+    for (int y = r.top; y < r.bottom; ++y) {
+        uint32_t* row = s.Row(y);
+        for (int x = r.left; x < r.right; ++x)
             row[x] = Rop3Apply(rop, src.At(x, y), 0, row[x]);
     }
 }
 
-void PaintRect(Dc& dc, int x0, int y0, int x1, int y1, const FillSource& src, uint8_t rop) {
-    if (x1 <= x0 || y1 <= y0 || !dc.target.surface) return;
+// The general path: pixel by pixel, each pixel tested against the whole clip. A copy of one
+// colour changes, and reports, only the pixels that differ; anything else reports all it covers.
+void PaintPixels(Dc& dc, const RECT& want, const FillSource& src, uint8_t rop) {
     Surface& s = *dc.target.surface;
-    RECT want{x0, y0, x1, y1};
+    const Region& clip = DcClip(dc);
+    RECT r = RectIntersection(want, clip.Bounds());
     const bool solidCopy = !src.pattern && rop == 0xF0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            if (!clip.Contains(x, y)) continue;
+            uint32_t& px = s.Row(y)[x];
+            uint32_t v = Rop3Apply(rop, src.At(x, y), 0, px);
+            if (solidCopy && v == px) continue;
+            px = v;
+            DcAddDamage(dc, RECT{x, y, x + 1, y + 1});
+        }
+}
+
+} // namespace
+
+void GdiSetFastPaths(bool on) {
+    fastPaths = on;
+}
+
+namespace {
+
+// One colour copied over `want` (surface coordinates), clipped: the fills of text backgrounds
+// and of straight lines, which therefore take the shortest way.
+void FillSolid(Dc& dc, const RECT& want, uint32_t color) {
+    Surface& s = *dc.target.surface;
     for (const RECT& c : DcClip(dc).Rects()) {
         RECT r = RectIntersection(want, c);
         if (RectIsEmpty(r)) continue;
-        if (solidCopy) {
-            // One colour over a background that is mostly that colour already (a text cell
-            // wiped every second): only the pixels that change are written and become damage.
-            RECT changed{r.right, r.bottom, r.left, r.top};
-            for (int y = r.top; y < r.bottom; ++y) {
-                uint32_t* row = s.Row(y);
-                int a = r.left, b = r.right;
-                while (a < b && row[a] == src.color)
-                    ++a;
-                if (a == b) continue;
-                while (row[b - 1] == src.color)
-                    --b;
-                std::fill(row + a, row + b, src.color);
-                changed.left = std::min<int>(changed.left, a);
-                changed.right = std::max<int>(changed.right, b);
-                changed.top = std::min<int>(changed.top, y);
-                changed.bottom = y + 1;
-            }
-            if (changed.top < changed.bottom) DcAddDamage(dc, changed);
-            continue;
-        }
-        for (int y = r.top; y < r.bottom; ++y)
-            FillRow(s.Row(y), r.left, r.right, y, src, rop);
+        DcAddDamage(dc, r.right - r.left == 1   ? SolidColumn(s, r, color)
+                        : r.bottom - r.top == 1 ? SolidRow(s, r, color)
+                                                : SolidCopy(s, r, color));
+    }
+}
+
+} // namespace
+
+void PaintRect(Dc& dc, int x0, int y0, int x1, int y1, const FillSource& src, uint8_t rop) {
+    if (x1 <= x0 || y1 <= y0 || !dc.target.surface) return;
+    const RECT want{x0, y0, x1, y1};
+    if (!fastPaths) {
+        PaintPixels(dc, want, src, rop);
+        return;
+    }
+    if (rop == 0xF0 && !src.pattern) {
+        FillSolid(dc, want, src.color);
+        return;
+    }
+    Surface& s = *dc.target.surface;
+    for (const RECT& c : DcClip(dc).Rects()) {
+        RECT r = RectIntersection(want, c);
+        if (RectIsEmpty(r)) continue;
+        if (rop == 0xF0)
+            PatternCopy(s, r, src);
+        else
+            RopRect(s, r, src, rop);
         DcAddDamage(dc, r);
     }
 }
@@ -158,55 +414,64 @@ bool PenSource(Dc& dc, PenInk* ink) {
 }
 
 // One pen dot at a surface point: a pixel, or a square of the pen's width centred on it.
-// `inside` says the caller has found the point inside the clip already.
-void Dot(Dc& dc, const PenInk& ink, int x, int y, bool inside) {
+// `inside` says the caller has found the point inside the clip already. Returns whether a
+// one-pixel dot is damage: it changed the pixel, or the raster operation is not a plain copy
+// (a square reports its own).
+bool Dot(Dc& dc, const PenInk& ink, const FillSource& src, int x, int y, bool inside) {
     if (ink.width > 1) {
         int x0 = x - ink.width / 2, y0 = y - ink.width / 2;
-        PaintRect(dc, x0, y0, x0 + ink.width, y0 + ink.width, ink.src, ink.rop);
-        return;
+        PaintRect(dc, x0, y0, x0 + ink.width, y0 + ink.width, src, ink.rop);
+        return false;
     }
-    if (!inside && !DcClip(dc).Contains(x, y)) return;
+    if (!inside && !DcClip(dc).Contains(x, y)) return false;
     uint32_t& px = dc.target.surface->Row(y)[x];
-    px = Rop3Apply(ink.rop, ink.src.color, 0, px);
-    if (!inside) DcAddDamage(dc, RECT{x, y, x + 1, y + 1});
+    uint32_t v = Rop3Apply(ink.rop, src.color, 0, px);
+    if (ink.rop == 0xF0 && v == px) return false;
+    px = v;
+    return true;
+}
+
+// The pixels of a line along a row or a column from (x0, y0) up to, not including, (x1, y1).
+RECT StraightSpan(int x0, int y0, int x1, int y1) {
+    return y0 == y1 ? RECT{std::min(x0, x1 + 1), y0, std::max(x1, x0 + 1), y0 + 1}
+                    : RECT{x0, std::min(y0, y1 + 1), x0 + 1, std::max(y1, y0 + 1)};
 }
 
 // A line in surface coordinates from (x0, y0) up to, not including, (x1, y1).
 void Line(Dc& dc, const PenInk& ink, int x0, int y0, int x1, int y1) {
     if (!dc.target.surface || (x0 == x1 && y0 == y1)) return;
-    if (ink.width == 1 && ink.dashes == 0xFF && (y0 == y1 || x0 == x1)) {
-        // Straight runs are spans: clipped once, filled by rows.
-        if (y0 == y1) {
-            int a = x0 < x1 ? x0 : x1 + 1, b = x0 < x1 ? x1 : x0 + 1;
-            PaintRect(dc, a, y0, b, y0 + 1, ink.src, ink.rop);
-        } else {
-            int a = y0 < y1 ? y0 : y1 + 1, b = y0 < y1 ? y1 : y0 + 1;
-            PaintRect(dc, x0, a, x0 + 1, b, ink.src, ink.rop);
-        }
+    if (fastPaths && ink.width == 1 && ink.dashes == 0xFF && (y0 == y1 || x0 == x1)) {
+        // Straight runs are spans: clipped once per clip rectangle, filled by rows.
+        RECT span = StraightSpan(x0, y0, x1, y1);
+        if (ink.rop == 0xF0)
+            FillSolid(dc, span, ink.src.color);
+        else
+            PaintRect(dc, span.left, span.top, span.right, span.bottom, ink.src, ink.rop);
         return;
     }
     int dx = x1 > x0 ? x1 - x0 : x0 - x1, dy = y1 > y0 ? y1 - y0 : y0 - y1;
     int sx = x1 > x0 ? 1 : -1, sy = y1 > y0 ? 1 : -1;
     int err = dx - dy;
     int x = x0, y = y0;
-    PenInk gap = ink;
-    gap.src.color = ink.gapColor;
+    FillSource gap = ink.src;
+    gap.color = ink.gapColor;
     // The usual case, a thin line wholly inside one clip rectangle, is clipped once.
     RECT box{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1};
     bool inside = false;
-    if (ink.width == 1)
+    if (fastPaths && ink.width == 1)
         for (const RECT& c : DcClip(dc).Rects())
             if (box.left >= c.left && box.right <= c.right && box.top >= c.top &&
                 box.bottom <= c.bottom) {
                 inside = true;
                 break;
             }
-    RECT drawn{x0, y0, x0, y0}; // of an inside line: every pixel but the end point's
+    RECT drawn{0, 0, 0, 0};
     for (int step = 0; x != x1 || y != y1; ++step) {
         bool ink1 = ink.dashes & (1 << (step & 7));
-        if (ink1 || ink.fillGaps) {
-            Dot(dc, ink1 ? ink : gap, x, y, inside);
-            if (inside) {
+        if ((ink1 || ink.fillGaps) && Dot(dc, ink, ink1 ? ink.src : gap, x, y, inside)) {
+            if (RectIsEmpty(drawn)) {
+                drawn = RECT{x, y, x + 1, y + 1};
+            } else {
                 drawn.left = std::min(drawn.left, x);
                 drawn.top = std::min(drawn.top, y);
                 drawn.right = std::max(drawn.right, x + 1);
@@ -223,7 +488,7 @@ void Line(Dc& dc, const PenInk& ink, int x0, int y0, int x1, int y1) {
             y += sy;
         }
     }
-    if (inside) DcAddDamage(dc, drawn);
+    DcAddDamage(dc, drawn);
 }
 
 } // namespace
@@ -234,12 +499,18 @@ BOOL LineTo(HDC hdc, int x, int y) {
     // Coordinates are 16-bit on this platform, which also bounds the work of a stray line.
     x = static_cast<int16_t>(x);
     y = static_cast<int16_t>(y);
-    PenInk ink;
-    if (PenSource(*dc, &ink)) {
-        int ox = dc->target.originX, oy = dc->target.originY;
-        Line(*dc, ink, dc->st.pos.x + ox, dc->st.pos.y + oy, x + ox, y + oy);
-    }
+    int ox = dc->target.originX, oy = dc->target.originY;
+    int x0 = dc->st.pos.x + ox, y0 = dc->st.pos.y + oy, x1 = x + ox, y1 = y + oy;
     dc->st.pos = POINT{x, y};
+    GdiObject* pen = GdiGet(dc->st.pen, ObjKind::Pen);
+    if (fastPaths && pen && pen->penStyle == PS_SOLID && pen->penWidth == 1 &&
+        dc->st.rop2 == R2_COPYPEN && dc->target.surface && (x0 == x1) != (y0 == y1)) {
+        // The bevels of frames and icons: a thin solid copy along a row or a column.
+        FillSolid(*dc, StraightSpan(x0, y0, x1, y1), DcPixel(*dc, pen->penColor));
+        return TRUE;
+    }
+    PenInk ink;
+    if (PenSource(*dc, &ink)) Line(*dc, ink, x0, y0, x1, y1);
     return TRUE;
 }
 

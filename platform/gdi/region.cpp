@@ -2,10 +2,33 @@
 
 #include <algorithm>
 
+void Region::Push(const RECT& r) {
+    if (heap_.empty()) {
+        if (count_ < kInline) {
+            inline_[count_++] = r;
+            return;
+        }
+        heap_.reserve(2 * kInline);
+        heap_.assign(inline_, inline_ + count_);
+    }
+    heap_.push_back(r);
+    ++count_;
+}
+
+// Keeps the first `n` rectangles. A region that shrinks stays where it is, except that an empty
+// one is always in place.
+void Region::Truncate(size_t n) {
+    if (n == 0)
+        Clear();
+    else if (!heap_.empty())
+        heap_.resize(n);
+    count_ = static_cast<uint32_t>(n);
+}
+
 RECT Region::Bounds() const {
-    if (rects_.empty()) return RECT{0, 0, 0, 0};
-    RECT b = rects_[0];
-    for (const RECT& r : rects_) {
+    if (Empty()) return RECT{0, 0, 0, 0};
+    RECT b = Data()[0];
+    for (const RECT& r : Rects()) {
         if (r.left < b.left) b.left = r.left;
         if (r.top < b.top) b.top = r.top;
         if (r.right > b.right) b.right = r.right;
@@ -15,22 +38,22 @@ RECT Region::Bounds() const {
 }
 
 bool Region::Contains(int x, int y) const {
-    for (const RECT& r : rects_)
+    for (const RECT& r : Rects())
         if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
     return false;
 }
 
 // Appends the parts of `r` not covered by `cut` (at most four bands).
-static void AppendDifference(std::vector<RECT>& out, const RECT& r, const RECT& cut) {
+void Region::PushDifference(const RECT& r, const RECT& cut) {
     RECT c = RectIntersection(r, cut);
     if (RectIsEmpty(c)) {
-        out.push_back(r);
+        Push(r);
         return;
     }
-    if (c.top > r.top) out.push_back(RECT{r.left, r.top, r.right, c.top});
-    if (c.bottom < r.bottom) out.push_back(RECT{r.left, c.bottom, r.right, r.bottom});
-    if (c.left > r.left) out.push_back(RECT{r.left, c.top, c.left, c.bottom});
-    if (c.right < r.right) out.push_back(RECT{c.right, c.top, r.right, c.bottom});
+    if (c.top > r.top) Push(RECT{r.left, r.top, r.right, c.top});
+    if (c.bottom < r.bottom) Push(RECT{r.left, c.bottom, r.right, r.bottom});
+    if (c.left > r.left) Push(RECT{r.left, c.top, c.left, c.bottom});
+    if (c.right < r.right) Push(RECT{c.right, c.top, r.right, c.bottom});
 }
 
 static bool Covers(const RECT& outer, const RECT& inner) {
@@ -43,79 +66,90 @@ static bool Overlap(const RECT& a, const RECT& b) {
 }
 
 // Clip, update and damage regions change on every drawing; the common cases (a first
-// rectangle, one already covered or apart from the rest, a cut that misses) allocate nothing.
+// rectangle, one already covered or apart from the rest, a cut that misses) only append.
 void Region::Add(const RECT& r) {
     if (RectIsEmpty(r)) return;
     bool apart = true;
-    for (const RECT& have : rects_) {
+    for (const RECT& have : Rects()) {
         if (Covers(have, r)) return;
         if (Overlap(have, r)) apart = false;
     }
     if (apart) {
-        rects_.push_back(r);
+        Push(r);
         return;
     }
-    // Keep the rectangles disjoint: add only what the region does not hold yet.
-    std::vector<RECT> pieces{r};
-    for (const RECT& have : rects_) {
-        std::vector<RECT> next;
-        for (const RECT& p : pieces)
-            AppendDifference(next, p, have);
-        pieces.swap(next);
-        if (pieces.empty()) return;
+    // Keep the rectangles disjoint: add only what the region does not hold yet. The pieces of
+    // `r` are disjoint and each lies apart from the rectangles already cut from it.
+    Region pieces;
+    pieces.Push(r);
+    for (const RECT& have : Rects()) {
+        Region next;
+        for (const RECT& p : pieces.Rects())
+            next.PushDifference(p, have);
+        pieces = std::move(next);
+        if (pieces.Empty()) return;
     }
-    rects_.insert(rects_.end(), pieces.begin(), pieces.end());
+    for (const RECT& p : pieces.Rects())
+        Push(p);
 }
 
 void Region::Add(const Region& r) {
-    for (const RECT& x : r.rects_)
+    for (const RECT& x : r.Rects())
         Add(x);
 }
 
 void Region::Subtract(const RECT& cut) {
-    if (RectIsEmpty(cut) || rects_.empty()) return;
-    if (std::none_of(rects_.begin(), rects_.end(), [&](const RECT& r) { return Overlap(r, cut); }))
+    if (RectIsEmpty(cut) || Empty()) return;
+    auto rects = Rects();
+    if (std::none_of(rects.begin(), rects.end(), [&](const RECT& r) { return Overlap(r, cut); }))
         return;
-    std::vector<RECT> out;
-    out.reserve(rects_.size() + 4);
-    for (const RECT& r : rects_)
-        AppendDifference(out, r, cut);
-    rects_.swap(out);
+    Region out;
+    for (const RECT& r : rects)
+        out.PushDifference(r, cut);
+    *this = std::move(out);
 }
 
 void Region::Subtract(const Region& r) {
-    for (const RECT& x : r.rects_)
+    for (const RECT& x : r.Rects())
         Subtract(x);
 }
 
 void Region::Intersect(const RECT& clip) {
-    size_t kept = 0;
-    for (const RECT& r : rects_) {
-        RECT c = RectIntersection(r, clip);
-        if (!RectIsEmpty(c)) rects_[kept++] = c;
+    if (count_ == 1 && heap_.empty()) {
+        // A DC's clip, most of the time.
+        inline_[0] = RectIntersection(inline_[0], clip);
+        if (RectIsEmpty(inline_[0])) count_ = 0;
+        return;
     }
-    rects_.resize(kept);
+    RECT* rects = Data();
+    size_t kept = 0, n = Size();
+    for (size_t i = 0; i < n; ++i) {
+        RECT c = RectIntersection(rects[i], clip);
+        if (!RectIsEmpty(c)) rects[kept++] = c;
+    }
+    Truncate(kept);
 }
 
 void Region::Intersect(const Region& other) {
-    if (other.rects_.size() == 1) {
-        Intersect(other.rects_[0]);
+    if (other.Size() == 1) {
+        Intersect(other.Data()[0]);
         return;
     }
-    std::vector<RECT> out;
-    for (const RECT& r : rects_)
-        for (const RECT& o : other.rects_) {
+    Region out;
+    for (const RECT& r : Rects())
+        for (const RECT& o : other.Rects()) {
             RECT c = RectIntersection(r, o);
-            if (!RectIsEmpty(c)) out.push_back(c);
+            if (!RectIsEmpty(c)) out.Push(c);
         }
-    rects_.swap(out);
+    *this = std::move(out);
 }
 
 void Region::Offset(int dx, int dy) {
-    for (RECT& r : rects_) {
-        r.left += dx;
-        r.right += dx;
-        r.top += dy;
-        r.bottom += dy;
+    RECT* rects = Data();
+    for (size_t i = 0, n = Size(); i < n; ++i) {
+        rects[i].left += dx;
+        rects[i].right += dx;
+        rects[i].top += dy;
+        rects[i].bottom += dy;
     }
 }

@@ -1,34 +1,15 @@
 // A region: a set of disjoint rectangles. Clipping, update regions and damage all use it.
 // Regions here stay small (a window, its update area, a few children cut out), so plain lists of
-// rectangles are fast enough and easy to check.
+// rectangles are fast enough and easy to check. A DC's clip is built on every GetDC and every
+// IntersectClipRect, so the first few rectangles live in the region itself and only a larger
+// region takes heap storage.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <vector>
 
 #include "win16/base.h"
-
-class Region {
-  public:
-    Region() = default;
-    explicit Region(const RECT& r) { Add(r); }
-
-    bool Empty() const { return rects_.empty(); }
-    const std::vector<RECT>& Rects() const { return rects_; }
-    RECT Bounds() const;
-    bool Contains(int x, int y) const;
-    void Clear() { rects_.clear(); }
-
-    void Add(const RECT& r); // union
-    void Add(const Region& r);
-    void Subtract(const RECT& r);
-    void Subtract(const Region& r);
-    void Intersect(const RECT& r);
-    void Intersect(const Region& r);
-    void Offset(int dx, int dy);
-
-  private:
-    std::vector<RECT> rects_;
-};
 
 inline bool RectIsEmpty(const RECT& r) {
     return r.right <= r.left || r.bottom <= r.top;
@@ -39,3 +20,42 @@ inline RECT RectIntersection(const RECT& a, const RECT& b) {
     if (RectIsEmpty(r)) r = RECT{0, 0, 0, 0};
     return r;
 }
+
+class Region {
+  public:
+    Region() = default;
+    explicit Region(const RECT& r) {
+        if (!RectIsEmpty(r)) inline_[count_++] = r;
+    }
+
+    bool Empty() const { return Size() == 0; }
+    std::span<const RECT> Rects() const { return {Data(), Size()}; }
+    RECT Bounds() const;
+    bool Contains(int x, int y) const;
+    void Clear() {
+        heap_.clear();
+        count_ = 0;
+    }
+
+    void Add(const RECT& r); // union
+    void Add(const Region& r);
+    void Subtract(const RECT& r);
+    void Subtract(const Region& r);
+    void Intersect(const RECT& r);
+    void Intersect(const Region& r);
+    void Offset(int dx, int dy);
+
+  private:
+    static constexpr uint32_t kInline = 4;
+    // `count_` rectangles: in `heap_` when it is not empty, else at the start of `inline_`.
+    RECT inline_[kInline] = {};
+    uint32_t count_ = 0;
+    std::vector<RECT> heap_;
+
+    size_t Size() const { return count_; }
+    const RECT* Data() const { return heap_.empty() ? inline_ : heap_.data(); }
+    RECT* Data() { return heap_.empty() ? inline_ : heap_.data(); }
+    void Push(const RECT& r);
+    void Truncate(size_t n);
+    void PushDifference(const RECT& r, const RECT& cut);
+};

@@ -1,4 +1,9 @@
 // Pixel rules of lines, rectangles, polygons, pattern brushes, fills and clipping.
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "gdi/gdi_private.h"
 #include "gdi_fixture.h"
 
 using RasterTest = GdiFixture;
@@ -379,4 +384,217 @@ TEST_F(RasterTest, DamageIsThePixelsThatChanged) {
     EXPECT_EQ(two.bottom, 8);
     EXPECT_EQ(ChangedPixels(), 24 * 16);
     DeleteObject(gray);
+}
+
+// The fast paths of fills and lines against the general path, which goes pixel by pixel and
+// tests each pixel against the whole clip: every drawing below, on every start picture and under
+// every clip, must leave the same pixels and report the same damage both ways.
+namespace {
+
+struct Drawing {
+    std::string name;
+    std::function<void(HDC)> draw;
+};
+
+struct ClipCase {
+    const char* name;
+    int originX, originY;
+    std::vector<RECT> target;  // the target's clip (surface coordinates), a union
+    std::vector<RECT> exclude; // then ExcludeClipRect (device coordinates)
+    RECT intersect;            // then IntersectClipRect, unless empty
+};
+
+struct Outcome {
+    std::vector<uint32_t> pixels;
+    RECT damage;
+};
+
+Outcome DrawOn(const Surface& start, const ClipCase& clip, const Drawing& d, bool fast) {
+    Surface s = start;
+    DcTarget t;
+    t.surface = &s;
+    t.originX = clip.originX;
+    t.originY = clip.originY;
+    for (const RECT& r : clip.target)
+        t.clip.Add(r);
+    HDC dc = GdiCreateTargetDC(t);
+    for (const RECT& r : clip.exclude)
+        ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+    if (!IsRectEmpty(&clip.intersect))
+        IntersectClipRect(dc, clip.intersect.left, clip.intersect.top, clip.intersect.right,
+                          clip.intersect.bottom);
+    GdiSetFastPaths(fast);
+    d.draw(dc);
+    GdiSetFastPaths(true);
+    Outcome out{s.pixels, GdiTakeDamage(dc)};
+    GdiDeleteTargetDC(dc);
+    return out;
+}
+
+// A picture of `base` with one pixel in `oneIn` from a small palette that holds every colour
+// drawn below, so that some pixels a fill or a line covers are its colour already.
+Surface StartPicture(uint32_t base, int oneIn, unsigned seed) {
+    const uint32_t palette[] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x000000, 0xFF0000, kBack};
+    std::mt19937 rng(seed);
+    Surface s(80, 40, base);
+    for (uint32_t& p : s.pixels)
+        if (rng() % oneIn == 0) p = palette[rng() % 6];
+    return s;
+}
+
+} // namespace
+
+TEST(FastPathTest, FillsAndLinesDrawAsTheGeneralPath) {
+    const int objectsBefore = GdiLiveObjectCount();
+    HPEN gray = CreatePen(PS_SOLID, 1, RGB(128, 128, 128));
+    HPEN wide = CreatePen(PS_SOLID, 3, RGB(255, 0, 0));
+    HPEN dash = CreatePen(PS_DASH, 1, RGB(0, 0, 0));
+    HBRUSH grayBrush = CreateSolidBrush(RGB(128, 128, 128));
+    uint8_t monoBits[16];
+    for (int i = 0; i < 16; ++i)
+        monoBits[i] = static_cast<uint8_t>(0x5A ^ (i * 37));
+    HBITMAP mono = CreateBitmap(8, 8, 1, 1, monoBits);
+    uint32_t colourBits[64];
+    for (int i = 0; i < 64; ++i)
+        colourBits[i] = (i * 0x10305) & 0xFFFFFF;
+    HBITMAP colour = CreateBitmap(8, 8, 1, 32, colourBits);
+    HBRUSH monoPattern = CreatePatternBrush(mono);
+    HBRUSH colourPattern = CreatePatternBrush(colour);
+    ASSERT_NE(monoPattern, 0);
+    ASSERT_NE(colourPattern, 0);
+
+    std::vector<Drawing> drawings;
+    // Lines: every direction, single pixels, end points inside and outside the surface and the
+    // clips, through each pen and raster operation that has or lacks a fast path.
+    const RECT segments[] = {
+        {5, 5, 30, 5},      {30, 6, 5, 6},    {7, 2, 7, 35},   {8, 35, 8, 2},    {-10, 10, 100, 10},
+        {10, -10, 10, 100}, {79, 0, 79, 39},  {0, 39, 79, 39}, {4, 4, 5, 4},     {4, 4, 4, 5},
+        {6, 6, 6, 6},       {0, 0, 30, 30},   {30, 0, 0, 30},  {-5, -5, 50, 20}, {60, 35, 5, -8},
+        {3, 1, 8, 38},      {70, 30, 12, 27}, {44, 0, 44, 40}, {0, 22, 80, 22},  {41, 12, 41, 11},
+    };
+    struct PenCase {
+        const char* name;
+        HGDIOBJ pen;
+        int rop2;
+    };
+    const PenCase pens[] = {
+        {"white", GetStockObject(WHITE_PEN), R2_COPYPEN},
+        {"gray", gray, R2_COPYPEN},
+        {"xor", GetStockObject(WHITE_PEN), R2_XORPEN},
+        {"not", gray, R2_NOT},
+        {"and", gray, 9 /* pen and screen */},
+        {"black rop", gray, R2_BLACK},
+        {"wide", wide, R2_COPYPEN},
+        {"dash", dash, R2_COPYPEN},
+    };
+    for (const PenCase& pen : pens)
+        for (const RECT& seg : segments)
+            drawings.push_back({std::string("line ") + pen.name + " (" + std::to_string(seg.left) +
+                                    "," + std::to_string(seg.top) + ")-(" +
+                                    std::to_string(seg.right) + "," + std::to_string(seg.bottom) +
+                                    ")",
+                                [pen, seg](HDC dc) {
+                                    HGDIOBJ old = SelectObject(dc, pen.pen);
+                                    SetROP2(dc, pen.rop2);
+                                    MoveTo(dc, seg.left, seg.top);
+                                    LineTo(dc, seg.right, seg.bottom);
+                                    SelectObject(dc, old);
+                                }});
+    // The bevel of the icon and of the frame: polylines of both pens meeting at the corners.
+    drawings.push_back({"bevel", [gray](HDC dc) {
+                            const POINT light[] = {{30, 0}, {0, 0}, {0, 31}};
+                            const POINT dark[] = {{31, 0}, {31, 31}, {-1, 31}};
+                            HGDIOBJ old = SelectObject(dc, GetStockObject(WHITE_PEN));
+                            for (const POINT* line : {light, dark}) {
+                                MoveTo(dc, line[0].x, line[0].y);
+                                for (int i = 1; i < 3; ++i)
+                                    LineTo(dc, line[i].x, line[i].y);
+                                SelectObject(dc, gray);
+                            }
+                            SelectObject(dc, old);
+                        }});
+    // Fills: each width the block stores treat apart, at the edges and across them.
+    const RECT fills[] = {
+        {3, 3, 4, 30},   {3, 3, 5, 30},   {3, 3, 6, 30},    {2, 1, 7, 30},      {2, 1, 9, 12},
+        {2, 1, 10, 12},  {2, 1, 11, 12},  {1, 2, 17, 9},    {1, 2, 18, 9},      {0, 0, 33, 40},
+        {5, 5, 69, 30},  {5, 5, 70, 30},  {0, 0, 80, 40},   {-5, -5, 100, 100}, {70, 30, 90, 50},
+        {-3, 10, 5, 20}, {20, -3, 30, 4}, {40, 38, 45, 45}, {76, -2, 82, 20},   {12, 8, 20, 14},
+        {77, 4, 80, 33}, {0, 3, 3, 35},
+    };
+    struct BrushCase {
+        const char* name;
+        HBRUSH brush;
+    };
+    const BrushCase brushes[] = {{"ltgray", (HBRUSH)GetStockObject(LTGRAY_BRUSH)},
+                                 {"white", (HBRUSH)GetStockObject(WHITE_BRUSH)},
+                                 {"gray", grayBrush},
+                                 {"mono pattern", monoPattern},
+                                 {"colour pattern", colourPattern}};
+    for (const BrushCase& b : brushes)
+        for (const RECT& r : fills) {
+            std::string at = " (" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" +
+                             std::to_string(r.right) + "," + std::to_string(r.bottom) + ")";
+            drawings.push_back({std::string("FillRect ") + b.name + at, [b, r](HDC dc) {
+                                    SetBrushOrg(dc, 3, 5);
+                                    SetTextColor(dc, RGB(255, 0, 0));
+                                    FillRect(dc, &r, b.brush);
+                                }});
+            drawings.push_back({std::string("Rectangle ") + b.name + at, [b, r](HDC dc) {
+                                    HGDIOBJ oldBrush = SelectObject(dc, b.brush);
+                                    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+                                    SetBrushOrg(dc, 1, 1);
+                                    Rectangle(dc, r.left, r.top, r.right, r.bottom);
+                                    SelectObject(dc, GetStockObject(BLACK_PEN));
+                                    SetROP2(dc, R2_XORPEN);
+                                    Rectangle(dc, r.left + 1, r.top + 1, r.right, r.bottom);
+                                    SelectObject(dc, oldPen);
+                                    SelectObject(dc, oldBrush);
+                                }});
+            drawings.push_back({std::string("PatBlt ") + b.name + at, [b, r](HDC dc) {
+                                    HGDIOBJ old = SelectObject(dc, b.brush);
+                                    int w = r.right - r.left, h = r.bottom - r.top;
+                                    PatBlt(dc, r.left, r.top, w, h, PATCOPY);
+                                    PatBlt(dc, r.left + 2, r.top, w, h, PATINVERT);
+                                    PatBlt(dc, r.left, r.top + 1, w, -h, DSTINVERT);
+                                    SelectObject(dc, old);
+                                }});
+        }
+    drawings.push_back({"frame and invert", [grayBrush](HDC dc) {
+                            RECT r{2, 3, 40, 30};
+                            FrameRect(dc, &r, grayBrush);
+                            RECT inv{10, -5, 50, 12};
+                            InvertRect(dc, &inv);
+                        }});
+
+    const ClipCase clips[] = {
+        {"whole surface", 0, 0, {{0, 0, 80, 40}}, {}, {}},
+        {"one rectangle, moved origin", 3, 2, {{10, 5, 60, 30}}, {}, {}},
+        {"several rectangles",
+         0,
+         0,
+         {{0, 0, 40, 20}, {45, 10, 80, 40}, {5, 25, 30, 38}},
+         {{12, 8, 20, 14}, {50, 20, 52, 40}},
+         {}},
+        {"cut and narrowed", -4, 1, {{0, 0, 80, 40}}, {{30, 0, 34, 40}}, {2, 3, 70, 33}},
+    };
+    const Surface pictures[] = {StartPicture(kBack, 1, 1), StartPicture(0xC0C0C0, 40, 2),
+                                StartPicture(0xFFFFFF, 25, 3), Surface(80, 40, 0xC0C0C0)};
+    for (const Drawing& d : drawings)
+        for (const ClipCase& clip : clips)
+            for (size_t p = 0; p < std::size(pictures); ++p) {
+                Outcome fast = DrawOn(pictures[p], clip, d, true);
+                Outcome general = DrawOn(pictures[p], clip, d, false);
+                SCOPED_TRACE(d.name + ", " + clip.name + ", picture " + std::to_string(p));
+                ASSERT_TRUE(fast.pixels == general.pixels) << "the pixels differ";
+                ASSERT_TRUE(EqualRect(&fast.damage, &general.damage))
+                    << "damage (" << fast.damage.left << "," << fast.damage.top << ")-("
+                    << fast.damage.right << "," << fast.damage.bottom << "), generally ("
+                    << general.damage.left << "," << general.damage.top << ")-("
+                    << general.damage.right << "," << general.damage.bottom << ")";
+            }
+
+    for (HGDIOBJ o : {(HGDIOBJ)gray, (HGDIOBJ)wide, (HGDIOBJ)dash, (HGDIOBJ)grayBrush,
+                      (HGDIOBJ)monoPattern, (HGDIOBJ)colourPattern, (HGDIOBJ)mono, (HGDIOBJ)colour})
+        EXPECT_TRUE(DeleteObject(o));
+    EXPECT_EQ(GdiLiveObjectCount(), objectsBefore);
 }

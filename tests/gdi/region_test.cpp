@@ -42,6 +42,10 @@ TEST(Region, UnionsCutsAndIntersectionsCoverWhatTheyShould) {
         Region region;
         Pixels model{};
         for (int step = 0; step < 12; ++step) {
+            // A copy keeps its rectangles whatever happens to the region after (regions of a
+            // few rectangles hold them in place, larger ones on the heap).
+            Region copy = region;
+            Pixels before = model;
             RECT r = RandomRect(rng);
             r = RectIntersection(r, RECT{0, 0, kSize, kSize}); // the model's grid
             int op = std::uniform_int_distribution<int>(0, 4)(rng);
@@ -67,6 +71,9 @@ TEST(Region, UnionsCutsAndIntersectionsCoverWhatTheyShould) {
             default: region.Intersect(other); break;
             }
             ExpectMatches(region, model);
+            ExpectMatches(copy, before);
+            Region moved = std::move(copy);
+            ExpectMatches(moved, before);
             if (HasFatalFailure()) return;
             // Adding what is already there changes nothing.
             if (!region.Empty()) {
