@@ -19,7 +19,12 @@ struct Surface {
     void Resize(int w, int h, uint32_t fill = 0) {
         width = w > 0 ? w : 0;
         height = h > 0 ? h : 0;
-        pixels.assign(static_cast<size_t>(width) * height, fill);
+        size_t count = static_cast<size_t>(width) * height;
+        // A window that shrinks for good (minimised to its icon) gives its pixels back.
+        if (count < pixels.capacity() / 2)
+            std::vector<uint32_t>(count, fill).swap(pixels);
+        else
+            pixels.assign(count, fill);
     }
     uint32_t* Row(int y) { return pixels.data() + static_cast<size_t>(y) * width; }
     const uint32_t* Row(int y) const { return pixels.data() + static_cast<size_t>(y) * width; }
