@@ -33,8 +33,8 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/mirevo.metainfo.xml
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/mirevo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The Debian package (`make deb`): the installed tree under /usr, stripped; the libraries it
-# needs found by dpkg-shlibdeps from what the program links, the sound library it loads at the
-# first beep (not linked, so named here), and the Japanese fonts it shows.
+# needs found by dpkg-shlibdeps from what the program links, the sound library its beeps
+# load (not linked, so named here), and the Japanese fonts it shows.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME mirevo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -1,5 +1,6 @@
 // MessageBeep: the desktop's event sound when the sound library plays it, the display's beep when
 // it cannot (no server, no sound device, no such driver) or when the desktop sound is off.
+#include <dirent.h>
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -54,6 +55,16 @@ bool SoundLibraryLoaded() {
     return handle != nullptr;
 }
 
+int Threads() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(d))
+            n += e->d_name[0] != '.';
+        closedir(d);
+    }
+    return n;
+}
+
 TEST_F(SoundTest, DesktopSoundPlaysOrTheDisplayBeeps) {
     struct Case {
         bool on;
@@ -62,25 +73,24 @@ TEST_F(SoundTest, DesktopSoundPlaysOrTheDisplayBeeps) {
         int displayBeeps;    // of three beeps; 2: the first may be lost while it answers late
     } cases[] = {
         {false, nullptr, nullptr, 3},         // off: the display's beep, as in every headless run
-        {true, "alsa", nullptr, 0},           // loaded at the first beep, played all three
+        {true, "alsa", nullptr, 0},           // the sound library played all three
         {true, "no-such-driver", nullptr, 2}, // failed: the display beeps
         {true, "alsa", nullptr, 0},           // ... and switching on again tries the library afresh
         {true, "alsa", "libmirevo-no-such-sound.so.0", 2}, // no sound library: the display beeps
         {true, "alsa", nullptr, 0},                        // and the one there is plays again
     };
-    // Nothing of the sound library is in the process before the first beep that wants it.
-    bool loaded = false;
+    int threads = Threads();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.driver ? c.driver : "off") + " " + (c.library ? c.library : ""));
         UserUseDesktopSound(c.on, c.driver, c.library);
-        EXPECT_EQ(SoundLibraryLoaded(), loaded) << "before the beeps";
         int beeps = DisplayBeepsAfter(3);
         if (c.displayBeeps == 2)
             EXPECT_GE(beeps, 2); // the second and third always reach the display
         else
             EXPECT_EQ(beeps, c.displayBeeps);
-        loaded = loaded || c.on;
-        EXPECT_EQ(SoundLibraryLoaded(), loaded) << "after the beeps";
+        // The sound plays in processes of its own: nothing of the library, no thread here.
+        EXPECT_FALSE(SoundLibraryLoaded());
+        EXPECT_EQ(Threads(), threads);
     }
 }
 
