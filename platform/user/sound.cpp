@@ -7,8 +7,9 @@
 // pipe whether it plays, and ends when the sound has ended. The clock keeps one thread and none of
 // those pages. A beep waits for the answer a few milliseconds at most (the library may take its
 // time to connect to a server or to load a sound); an answer that comes later still counts for
-// the next beep. Once the desktop sound has failed (no server, no device, no library), every
-// later beep goes to the display at once.
+// the next beep. Beeps while a player still plays sound as one, so there is one player at a time.
+// Once the desktop sound has failed (no server, no device, no library), every later beep goes to
+// the display at once.
 #include <canberra.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -35,7 +36,8 @@ struct DesktopSound {
     bool hasDriver = false;
     std::string driver;
     std::string library = kLibrary;
-    int lateAnswer = -1; // the pipe of the last player, when it had not answered in time
+    int player = -1;    // the pipe of the player still at work: open until it ends
+    bool heard = false; // it has answered that it plays
 };
 
 DesktopSound& State() {
@@ -67,7 +69,7 @@ bool LoadLibrary(const std::string& file, Canberra* c) {
 
 // The player, in a process of its own: answers 'y' (plays) or 'n' on `answer`, then waits (a
 // second at most) until the sound has played, since the library's ALSA driver plays on threads
-// of its own that the process's end would cut short.
+// of its own that the process's end would cut short. Its end closes the pipe.
 [[noreturn]] void Player(int answer, const DesktopSound& s) {
     Canberra ca{};
     ca_context* context = nullptr;
@@ -79,7 +81,6 @@ bool LoadLibrary(const std::string& file, Canberra* c) {
                 "Alert", CA_PROP_CANBERRA_CACHE_CONTROL, "permanent", nullptr) == CA_SUCCESS;
     char byte = played ? 'y' : 'n';
     if (write(answer, &byte, 1) != 1) _exit(1);
-    close(answer);
     for (int i = 0; played && i < 100; ++i) {
         int playing = 0;
         if (ca.playing(context, kBellId, &playing) != CA_SUCCESS || !playing) break;
@@ -88,30 +89,41 @@ bool LoadLibrary(const std::string& file, Canberra* c) {
     _exit(0); // nothing of the clock's is flushed or run at exit
 }
 
-// The player's answer: 1 plays, 0 does not (or ended without a word), -1 none within `ms`.
-int Answer(int fd, int ms) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, ms) <= 0) return -1;
-    char byte = 0;
-    return read(fd, &byte, 1) == 1 && byte == 'y' ? 1 : 0;
+void ForgetPlayer(DesktopSound& s) {
+    if (s.player >= 0) close(s.player);
+    s.player = -1;
+    s.heard = false;
 }
 
-void ForgetLateAnswer(DesktopSound& s) {
-    if (s.lateAnswer >= 0) close(s.lateAnswer);
-    s.lateAnswer = -1;
+// What the player has said within `ms`: 1 it plays (and may still), 0 it cannot (or ended
+// without a word), -1 no answer yet. A player that has ended is forgotten.
+int Hear(DesktopSound& s, int ms) {
+    pollfd p{s.player, POLLIN, 0};
+    if (!s.heard && poll(&p, 1, ms) <= 0) return -1;
+    char byte = 0;
+    while (poll(&p, 1, 0) > 0) { // its answer, then its end
+        if (read(s.player, &byte, 1) != 1) {
+            bool heard = s.heard;
+            ForgetPlayer(s);
+            return heard ? 1 : 0;
+        }
+        if (byte != 'y') {
+            ForgetPlayer(s);
+            return 0;
+        }
+        s.heard = true;
+    }
+    return 1;
 }
 
 // True when the desktop sound took the beep (plays, or is still on its way).
 bool PlayDesktopSound() {
     DesktopSound& s = State();
     if (!s.on || s.failed) return false;
-    if (s.lateAnswer >= 0) { // the last player's answer, if it has come since
-        int late = Answer(s.lateAnswer, 0);
-        if (late != -1) ForgetLateAnswer(s);
-        if (late == 0) {
-            s.failed = true;
-            return false;
-        }
+    if (s.player >= 0) { // the last player's answer, if it has come since, and whether it plays
+        int answer = Hear(s, 0);
+        if (answer == 0) s.failed = true;
+        if (s.player >= 0 || answer == 0) return answer != 0; // still at work: this beep is its
     }
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
@@ -131,22 +143,17 @@ bool PlayDesktopSound() {
         return false;
     }
     waitpid(child, nullptr, 0);
-    int answer = Answer(fds[0], kAnswerBudgetMs);
-    if (answer == -1) { // slow to answer: it plays when it can, the caller goes on
-        ForgetLateAnswer(s);
-        s.lateAnswer = fds[0];
-        return true;
-    }
-    close(fds[0]);
+    s.player = fds[0];
+    int answer = Hear(s, kAnswerBudgetMs);
     if (answer == 0) s.failed = true;
-    return answer == 1;
+    return answer != 0; // slow to answer: it plays when it can, the caller goes on
 }
 
 } // namespace
 
 void UserUseDesktopSound(bool on, const char* driver, const char* library) {
     DesktopSound& s = State();
-    ForgetLateAnswer(s); // it answers for the old choice
+    ForgetPlayer(s); // it answers for the old choice
     s.on = on;
     s.failed = false;
     s.hasDriver = driver != nullptr;
