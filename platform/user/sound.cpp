@@ -14,6 +14,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,6 +136,14 @@ bool PlayDesktopSound() {
         if (fork() != 0) _exit(0);
         if (dup2(fds[1], 3) < 0) _exit(1);
         close_range(4, ~0U, 0);
+        // The clock's signal handling is not the player's: the session's end ends it, and
+        // so does a library that hangs.
+        for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGALRM, SIGPIPE})
+            signal(sig, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        alarm(10);
         Player(3, s);
     }
     close(fds[1]);
