@@ -33,7 +33,8 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/mirevo.metainfo.xml
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/mirevo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The Debian package (`make deb`): the installed tree under /usr, stripped; the libraries it
-# needs found by dpkg-shlibdeps from what the program links, and the Japanese fonts it shows.
+# needs found by dpkg-shlibdeps from what the program links, the sound library its beeps
+# load (not linked, so named here), and the Japanese fonts it shows.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME mirevo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -48,7 +49,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "xfonts-shinonome, fonts-ipafont-gothic, fonts-ipafont-mincho, sound-theme-freedesktop")
+    "libcanberra0, xfonts-shinonome, fonts-ipafont-gothic, fonts-ipafont-mincho, sound-theme-freedesktop")
 # The sound library reaches PulseAudio and PipeWire servers through its plug-in.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcanberra-pulse")
 include(CPack)

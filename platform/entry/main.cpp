@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <vector>
 
 #include "display/display.h"
@@ -239,6 +241,79 @@ bool FinishSnapshot(HeadlessDisplay* headless, const std::string& path) {
     return false;
 }
 
+// What start-up alone read of the program's and the libraries' files (the loader's relocations,
+// fontconfig's configuration parse, the windows' creation) stays resident though nothing reads it
+// again. Unwritten pages of read-only file mappings are clean copies of the files, so they are
+// dropped once start-up is over (and again after other bursts of work, a dialog or a popup); the
+// ticks read back the few they use. A mapping with a written (copied) page is left alone: dropping
+// would undo the write. Read-only data is dropped only while the process has one thread, since a
+// thread loading a library writes its relocations into pages that are read-only before and after.
+void DropFilePages() {
+    FILE* smaps = std::fopen("/proc/self/smaps", "re");
+    if (!smaps) return;
+    struct Range {
+        unsigned long start, end;
+        bool code;
+    };
+    std::vector<Range> clean;
+    Range current{};
+    bool candidate = false;
+    int threads = 0;
+    char line[4096];
+    while (std::fgets(line, sizeof line, smaps)) {
+        // A mapping's first line starts with its address in lower-case hex; its fields are
+        // capitalised names, of which only "Anonymous:" matters here.
+        if (std::strncmp(line, "Anonymous:", 10) == 0) {
+            if (candidate && std::strtoul(line + 10, nullptr, 10) == 0) clean.push_back(current);
+            candidate = false;
+            continue;
+        }
+        if (!std::isxdigit(static_cast<unsigned char>(line[0])) ||
+            std::isupper(static_cast<unsigned char>(line[0])))
+            continue;
+        unsigned long start, end, inode;
+        unsigned long long offset;
+        unsigned major, minor;
+        char perms[5];
+        if (std::sscanf(line, "%lx-%lx %4s %llx %x:%x %lu", &start, &end, perms, &offset, &major,
+                        &minor, &inode) == 7) {
+            // Private, unwritable, backed by a file.
+            candidate = perms[0] == 'r' && perms[1] == '-' && perms[3] == 'p' && inode != 0;
+            current = {start, end, perms[2] == 'x'};
+        }
+    }
+    std::fclose(smaps);
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "Threads: %d", &threads) == 1) break;
+        std::fclose(status);
+    }
+    for (const Range& r : clean)
+        if (r.code || threads == 1)
+            madvise(reinterpret_cast<void*>(r.start), r.end - r.start, MADV_DONTNEED);
+}
+
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Before a long sleep: the font pages read since the last one go, and the file pages once
+// start-up is over and whenever a megabyte of pages came in since (the few a tick reads back
+// after a drop are far fewer).
+bool BeforeLongSleep() {
+    constexpr long kBurst = 256; // pages
+    static long faultsAfterDrop = -1;
+    bool worked = FontTrimFiles();
+    if (faultsAfterDrop < 0 || MinorFaults() - faultsAfterDrop >= kBurst) {
+        DropFilePages();
+        faultsAfterDrop = MinorFaults();
+        worked = true;
+    }
+    return worked;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -248,12 +323,12 @@ int main(int argc, char** argv) {
     int done = ParseOptions(argc, argv, &options);
     if (done >= 0) return done;
 
-    const char* displayName = options.headless             ? nullptr
+    const char* displayName = options.headless              ? nullptr
                               : options.displayName.empty() ? getenv("DISPLAY")
                                                             : options.displayName.c_str();
     KernelStartInfo start = KernelStart(&g_moduleDefinition, argv[0], displayName);
     UserConnectDisplay();
-    g_userBeforeLongSleep = &FontTrimFiles; // font pages read since the last long sleep go
+    g_userBeforeLongSleep = &BeforeLongSleep;
     if (options.desktop) StartInWindowsDirectory();
     DisplayBackend* display = StartDisplay(options);
     if (!display) {

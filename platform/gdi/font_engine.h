@@ -120,6 +120,10 @@ bool NameEquals(const char* a, const char* b);
 // Copies a name into a LOGFONT-sized buffer, cut on a character boundary.
 void CopyFaceName(char out[LF_FACESIZE], const std::string& name);
 
+// The <dir>, <cachedir> and <reset-dirs/> elements of the system's font configuration
+// (FONTCONFIG_FILE, else fonts.conf) and of the files it includes, as they stand: its font and
+// cache folders.
+std::string ConfigFolderElements();
 FT_Library Library();
 // Opens a face file once (cached by path and index); null when FreeType cannot read it.
 FT_Face OpenFace(const std::string& path, int index);

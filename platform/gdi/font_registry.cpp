@@ -5,9 +5,13 @@
 // the system configuration rejects them, so we use a configuration of our own) nor can it read the
 // JIS-encoded Shinonome files, so those are taken from the font folders by file name and
 // assembled here: each size joins a half-width file (JIS X 0201) and a kanji file (JIS X 0208).
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <unistd.h>
 #include <fontconfig/fontconfig.h>
 #include <malloc.h>
 #include <sys/mman.h>
@@ -38,48 +42,167 @@ bool FileExists(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string XmlEscape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else
-            out += c;
+std::string ReadSmallFile(const std::string& path) {
+    std::string text;
+    FILE* f = std::fopen(path.c_str(), "re");
+    if (!f) return text;
+    char buf[8192];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() < (4u << 20))
+        text.append(buf, n);
+    std::fclose(f);
+    return text;
+}
+
+std::string Environment(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+// The folders fontconfig looks for its configuration files in: FONTCONFIG_PATH, then its own.
+std::vector<std::string> ConfigPath() {
+    std::vector<std::string> path;
+    std::string env = Environment("FONTCONFIG_PATH");
+    for (size_t at = 0; at <= env.size();) {
+        size_t colon = std::min(env.find(':', at), env.size());
+        if (colon > at) path.push_back(env.substr(at, colon - at));
+        at = colon + 1;
     }
+    path.push_back("/etc/fonts");
+    return path;
+}
+
+// A configuration file's name as fontconfig resolves it: "~/" is the home folder, the xdg prefix
+// the user's configuration folder, and a relative name is looked up in the configuration path.
+std::string ConfigFileName(std::string name, bool xdg) {
+    if (xdg) {
+        std::string base = Environment("XDG_CONFIG_HOME");
+        if (base.empty() && !Environment("HOME").empty()) base = Environment("HOME") + "/.config";
+        return base.empty() ? std::string() : base + "/" + name;
+    }
+    if (name.compare(0, 2, "~/") == 0)
+        return Environment("HOME").empty() ? std::string() : Environment("HOME") + name.substr(1);
+    if (!name.empty() && name[0] == '/') return name;
+    for (const std::string& dir : ConfigPath()) {
+        std::string p = dir + "/" + name;
+        if (access(p.c_str(), R_OK) == 0) return p;
+    }
+    return std::string();
+}
+
+std::string Trimmed(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+void AddFolderElements(const std::string& path, int depth, std::string* out);
+
+// An included file, or every file of an included folder named [0-9]*.conf, in name order.
+void AddIncluded(const std::string& path, int depth, std::string* out) {
+    struct stat st;
+    if (path.empty() || stat(path.c_str(), &st) != 0) return;
+    if (!S_ISDIR(st.st_mode)) {
+        AddFolderElements(path, depth, out);
+        return;
+    }
+    std::vector<std::string> names;
+    if (DIR* d = opendir(path.c_str())) {
+        while (dirent* e = readdir(d)) {
+            std::string n = e->d_name;
+            if (n.size() > 5 && n[0] >= '0' && n[0] <= '9' &&
+                n.compare(n.size() - 5, 5, ".conf") == 0)
+                names.push_back(n);
+        }
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& n : names)
+        AddFolderElements(path + "/" + n, depth, out);
+}
+
+// The <dir>, <cachedir> and <reset-dirs/> elements of a configuration file and of what it
+// includes, in their order and as they stand (our configuration resolves their prefixes).
+void AddFolderElements(const std::string& path, int depth, std::string* out) {
+    if (depth > 8) return; // an include loop
+    std::string text = ReadSmallFile(path);
+    for (size_t at = 0; (at = text.find('<', at)) != std::string::npos;) {
+        if (text.compare(at, 4, "<!--") == 0) {
+            size_t end = text.find("-->", at + 4);
+            at = end == std::string::npos ? text.size() : end + 3;
+            continue;
+        }
+        size_t nameEnd = text.find_first_of(" \t\r\n/>", at + 1);
+        if (nameEnd == std::string::npos) break;
+        std::string name = text.substr(at + 1, nameEnd - at - 1);
+        size_t tagEnd = text.find('>', at);
+        if (tagEnd == std::string::npos) break;
+        if (name == "reset-dirs") {
+            *out += "<reset-dirs/>";
+        } else if (name == "dir" || name == "cachedir" || name == "include") {
+            if (text[tagEnd - 1] == '/') { // empty
+                at = tagEnd + 1;
+                continue;
+            }
+            std::string close = "</" + name + ">";
+            size_t end = text.find(close, tagEnd);
+            if (end == std::string::npos) break;
+            if (name != "include") {
+                *out += text.substr(at, end + close.size() - at);
+            } else {
+                std::string attributes = text.substr(nameEnd, tagEnd - nameEnd);
+                bool xdg = attributes.find("prefix=\"xdg\"") != std::string::npos;
+                std::string file = Trimmed(text.substr(tagEnd + 1, end - tagEnd - 1));
+                AddIncluded(ConfigFileName(file, xdg), depth + 1, out);
+            }
+            at = end + close.size();
+            continue;
+        }
+        at = tagEnd + 1;
+    }
+}
+
+} // namespace
+
+// The system configuration's folder elements, read without parsing its rules: parsing the whole
+// configuration (hundreds of matches and aliases) was most of the program's start-up.
+std::string ConfigFolderElements() {
+    std::string file = Environment("FONTCONFIG_FILE");
+    std::string out;
+    AddIncluded(ConfigFileName(file.empty() ? "fonts.conf" : file, false), 0, &out);
+    // Fontconfig's own cache folders when the configuration names none, as fontconfig does.
+    if (out.find("<cachedir") == std::string::npos)
+        out += "<cachedir>/var/cache/fontconfig</cachedir><cachedir "
+               "prefix=\"xdg\">fontconfig</cachedir>";
     return out;
+}
+
+namespace {
+
+// A configuration of the given folder elements, parsed; null when fontconfig refuses it.
+FcConfig* ParsedConfig(const std::string& elements) {
+    std::string xml = "<?xml version=\"1.0\"?><fontconfig>" + elements + "</fontconfig>";
+    FcConfig* config = FcConfigCreate();
+    if (config && !FcConfigParseAndLoadFromMemory(
+                      config, reinterpret_cast<const FcChar8*>(xml.c_str()), FcFalse)) {
+        FcConfigDestroy(config);
+        return nullptr;
+    }
+    return config;
 }
 
 // A configuration with the system's font and cache folders and none of its rules.
 FcConfig* OwnConfig(std::vector<std::string>* dirs) {
-    FcConfig* system = FcInitLoadConfig();
-    std::string xml = "<?xml version=\"1.0\"?><fontconfig>";
-    if (system) {
-        FcStrList* fontDirs = FcConfigGetFontDirs(system);
-        while (FcChar8* d = fontDirs ? FcStrListNext(fontDirs) : nullptr) {
-            dirs->push_back(reinterpret_cast<const char*>(d));
-            xml += "<dir>" + XmlEscape(dirs->back()) + "</dir>";
-        }
-        if (fontDirs) FcStrListDone(fontDirs);
-        FcStrList* cacheDirs = FcConfigGetCacheDirs(system);
-        while (FcChar8* d = cacheDirs ? FcStrListNext(cacheDirs) : nullptr)
-            xml += "<cachedir>" + XmlEscape(reinterpret_cast<const char*>(d)) + "</cachedir>";
-        if (cacheDirs) FcStrListDone(cacheDirs);
-        FcConfigDestroy(system);
-    }
+    FcConfig* config = ParsedConfig(ConfigFolderElements());
+    FcStrList* fontDirs = config ? FcConfigGetFontDirs(config) : nullptr;
+    while (FcChar8* d = fontDirs ? FcStrListNext(fontDirs) : nullptr)
+        dirs->push_back(reinterpret_cast<const char*>(d));
+    if (fontDirs) FcStrListDone(fontDirs);
     if (dirs->empty()) {
+        if (config) FcConfigDestroy(config);
         dirs->push_back("/usr/share/fonts");
-        xml += "<dir>/usr/share/fonts</dir>";
+        config = ParsedConfig("<dir>/usr/share/fonts</dir>");
     }
-    xml += "</fontconfig>";
-    FcConfig* config = FcConfigCreate();
-    if (!config) return nullptr;
-    if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(xml.c_str()),
-                                        FcFalse) ||
-        !FcConfigBuildFonts(config)) {
+    if (config && !FcConfigBuildFonts(config)) {
         FcConfigDestroy(config);
         return nullptr;
     }

@@ -1,18 +1,25 @@
 // MessageBeep: the desktop's event sound through libcanberra, falling back to the display's beep
 // when no sound server answers.
 //
-// The sound library may take its time to connect to a server or to load a sound, and a beep is
-// called from the clock's timer and from input handling, so the library runs on a thread of its
-// own: a beep waits for its answer a few milliseconds at most. Once the desktop sound has failed,
-// every later beep goes to the display at once.
+// A beep comes at most a few times an hour, and the sound library with its codecs and drivers
+// holds more than a megabyte once it has played, so each desktop beep is played by a short-lived
+// process of its own, forked without exec: it loads the library, plays the sound, says over a
+// pipe whether it plays, and ends when the sound has ended. The clock keeps one thread and none of
+// those pages. A beep waits for the answer a few milliseconds at most (the library may take its
+// time to connect to a server or to load a sound); an answer that comes later still counts for
+// the next beep. Beeps while a player still plays sound as one, so there is one player at a time.
+// Once the desktop sound has failed (no server, no device, no library), every later beep goes to
+// the display at once.
 #include <canberra.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <condition_variable>
-#include <cstdlib>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
+#include <type_traits>
 
 #include "display/display.h"
 #include "user/sound.h"
@@ -20,123 +27,147 @@
 
 namespace {
 
-constexpr auto kAnswerBudget = std::chrono::milliseconds(5);
+constexpr int kAnswerBudgetMs = 5;
+constexpr char kLibrary[] = "libcanberra.so.0";
+constexpr uint32_t kBellId = 1;
 
 struct DesktopSound {
-    std::mutex mutex;
-    std::condition_variable wake, answered;
     bool on = false;
     bool failed = false; // the desktop sound did not play: the display beeps
     bool hasDriver = false;
     std::string driver;
-    int generation = 0; // bumped by each switch-on: the sound thread opens a fresh context
-    long requested = 0, done = 0;
-    bool quit = false; // the process is ending
-    std::thread thread;
-    std::vector<ca_context*> contexts; // every one opened, kept to the end
+    std::string library = kLibrary;
+    int player = -1;    // the pipe of the player still at work: open until it ends
+    bool heard = false; // it has answered that it plays
 };
 
-// Never destroyed: the sound thread is stopped at exit, before destructors run.
 DesktopSound& State() {
-    static DesktopSound* state = new DesktopSound;
-    return *state;
+    static DesktopSound state;
+    return state;
 }
 
-ca_context* OpenContext(bool hasDriver, const std::string& driver) {
+// The library's calls the player makes, looked up when it is loaded.
+struct Canberra {
+    decltype(&ca_context_create) create;
+    decltype(&ca_context_set_driver) setDriver;
+    decltype(&ca_context_open) open;
+    decltype(&ca_context_play) play;
+    decltype(&ca_context_playing) playing;
+};
+
+// The library by its file name; false when it is missing or lacks a call.
+bool LoadLibrary(const std::string& file, Canberra* c) {
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return false;
+    auto find = [&](auto* fn, const char* symbol) {
+        *fn = reinterpret_cast<std::remove_reference_t<decltype(*fn)>>(dlsym(handle, symbol));
+        return *fn != nullptr;
+    };
+    return find(&c->create, "ca_context_create") && find(&c->setDriver, "ca_context_set_driver") &&
+           find(&c->open, "ca_context_open") && find(&c->play, "ca_context_play") &&
+           find(&c->playing, "ca_context_playing");
+}
+
+// The player, in a process of its own: answers 'y' (plays) or 'n' on `answer`, then waits (a
+// second at most) until the sound has played, since the library's ALSA driver plays on threads
+// of its own that the process's end would cut short. Its end closes the pipe.
+[[noreturn]] void Player(int answer, const DesktopSound& s) {
+    Canberra ca{};
     ca_context* context = nullptr;
-    if (ca_context_create(&context) != CA_SUCCESS) return nullptr;
-    if ((hasDriver && ca_context_set_driver(context, driver.c_str()) != CA_SUCCESS) ||
-        ca_context_open(context) != CA_SUCCESS) {
-        ca_context_destroy(context);
-        return nullptr;
-    }
-    return context;
-}
-
-constexpr uint32_t kBellId = 1;
-
-// Waits (a second at most) until the context plays nothing: the library's ALSA driver plays on
-// threads of its own that neither its context's destruction nor the process's exit waits for.
-void WaitUntilQuiet(ca_context* context) {
-    for (int i = 0; i < 100; ++i) {
+    bool played =
+        LoadLibrary(s.library, &ca) && ca.create(&context) == CA_SUCCESS &&
+        (!s.hasDriver || ca.setDriver(context, s.driver.c_str()) == CA_SUCCESS) &&
+        ca.open(context) == CA_SUCCESS &&
+        ca.play(context, kBellId, CA_PROP_EVENT_ID, "bell-window-system", CA_PROP_EVENT_DESCRIPTION,
+                "Alert", CA_PROP_CANBERRA_CACHE_CONTROL, "permanent", nullptr) == CA_SUCCESS;
+    char byte = played ? 'y' : 'n';
+    if (write(answer, &byte, 1) != 1) _exit(1);
+    for (int i = 0; played && i < 100; ++i) {
         int playing = 0;
-        if (ca_context_playing(context, kBellId, &playing) != CA_SUCCESS || !playing) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (ca.playing(context, kBellId, &playing) != CA_SUCCESS || !playing) break;
+        usleep(10 * 1000);
     }
+    _exit(0); // nothing of the clock's is flushed or run at exit
 }
 
-void SoundThread() {
-    DesktopSound& s = State();
-    ca_context* context = nullptr;
-    int contextGeneration = -1;
-    std::unique_lock<std::mutex> lock(s.mutex);
-    for (;;) {
-        s.wake.wait(lock, [&] { return s.quit || s.done < s.requested; });
-        if (s.quit) break;
-        long upTo = s.requested; // beeps asked for while one played sound as one
-        int generation = s.generation;
-        bool hasDriver = s.hasDriver;
-        std::string driver = s.driver;
-        lock.unlock();
-        if (generation != contextGeneration) {
-            // The old context is kept, not destroyed: its driver could be unloaded under a
-            // sound still playing.
-            if (context) WaitUntilQuiet(context);
-            context = OpenContext(hasDriver, driver);
-            contextGeneration = generation;
-            lock.lock();
-            if (context) s.contexts.push_back(context);
-            lock.unlock();
+void ForgetPlayer(DesktopSound& s) {
+    if (s.player >= 0) close(s.player);
+    s.player = -1;
+    s.heard = false;
+}
+
+// What the player has said within `ms`: 1 it plays (and may still), 0 it cannot (or ended
+// without a word), -1 no answer yet. A player that has ended is forgotten.
+int Hear(DesktopSound& s, int ms) {
+    pollfd p{s.player, POLLIN, 0};
+    if (!s.heard && poll(&p, 1, ms) <= 0) return -1;
+    char byte = 0;
+    while (poll(&p, 1, 0) > 0) { // its answer, then its end
+        if (read(s.player, &byte, 1) != 1) {
+            bool heard = s.heard;
+            ForgetPlayer(s);
+            return heard ? 1 : 0;
         }
-        bool played = context && ca_context_play(context, kBellId, CA_PROP_EVENT_ID,
-                                                 "bell-window-system", CA_PROP_EVENT_DESCRIPTION,
-                                                 "Alert", CA_PROP_CANBERRA_CACHE_CONTROL,
-                                                 "permanent", nullptr) == CA_SUCCESS;
-        lock.lock();
-        if (generation == s.generation) s.failed = !played;
-        s.done = upTo;
-        s.answered.notify_all();
+        if (byte != 'y') {
+            ForgetPlayer(s);
+            return 0;
+        }
+        s.heard = true;
     }
-    lock.unlock();
-    if (context) WaitUntilQuiet(context); // before the process takes the libraries down
+    return 1;
 }
 
-void StopSoundThread() {
-    DesktopSound& s = State();
-    {
-        std::lock_guard<std::mutex> lock(s.mutex);
-        s.quit = true;
-        s.wake.notify_one();
-    }
-    if (s.thread.joinable()) s.thread.join();
-}
-
-// True when the desktop sound took the beep (played, or still on its way).
+// True when the desktop sound took the beep (plays, or is still on its way).
 bool PlayDesktopSound() {
     DesktopSound& s = State();
-    std::unique_lock<std::mutex> lock(s.mutex);
-    if (!s.on || s.failed || s.quit) return false;
-    if (!s.thread.joinable()) {
-        s.thread = std::thread(SoundThread);
-        std::atexit(StopSoundThread);
+    if (!s.on || s.failed) return false;
+    if (s.player >= 0) { // the last player's answer, if it has come since, and whether it plays
+        int answer = Hear(s, 0);
+        if (answer == 0) s.failed = true;
+        if (s.player >= 0 || answer == 0) return answer != 0; // still at work: this beep is its
     }
-    long mine = ++s.requested;
-    s.wake.notify_one();
-    if (!s.answered.wait_for(lock, kAnswerBudget, [&] { return s.done >= mine; }))
-        return true; // slow to answer: it plays when it can, the caller goes on
-    return !s.failed;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    pid_t child = fork();
+    if (child == 0) {
+        // The player is the child's child, so that nobody waits for its end: once its parent
+        // has ended at once, it belongs to init. It keeps only the pipe of its answer, not the
+        // display's connection or the instance's lock, which must end with the clock.
+        if (fork() != 0) _exit(0);
+        if (dup2(fds[1], 3) < 0) _exit(1);
+        close_range(4, ~0U, 0);
+        // The clock's signal handling is not the player's: the session's end ends it, and
+        // so does a library that hangs.
+        for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGALRM, SIGPIPE})
+            signal(sig, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        alarm(10);
+        Player(3, s);
+    }
+    close(fds[1]);
+    if (child < 0) {
+        close(fds[0]);
+        return false;
+    }
+    waitpid(child, nullptr, 0);
+    s.player = fds[0];
+    int answer = Hear(s, kAnswerBudgetMs);
+    if (answer == 0) s.failed = true;
+    return answer != 0; // slow to answer: it plays when it can, the caller goes on
 }
 
 } // namespace
 
-void UserUseDesktopSound(bool on, const char* driver) {
+void UserUseDesktopSound(bool on, const char* driver, const char* library) {
     DesktopSound& s = State();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    ForgetPlayer(s); // it answers for the old choice
     s.on = on;
     s.failed = false;
     s.hasDriver = driver != nullptr;
     s.driver = driver ? driver : "";
-    ++s.generation;
+    s.library = library ? library : kLibrary;
 }
 
 void MessageBeep(UINT) {

@@ -207,6 +207,28 @@ TEST_F(EntryOnX11, AScaleInTheEnvironmentThatIsNoScaleIsNamedAndNotUsed) {
     }
 }
 
+// Once started, the program drops the pages of its files that start-up alone read; the clock
+// reads back what its ticks need and goes on showing the time, second after second.
+TEST_F(EntryOnX11, TheClockGoesOnTickingAfterStartUpsPagesAreDropped) {
+    ProgramRun run{};
+    run.display = server_.Name();
+    RunningProgram p(kProgram, user_, run);
+    ASSERT_GT(MainWindowSize().first, 0) << p.Err();
+    usleep(1500 * 1000); // past the first long sleep, where the pages go
+    std::vector<std::vector<uint32_t>> shots;
+    for (int i = 0; i < 3; ++i, usleep(1100 * 1000)) {
+        std::string shot = user_.Dir() + "/tick" + std::to_string(i) + ".png";
+        ASSERT_EQ(server_.Run("import -window root '" + shot + "' 2>/dev/null"), 0);
+        shots.push_back(ReadPng(shot).pixels);
+        ASSERT_FALSE(shots.back().empty());
+    }
+    EXPECT_NE(shots[0], shots[1]);
+    EXPECT_NE(shots[1], shots[2]);
+    EXPECT_EQ(p.Wait(0), -1) << "it ended by itself: " << p.Err();
+    p.Signal(SIGTERM);
+    EXPECT_EQ(p.Wait(), 0) << p.Err();
+}
+
 // The entry of `dir` named `name` in any letter case, "" when there is none.
 std::string EntryNoCase(const std::string& dir, const char* name) {
     std::string found;
