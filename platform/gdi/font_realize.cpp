@@ -211,7 +211,7 @@ void MakeBox(RealizedFont* font, int cellWidth, Glyph* g) {
     g->ready = true;
 }
 
-[[gnu::noinline]] const Glyph& RenderGlyph(RealizedFont* font, unsigned code) {
+[[gnu::noinline]] Glyph& RenderGlyph(RealizedFont* font, unsigned code) {
     auto& page = font->pages[(code >> 8) & 0xFF];
     if (!page) page = std::make_unique<std::array<Glyph, 256>>();
     Glyph& g = (*page)[code & 0xFF];
@@ -225,7 +225,7 @@ void MakeBox(RealizedFont* font, int cellWidth, Glyph* g) {
     return g;
 }
 
-inline const Glyph& GlyphOf(RealizedFont* font, unsigned code) {
+inline Glyph& GlyphOf(RealizedFont* font, unsigned code) {
     const auto& page = font->pages[(code >> 8) & 0xFF];
     if (page && (*page)[code & 0xFF].ready) return (*page)[code & 0xFF];
     return RenderGlyph(font, code);
@@ -544,6 +544,77 @@ inline Strip StripOf(const uint64_t* bits, int k, int gx, const RECT& r, Surface
     if (minX <= maxX) Unite(changed, RECT{minX, minY, maxX + 1, maxY + 1});
 }
 
+// Glyphs of more set pixels are drawn by rows (their offsets would cost more memory than time).
+constexpr uint32_t kMaxGlyphSpots = 4096;
+constexpr size_t kMaxFontSpots = size_t{1} << 16;
+constexpr uint32_t kTooManySpots = UINT32_MAX;
+
+// Fills in the glyph's set pixels' offsets (Glyph::spots) for a surface `width` pixels wide;
+// null when it has too many.
+[[gnu::noinline]] const int32_t* MakeSpots(RealizedFont* font, Glyph& g, int width) {
+    if (font->spotsWidth != width || font->spots.size() >= kMaxFontSpots) {
+        font->spots.clear();
+        font->spotsWidth = width;
+        ++font->spotsGen;
+    }
+    const int stride = g.Words();
+    const uint64_t* bits =
+        font->rowBits.data() + g.rowBits + static_cast<size_t>(g.inkTop) * stride;
+    const uint64_t* const end = bits + static_cast<size_t>(g.inkBottom - g.inkTop) * stride;
+    uint32_t n = 0;
+    for (const uint64_t* w = bits; w < end; ++w)
+        n += static_cast<uint32_t>(__builtin_popcountll(*w));
+    g.spotsGen = font->spotsGen;
+    if (n > kMaxGlyphSpots) {
+        g.spots = kTooManySpots;
+        return nullptr;
+    }
+    if (font->spots.size() + n > kMaxFontSpots) { // a new arena, the old glyphs' offsets stale
+        font->spots.clear();
+        g.spotsGen = ++font->spotsGen;
+    }
+    g.spots = static_cast<uint32_t>(font->spots.size());
+    g.spotCount = n;
+    for (int y = 0; bits < end; ++y)
+        for (int k = 0; k < stride; ++k, ++bits)
+            for (uint64_t b = *bits; b; b &= b - 1)
+                font->spots.push_back(y * width + 64 * k + __builtin_ctzll(b) - g.inkLeft);
+    return font->spots.data() + g.spots;
+}
+
+// The glyph's set pixels' offsets from its ink box's top-left on a surface `width` wide, or null.
+inline const int32_t* SpotsOf(RealizedFont* font, Glyph& g, int width) {
+    if (g.spotsGen != font->spotsGen || font->spotsWidth != width) return MakeSpots(font, g, width);
+    return g.spots == kTooManySpots ? nullptr : font->spots.data() + g.spots;
+}
+
+// Writes the pixel at each offset from base: one store a set pixel, nothing a row.
+inline void Stamp(uint32_t* base, const int32_t* o, uint32_t n, uint32_t pixel) {
+    for (; n >= 4; n -= 4, o += 4) {
+        base[o[0]] = pixel;
+        base[o[1]] = pixel;
+        base[o[2]] = pixel;
+        base[o[3]] = pixel;
+    }
+    for (; n; --n)
+        base[*o++] = pixel;
+}
+
+// Draws a glyph whose whole ink box lies inside the clip and the surface when no pixel needs
+// reading: the box inside damage already reported, or inside a rectangle of one other colour
+// (where every set pixel changes, so the damage is the ink box, the set pixels' bounds). False
+// when neither holds or the glyph is drawn by rows.
+inline bool StampGlyph(RealizedFont* font, Glyph& g, const RECT& ink, Surface& surface,
+                       uint32_t pixel, const RECT& known, const FilledRect& filled, RECT* changed) {
+    const bool blind = RectInside(ink, known);
+    if (!blind && (filled.pixel == pixel || !RectInside(ink, filled.rect))) return false;
+    const int32_t* spots = SpotsOf(font, g, surface.width);
+    if (!spots) return false;
+    Stamp(surface.Row(ink.top) + ink.left, spots, g.spotCount, pixel);
+    if (!blind) Unite(changed, ink);
+    return true;
+}
+
 } // namespace
 
 void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* text, int count,
@@ -551,7 +622,7 @@ void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* te
     if (!font || !text || count <= 0 || clip.Empty()) return;
     const uint32_t pixel = PixelFromColorref(color);
     const RECT screen{0, 0, surface.width, surface.height};
-    const std::vector<RECT>& rects = clip.Rects();
+    const auto& rects = clip.Rects(); // a reference or a view, whichever Region gives
     const RECT bounds = RectIntersection(rects.size() == 1 ? rects[0] : clip.Bounds(), screen);
     if (RectIsEmpty(bounds)) return;
     const RECT known = damage ? *damage : RECT{0, 0, 0, 0};
@@ -561,7 +632,7 @@ void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* te
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     long pen = x;
     for (int i = 0; i < count;) {
-        const Glyph& g = GlyphOf(font, NextCode(bytes, &i, count));
+        Glyph& g = GlyphOf(font, NextCode(bytes, &i, count));
         const long gx = pen + g.left, gy = static_cast<long>(y) + g.top;
         pen += g.advance;
         // The ink box on the surface, inside the clip's bounds.
@@ -572,10 +643,19 @@ void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* te
         const RECT ink{static_cast<int>(gx + g.inkLeft), static_cast<int>(gy + g.inkTop),
                        static_cast<int>(gx + g.inkRight), static_cast<int>(gy + g.inkBottom)};
         if (rects.size() == 1) {
+            if (RectInside(ink, bounds) &&
+                StampGlyph(font, g, ink, surface, pixel, known, fill, &changed))
+                continue;
             BlitGlyph(font, g, static_cast<int>(gx), static_cast<int>(gy),
                       RectIntersection(ink, bounds), surface, pixel, known, fill, &changed);
             continue;
         }
+        // The rectangles do not overlap: one holding the whole ink box is the only one to draw.
+        const auto inside = std::find_if(rects.begin(), rects.end(),
+                                         [&](const RECT& c) { return RectInside(ink, c); });
+        if (inside != rects.end() && RectInside(ink, bounds) &&
+            StampGlyph(font, g, ink, surface, pixel, known, fill, &changed))
+            continue;
         for (const RECT& c : rects) {
             RECT r = RectIntersection(RectIntersection(c, ink), bounds);
             if (!RectIsEmpty(r))
