@@ -544,27 +544,46 @@ inline Strip StripOf(const uint64_t* bits, int k, int gx, const RECT& r, Surface
     if (minX <= maxX) Unite(changed, RECT{minX, minY, maxX + 1, maxY + 1});
 }
 
-// Glyphs of more set pixels are drawn by rows (their offsets would cost more memory than time).
-constexpr uint32_t kMaxGlyphSpots = 4096;
+// Glyphs of more stores are drawn by rows (their offsets would cost more memory than time).
+constexpr size_t kMaxGlyphSpots = 4096;
 constexpr size_t kMaxFontSpots = size_t{1} << 16;
 constexpr uint32_t kTooManySpots = UINT32_MAX;
 
-// Fills in the glyph's set pixels' offsets (Glyph::spots) for a surface `width` pixels wide;
-// null when it has too many.
+// Fills in the glyph's runs (Glyph::spots) for a surface `width` pixels wide; null when they
+// need too many stores.
 [[gnu::noinline]] const int32_t* MakeSpots(RealizedFont* font, Glyph& g, int width) {
     if (font->spotsWidth != width || font->spots.size() >= kMaxFontSpots) {
         font->spots.clear();
         font->spotsWidth = width;
         ++font->spotsGen;
     }
+    // A run [s, e) of length 1 is a single store, of 2 or 3 two pairs (overlapping for 3), of 4
+    // or more quads, the last one ending at e.
+    std::vector<int32_t> quads, pairs, singles;
     const int stride = g.Words();
     const uint64_t* bits =
         font->rowBits.data() + g.rowBits + static_cast<size_t>(g.inkTop) * stride;
-    const uint64_t* const end = bits + static_cast<size_t>(g.inkBottom - g.inkTop) * stride;
-    uint32_t n = 0;
-    for (const uint64_t* w = bits; w < end; ++w)
-        n += static_cast<uint32_t>(__builtin_popcountll(*w));
+    for (int y = 0; y < g.inkBottom - g.inkTop; ++y)
+        for (int k = 0; k < stride; ++k, ++bits)
+            for (uint64_t b = *bits; b;) {
+                const int s = __builtin_ctzll(b);
+                const uint64_t past = b + (b & -b); // the run's bits carried into the bit after it
+                const int e = past ? __builtin_ctzll(past) : 64;
+                b &= past;
+                const int32_t at = y * width + 64 * k - g.inkLeft;
+                if (e - s == 1) {
+                    singles.push_back(at + s);
+                } else if (e - s < 4) {
+                    pairs.push_back(at + s);
+                    if (e - s == 3) pairs.push_back(at + e - 2);
+                } else {
+                    for (int q = s; q + 4 <= e; q += 4)
+                        quads.push_back(at + q);
+                    if ((e - s) % 4) quads.push_back(at + e - 4);
+                }
+            }
     g.spotsGen = font->spotsGen;
+    const size_t n = quads.size() + pairs.size() + singles.size();
     if (n > kMaxGlyphSpots) {
         g.spots = kTooManySpots;
         return nullptr;
@@ -574,43 +593,52 @@ constexpr uint32_t kTooManySpots = UINT32_MAX;
         g.spotsGen = ++font->spotsGen;
     }
     g.spots = static_cast<uint32_t>(font->spots.size());
-    g.spotCount = n;
-    for (int y = 0; bits < end; ++y)
-        for (int k = 0; k < stride; ++k, ++bits)
-            for (uint64_t b = *bits; b; b &= b - 1)
-                font->spots.push_back(y * width + 64 * k + __builtin_ctzll(b) - g.inkLeft);
+    g.quads = static_cast<uint16_t>(quads.size());
+    g.pairs = static_cast<uint16_t>(pairs.size());
+    g.singles = static_cast<uint16_t>(singles.size());
+    for (const auto* part : {&quads, &pairs, &singles})
+        font->spots.insert(font->spots.end(), part->begin(), part->end());
     return font->spots.data() + g.spots;
 }
 
-// The glyph's set pixels' offsets from its ink box's top-left on a surface `width` wide, or null.
+// The glyph's runs on a surface `width` wide (Glyph::spots), or null.
 inline const int32_t* SpotsOf(RealizedFont* font, Glyph& g, int width) {
     if (g.spotsGen != font->spotsGen || font->spotsWidth != width) return MakeSpots(font, g, width);
     return g.spots == kTooManySpots ? nullptr : font->spots.data() + g.spots;
 }
 
-// Writes the pixel at each offset from base: one store a set pixel, nothing a row.
-inline void Stamp(uint32_t* base, const int32_t* o, uint32_t n, uint32_t pixel) {
+// Calls put(offset) for n offsets from o, four to a loop; gives the offset after them.
+template <typename Put>
+[[gnu::always_inline]] inline const int32_t* EachSpot(const int32_t* o, unsigned n, Put put) {
     for (; n >= 4; n -= 4, o += 4) {
-        base[o[0]] = pixel;
-        base[o[1]] = pixel;
-        base[o[2]] = pixel;
-        base[o[3]] = pixel;
+        put(o[0]);
+        put(o[1]);
+        put(o[2]);
+        put(o[3]);
     }
     for (; n; --n)
-        base[*o++] = pixel;
+        put(*o++);
+    return o;
 }
 
-// Draws a glyph whose whole ink box lies inside the clip and the surface when no pixel needs
-// reading: the box inside damage already reported, or inside a rectangle of one other colour
-// (where every set pixel changes, so the damage is the ink box, the set pixels' bounds). False
-// when neither holds or the glyph is drawn by rows.
+// Writes the glyph's runs at base: a store of four pixels, two or one at each offset.
+inline void Stamp(uint32_t* base, const int32_t* o, const Glyph& g, uint32_t pixel) {
+    const uint32_t four[4] = {pixel, pixel, pixel, pixel};
+    o = EachSpot(o, g.quads, [&](int32_t at) { std::memcpy(base + at, four, sizeof four); });
+    o = EachSpot(o, g.pairs,
+                 [&](int32_t at) { std::memcpy(base + at, four, 2 * sizeof(uint32_t)); });
+    EachSpot(o, g.singles, [&](int32_t at) { base[at] = pixel; });
+}
+
+// Draws a glyph whose whole ink box lies inside the clip and the surface and needs no pixel read:
+// inside damage already reported (`blind`), or else inside a rectangle of one other colour, where
+// every set pixel changes, so the damage is the ink box (the set pixels' bounds). False when the
+// glyph is drawn by rows.
 inline bool StampGlyph(RealizedFont* font, Glyph& g, const RECT& ink, Surface& surface,
-                       uint32_t pixel, const RECT& known, const FilledRect& filled, RECT* changed) {
-    const bool blind = RectInside(ink, known);
-    if (!blind && (filled.pixel == pixel || !RectInside(ink, filled.rect))) return false;
+                       uint32_t pixel, bool blind, RECT* changed) {
     const int32_t* spots = SpotsOf(font, g, surface.width);
     if (!spots) return false;
-    Stamp(surface.Row(ink.top) + ink.left, spots, g.spotCount, pixel);
+    Stamp(surface.Row(ink.top) + ink.left, spots, g, pixel);
     if (!blind) Unite(changed, ink);
     return true;
 }
@@ -629,33 +657,43 @@ void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* te
     static const FilledRect kNothingFilled;
     const FilledRect& fill = filled ? *filled : kNothingFilled;
     RECT changed{0, 0, 0, 0};
+    // With one clip rectangle, where a whole ink box is drawn without reading: inside damage
+    // already reported, or inside a rectangle of one other colour.
+    const bool single = rects.size() == 1;
+    const RECT none{0, 0, 0, 0};
+    const RECT blind = single ? RectIntersection(bounds, known) : none;
+    const RECT fresh = single && fill.pixel != pixel ? RectIntersection(bounds, fill.rect) : none;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     long pen = x;
     for (int i = 0; i < count;) {
         Glyph& g = GlyphOf(font, NextCode(bytes, &i, count));
         const long gx = pen + g.left, gy = static_cast<long>(y) + g.top;
         pen += g.advance;
+        const RECT ink{static_cast<int>(gx + g.inkLeft), static_cast<int>(gy + g.inkTop),
+                       static_cast<int>(gx + g.inkRight), static_cast<int>(gy + g.inkBottom)};
+        const bool inBlind = RectInside(ink, blind);
+        if ((inBlind || RectInside(ink, fresh)) &&
+            StampGlyph(font, g, ink, surface, pixel, inBlind, &changed))
+            continue;
         // The ink box on the surface, inside the clip's bounds.
         if (gx + g.inkLeft >= bounds.right || gx + g.inkRight <= bounds.left ||
             gy + g.inkTop >= bounds.bottom || gy + g.inkBottom <= bounds.top ||
             g.inkRight <= g.inkLeft)
             continue;
-        const RECT ink{static_cast<int>(gx + g.inkLeft), static_cast<int>(gy + g.inkTop),
-                       static_cast<int>(gx + g.inkRight), static_cast<int>(gy + g.inkBottom)};
-        if (rects.size() == 1) {
-            if (RectInside(ink, bounds) &&
-                StampGlyph(font, g, ink, surface, pixel, known, fill, &changed))
-                continue;
+        if (single) {
             BlitGlyph(font, g, static_cast<int>(gx), static_cast<int>(gy),
                       RectIntersection(ink, bounds), surface, pixel, known, fill, &changed);
             continue;
         }
         // The rectangles do not overlap: one holding the whole ink box is the only one to draw.
-        const auto inside = std::find_if(rects.begin(), rects.end(),
-                                         [&](const RECT& c) { return RectInside(ink, c); });
-        if (inside != rects.end() && RectInside(ink, bounds) &&
-            StampGlyph(font, g, ink, surface, pixel, known, fill, &changed))
-            continue;
+        if (RectInside(ink, bounds) && std::any_of(rects.begin(), rects.end(), [&](const RECT& c) {
+                return RectInside(ink, c);
+            })) {
+            const bool whollyKnown = RectInside(ink, known);
+            if ((whollyKnown || (fill.pixel != pixel && RectInside(ink, fill.rect))) &&
+                StampGlyph(font, g, ink, surface, pixel, whollyKnown, &changed))
+                continue;
+        }
         for (const RECT& c : rects) {
             RECT r = RectIntersection(RectIntersection(c, ink), bounds);
             if (!RectIsEmpty(r))
