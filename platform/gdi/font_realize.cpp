@@ -549,17 +549,27 @@ constexpr size_t kMaxGlyphSpots = 4096;
 constexpr size_t kMaxFontSpots = size_t{1} << 16;
 constexpr uint32_t kTooManySpots = UINT32_MAX;
 
-// Fills in the glyph's runs (Glyph::spots) for a surface `width` pixels wide; null when they
-// need too many stores.
-[[gnu::noinline]] const int32_t* MakeSpots(RealizedFont* font, Glyph& g, int width) {
-    if (font->spotsWidth != width || font->spots.size() >= kMaxFontSpots) {
-        font->spots.clear();
-        font->spotsWidth = width;
-        ++font->spotsGen;
-    }
+// Forgets every glyph's runs when text comes for a surface of another width than theirs (or the
+// arena is full): once a call, so that a glyph checks its generation only.
+inline void SpotsForWidth(RealizedFont* font, int width) {
+    if (font->spotsWidth == width && font->spots.size() < kMaxFontSpots) return;
+    font->spots.clear();
+    font->spotsWidth = width;
+    ++font->spotsGen;
+}
+
+// Fills in the glyph's runs (Glyph::spots) for a surface font->spotsWidth pixels wide; null when
+// they need too many stores.
+[[gnu::noinline]] const int32_t* MakeSpots(RealizedFont* font, Glyph& g) {
+    const int width = font->spotsWidth;
+    // Kept between calls (text is drawn on one thread), so that a glyph's first drawing allocates
+    // nothing but the arena's growth.
+    static std::vector<int32_t> quads, pairs, singles;
+    quads.clear();
+    pairs.clear();
+    singles.clear();
     // A run [s, e) of length 1 is a single store, of 2 or 3 two pairs (overlapping for 3), of 4
     // or more quads, the last one ending at e.
-    std::vector<int32_t> quads, pairs, singles;
     const int stride = g.Words();
     const uint64_t* bits =
         font->rowBits.data() + g.rowBits + static_cast<size_t>(g.inkTop) * stride;
@@ -601,9 +611,9 @@ constexpr uint32_t kTooManySpots = UINT32_MAX;
     return font->spots.data() + g.spots;
 }
 
-// The glyph's runs on a surface `width` wide (Glyph::spots), or null.
-inline const int32_t* SpotsOf(RealizedFont* font, Glyph& g, int width) {
-    if (g.spotsGen != font->spotsGen || font->spotsWidth != width) return MakeSpots(font, g, width);
+// The glyph's runs on a surface font->spotsWidth wide (Glyph::spots), or null.
+inline const int32_t* SpotsOf(RealizedFont* font, Glyph& g) {
+    if (g.spotsGen != font->spotsGen) return MakeSpots(font, g);
     return g.spots == kTooManySpots ? nullptr : font->spots.data() + g.spots;
 }
 
@@ -622,7 +632,8 @@ template <typename Put>
 }
 
 // Writes the glyph's runs at base: a store of four pixels, two or one at each offset.
-inline void Stamp(uint32_t* base, const int32_t* o, const Glyph& g, uint32_t pixel) {
+[[gnu::always_inline]] inline void Stamp(uint32_t* base, const int32_t* o, const Glyph& g,
+                                         uint32_t pixel) {
     const uint32_t four[4] = {pixel, pixel, pixel, pixel};
     o = EachSpot(o, g.quads, [&](int32_t at) { std::memcpy(base + at, four, sizeof four); });
     o = EachSpot(o, g.pairs,
@@ -636,7 +647,7 @@ inline void Stamp(uint32_t* base, const int32_t* o, const Glyph& g, uint32_t pix
 // glyph is drawn by rows.
 inline bool StampGlyph(RealizedFont* font, Glyph& g, const RECT& ink, Surface& surface,
                        uint32_t pixel, bool blind, RECT* changed) {
-    const int32_t* spots = SpotsOf(font, g, surface.width);
+    const int32_t* spots = SpotsOf(font, g);
     if (!spots) return false;
     Stamp(surface.Row(ink.top) + ink.left, spots, g, pixel);
     if (!blind) Unite(changed, ink);
@@ -657,6 +668,7 @@ void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* te
     static const FilledRect kNothingFilled;
     const FilledRect& fill = filled ? *filled : kNothingFilled;
     RECT changed{0, 0, 0, 0};
+    SpotsForWidth(font, surface.width);
     // With one clip rectangle, where a whole ink box is drawn without reading: inside damage
     // already reported, or inside a rectangle of one other colour.
     const bool single = rects.size() == 1;

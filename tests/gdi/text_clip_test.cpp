@@ -210,6 +210,31 @@ TEST_P(FontDrawMatchesPlain, OnSurfacesOfSeveralWidthsInTurn) {
     }
 }
 
+// A font keeps whole glyphs' runs in an arena of bounded size that starts anew when full: glyphs
+// drawn after it filled, and glyphs drawn before and again after, must still draw as themselves.
+TEST(FontDrawArena, GlyphsDrawnAfterTheRunsArenaFilledDrawAsThemselves) {
+    LOGFONT lf{};
+    lf.lfHeight = 200;
+    lf.lfCharSet = 128;
+    std::strcpy(lf.lfFaceName, "IPAゴシック");
+    RealizedFont* font = FontRealize(lf);
+    const RECT all{0, 0, 240, 240};
+    // Sixty kanji of the first level, each a few thousand pixels: more than the arena holds. The
+    // first one comes again at the end.
+    std::string kanji;
+    for (int i = 0; i < 60; ++i)
+        kanji += {static_cast<char>(0x89), static_cast<char>(0x40 + i)};
+    kanji += kanji.substr(0, 2);
+    for (size_t i = 0; i < kanji.size(); i += 2) {
+        Surface fast(240, 240, kBack), plain(240, 240, kBack);
+        RECT fastDamage = all, plainDamage = all;
+        FontDraw(font, fast, 4, 4, kanji.data() + i, 2, RGB(1, 2, 3), Region(all), &fastDamage);
+        FontDrawPlain(font, plain, 4, 4, kanji.data() + i, 2, RGB(1, 2, 3), Region(all),
+                      &plainDamage);
+        ASSERT_TRUE(fast.pixels == plain.pixels) << "character " << i / 2;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Fonts, FontDrawMatchesPlain,
     ::testing::Values(DrawCase{"SystemFont", "", 0, "A9:g\x93\xfa\x96\x7b\x81", 3, 4},
