@@ -72,7 +72,8 @@ struct Glyph {
     // Into RealizedFont::spots while spotsGen is the font's: the set pixels' runs of each row as
     // offsets from the ink box's top-left on a surface of the font's spotsWidth, cut into
     // `quads` stores of four pixels, then `pairs` of two, then `singles` of one (stores of one run
-    // may overlap), for drawing a whole glyph with a store or two a run.
+    // may overlap; each kind padded to a multiple of four), for drawing a whole glyph with a store
+    // or two a run.
     uint32_t spots = 0, spotsGen = 0;
     uint16_t quads = 0, pairs = 0, singles = 0;
     int Words() const { return (width + 63) >> 6; }

@@ -592,6 +592,11 @@ inline void SpotsForWidth(RealizedFont* font, int width) {
                     if ((e - s) % 4) quads.push_back(at + e - 4);
                 }
             }
+    // Each kind padded to a multiple of four by repeating its last store (writing a pixel twice
+    // changes nothing), so that Stamp's loops have no remainder.
+    for (auto* part : {&quads, &pairs, &singles})
+        while (part->size() % 4)
+            part->push_back(part->back());
     g.spotsGen = font->spotsGen;
     const size_t n = quads.size() + pairs.size() + singles.size();
     if (n > kMaxGlyphSpots) {
@@ -617,17 +622,16 @@ inline const int32_t* SpotsOf(RealizedFont* font, Glyph& g) {
     return g.spots == kTooManySpots ? nullptr : font->spots.data() + g.spots;
 }
 
-// Calls put(offset) for n offsets from o, four to a loop; gives the offset after them.
+// Calls put(offset) for n offsets from o (n a multiple of four), four to a loop; gives the offset
+// after them.
 template <typename Put>
 [[gnu::always_inline]] inline const int32_t* EachSpot(const int32_t* o, unsigned n, Put put) {
-    for (; n >= 4; n -= 4, o += 4) {
+    for (const int32_t* const end = o + n; o < end; o += 4) {
         put(o[0]);
         put(o[1]);
         put(o[2]);
         put(o[3]);
     }
-    for (; n; --n)
-        put(*o++);
     return o;
 }
 
@@ -645,13 +649,60 @@ template <typename Put>
 // inside damage already reported (`blind`), or else inside a rectangle of one other colour, where
 // every set pixel changes, so the damage is the ink box (the set pixels' bounds). False when the
 // glyph is drawn by rows.
-inline bool StampGlyph(RealizedFont* font, Glyph& g, const RECT& ink, Surface& surface,
-                       uint32_t pixel, bool blind, RECT* changed) {
+[[gnu::always_inline]] inline bool StampGlyph(RealizedFont* font, Glyph& g, const RECT& ink,
+                                              Surface& surface, uint32_t pixel, bool blind,
+                                              RECT* changed) {
     const int32_t* spots = SpotsOf(font, g);
     if (!spots) return false;
     Stamp(surface.Row(ink.top) + ink.left, spots, g, pixel);
     if (!blind) Unite(changed, ink);
     return true;
+}
+
+} // namespace
+
+namespace {
+
+// What one FontDraw call draws with.
+struct DrawCall {
+    RealizedFont* font;
+    Surface& surface;
+    uint32_t pixel;
+    const Region& clip;
+    RECT bounds; // the clip's, inside the surface
+    RECT known;  // damage already reported
+    const FilledRect& fill;
+    RECT* changed;
+};
+
+// A glyph that cannot be drawn whole from its runs: cut by the clip or the surface, or needing
+// reads. Out of line, so that the loop over glyphs keeps its values in registers.
+[[gnu::noinline]] void DrawCut(const DrawCall& c, Glyph& g, long gx, long gy, const RECT& ink) {
+    const RECT& bounds = c.bounds;
+    // The ink box on the surface, inside the clip's bounds.
+    if (gx + g.inkLeft >= bounds.right || gx + g.inkRight <= bounds.left ||
+        gy + g.inkTop >= bounds.bottom || gy + g.inkBottom <= bounds.top || g.inkRight <= g.inkLeft)
+        return;
+    const auto& rects = c.clip.Rects();
+    if (rects.size() == 1) {
+        BlitGlyph(c.font, g, static_cast<int>(gx), static_cast<int>(gy),
+                  RectIntersection(ink, bounds), c.surface, c.pixel, c.known, c.fill, c.changed);
+        return;
+    }
+    // The rectangles do not overlap: one holding the whole ink box is the only one to draw.
+    if (RectInside(ink, bounds) && std::any_of(rects.begin(), rects.end(),
+                                               [&](const RECT& r) { return RectInside(ink, r); })) {
+        const bool whollyKnown = RectInside(ink, c.known);
+        if ((whollyKnown || (c.fill.pixel != c.pixel && RectInside(ink, c.fill.rect))) &&
+            StampGlyph(c.font, g, ink, c.surface, c.pixel, whollyKnown, c.changed))
+            return;
+    }
+    for (const RECT& r : rects) {
+        RECT part = RectIntersection(RectIntersection(r, ink), bounds);
+        if (!RectIsEmpty(part))
+            BlitGlyph(c.font, g, static_cast<int>(gx), static_cast<int>(gy), part, c.surface,
+                      c.pixel, c.known, c.fill, c.changed);
+    }
 }
 
 } // namespace
@@ -662,19 +713,26 @@ void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* te
     const uint32_t pixel = PixelFromColorref(color);
     const RECT screen{0, 0, surface.width, surface.height};
     const auto& rects = clip.Rects(); // a reference or a view, whichever Region gives
-    const RECT bounds = RectIntersection(rects.size() == 1 ? rects[0] : clip.Bounds(), screen);
+    const bool single = rects.size() == 1;
+    const RECT bounds = RectIntersection(single ? rects[0] : clip.Bounds(), screen);
     if (RectIsEmpty(bounds)) return;
-    const RECT known = damage ? *damage : RECT{0, 0, 0, 0};
     static const FilledRect kNothingFilled;
-    const FilledRect& fill = filled ? *filled : kNothingFilled;
     RECT changed{0, 0, 0, 0};
+    const DrawCall call{font,
+                        surface,
+                        pixel,
+                        clip,
+                        bounds,
+                        damage ? *damage : RECT{0, 0, 0, 0},
+                        filled ? *filled : kNothingFilled,
+                        &changed};
     SpotsForWidth(font, surface.width);
     // With one clip rectangle, where a whole ink box is drawn without reading: inside damage
     // already reported, or inside a rectangle of one other colour.
-    const bool single = rects.size() == 1;
     const RECT none{0, 0, 0, 0};
-    const RECT blind = single ? RectIntersection(bounds, known) : none;
-    const RECT fresh = single && fill.pixel != pixel ? RectIntersection(bounds, fill.rect) : none;
+    const RECT blind = single ? RectIntersection(bounds, call.known) : none;
+    const RECT fresh =
+        single && call.fill.pixel != pixel ? RectIntersection(bounds, call.fill.rect) : none;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     long pen = x;
     for (int i = 0; i < count;) {
@@ -687,31 +745,7 @@ void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* te
         if ((inBlind || RectInside(ink, fresh)) &&
             StampGlyph(font, g, ink, surface, pixel, inBlind, &changed))
             continue;
-        // The ink box on the surface, inside the clip's bounds.
-        if (gx + g.inkLeft >= bounds.right || gx + g.inkRight <= bounds.left ||
-            gy + g.inkTop >= bounds.bottom || gy + g.inkBottom <= bounds.top ||
-            g.inkRight <= g.inkLeft)
-            continue;
-        if (single) {
-            BlitGlyph(font, g, static_cast<int>(gx), static_cast<int>(gy),
-                      RectIntersection(ink, bounds), surface, pixel, known, fill, &changed);
-            continue;
-        }
-        // The rectangles do not overlap: one holding the whole ink box is the only one to draw.
-        if (RectInside(ink, bounds) && std::any_of(rects.begin(), rects.end(), [&](const RECT& c) {
-                return RectInside(ink, c);
-            })) {
-            const bool whollyKnown = RectInside(ink, known);
-            if ((whollyKnown || (fill.pixel != pixel && RectInside(ink, fill.rect))) &&
-                StampGlyph(font, g, ink, surface, pixel, whollyKnown, &changed))
-                continue;
-        }
-        for (const RECT& c : rects) {
-            RECT r = RectIntersection(RectIntersection(c, ink), bounds);
-            if (!RectIsEmpty(r))
-                BlitGlyph(font, g, static_cast<int>(gx), static_cast<int>(gy), r, surface, pixel,
-                          known, fill, &changed);
-        }
+        DrawCut(call, g, gx, gy, ink);
     }
     if (damage) Unite(damage, changed);
 }
