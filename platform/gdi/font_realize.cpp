@@ -675,14 +675,11 @@ struct DrawCall {
     RECT* changed;
 };
 
-// A glyph that cannot be drawn whole from its runs: cut by the clip or the surface, or needing
-// reads. Out of line, so that the loop over glyphs keeps its values in registers.
+// A glyph that cannot be drawn whole from its runs (cut by the clip or the surface, or needing
+// reads) and has ink inside the clip's bounds. Out of line, so that the loop over glyphs keeps its
+// values in registers.
 [[gnu::noinline]] void DrawCut(const DrawCall& c, Glyph& g, long gx, long gy, const RECT& ink) {
     const RECT& bounds = c.bounds;
-    // The ink box on the surface, inside the clip's bounds.
-    if (gx + g.inkLeft >= bounds.right || gx + g.inkRight <= bounds.left ||
-        gy + g.inkTop >= bounds.bottom || gy + g.inkBottom <= bounds.top || g.inkRight <= g.inkLeft)
-        return;
     const auto& rects = c.clip.Rects();
     if (rects.size() == 1) {
         BlitGlyph(c.font, g, static_cast<int>(gx), static_cast<int>(gy),
@@ -744,6 +741,11 @@ void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* te
         const bool inBlind = RectInside(ink, blind);
         if ((inBlind || RectInside(ink, fresh)) &&
             StampGlyph(font, g, ink, surface, pixel, inBlind, &changed))
+            continue;
+        // Nothing to draw unless the ink box meets the clip's bounds.
+        if (gx + g.inkLeft >= bounds.right || gx + g.inkRight <= bounds.left ||
+            gy + g.inkTop >= bounds.bottom || gy + g.inkBottom <= bounds.top ||
+            g.inkRight <= g.inkLeft)
             continue;
         DrawCut(call, g, gx, gy, ink);
     }
