@@ -734,8 +734,11 @@ void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* te
     long pen = x;
     for (int i = 0; i < count;) {
         Glyph& g = GlyphOf(font, NextCode(bytes, &i, count));
-        const long gx = pen + g.left, gy = static_cast<long>(y) + g.top;
+        const long gx = pen + g.left;
         pen += g.advance;
+        // Most glyphs that miss the clip (those around the changed ones) miss its columns.
+        if (gx + g.inkLeft >= bounds.right || gx + g.inkRight <= bounds.left) continue;
+        const long gy = static_cast<long>(y) + g.top;
         const RECT ink{static_cast<int>(gx + g.inkLeft), static_cast<int>(gy + g.inkTop),
                        static_cast<int>(gx + g.inkRight), static_cast<int>(gy + g.inkBottom)};
         const bool inBlind = RectInside(ink, blind);
@@ -743,8 +746,7 @@ void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* te
             StampGlyph(font, g, ink, surface, pixel, inBlind, &changed))
             continue;
         // Nothing to draw unless the ink box meets the clip's bounds.
-        if (gx + g.inkLeft >= bounds.right || gx + g.inkRight <= bounds.left ||
-            gy + g.inkTop >= bounds.bottom || gy + g.inkBottom <= bounds.top ||
+        if (gy + g.inkTop >= bounds.bottom || gy + g.inkBottom <= bounds.top ||
             g.inkRight <= g.inkLeft)
             continue;
         DrawCut(call, g, gx, gy, ink);
