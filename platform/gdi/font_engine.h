@@ -69,6 +69,13 @@ struct Glyph {
     // Into RealizedFont::rowBits: the bitmap as Words() words a row (bit x of word k is pixel
     // 64 * k + x), so that drawing visits set pixels only.
     uint32_t rowBits = 0;
+    // Into RealizedFont::spots while spotsGen is the font's: the set pixels' runs of each row as
+    // offsets from the ink box's top-left on a surface of the font's spotsWidth, cut into
+    // `quads` stores of four pixels, then `pairs` of two, then `singles` of one (stores of one run
+    // may overlap; each kind padded to a multiple of four), for drawing a whole glyph with a store
+    // or two a run.
+    uint32_t spots = 0, spotsGen = 0;
+    uint16_t quads = 0, pairs = 0, singles = 0;
     int Words() const { return (width + 63) >> 6; }
 };
 
@@ -85,8 +92,14 @@ struct RealizedFont {
     std::array<std::unique_ptr<std::array<fonts::Glyph, 256>>, 256> pages;
     std::vector<uint64_t> rowBits; // every glyph's rows, rendered once
     fonts::Glyph boxes[2];         // substitute glyphs: half-width and full-width
-    bool fellBack = false;         // its face name was not found: the system face stands in
-    unsigned long lastUse = 0;     // the count of FontRealize calls when it last answered this
+    // Set pixels' runs of small glyphs (Glyph::spots) for surfaces spotsWidth wide; a glyph's
+    // are valid while its spotsGen is this one's, which moves on when the width changes or the
+    // arena is full.
+    std::vector<int32_t> spots;
+    int spotsWidth = -1;
+    uint32_t spotsGen = 1;
+    bool fellBack = false;     // its face name was not found: the system face stands in
+    unsigned long lastUse = 0; // the count of FontRealize calls when it last answered this
 };
 
 namespace fonts {

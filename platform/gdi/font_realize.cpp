@@ -211,7 +211,7 @@ void MakeBox(RealizedFont* font, int cellWidth, Glyph* g) {
     g->ready = true;
 }
 
-[[gnu::noinline]] const Glyph& RenderGlyph(RealizedFont* font, unsigned code) {
+[[gnu::noinline]] Glyph& RenderGlyph(RealizedFont* font, unsigned code) {
     auto& page = font->pages[(code >> 8) & 0xFF];
     if (!page) page = std::make_unique<std::array<Glyph, 256>>();
     Glyph& g = (*page)[code & 0xFF];
@@ -225,7 +225,7 @@ void MakeBox(RealizedFont* font, int cellWidth, Glyph* g) {
     return g;
 }
 
-inline const Glyph& GlyphOf(RealizedFont* font, unsigned code) {
+inline Glyph& GlyphOf(RealizedFont* font, unsigned code) {
     const auto& page = font->pages[(code >> 8) & 0xFF];
     if (page && (*page)[code & 0xFF].ready) return (*page)[code & 0xFF];
     return RenderGlyph(font, code);
@@ -544,6 +544,164 @@ inline Strip StripOf(const uint64_t* bits, int k, int gx, const RECT& r, Surface
     if (minX <= maxX) Unite(changed, RECT{minX, minY, maxX + 1, maxY + 1});
 }
 
+// Glyphs of more stores are drawn by rows (their offsets would cost more memory than time).
+constexpr size_t kMaxGlyphSpots = 4096;
+constexpr size_t kMaxFontSpots = size_t{1} << 16;
+constexpr uint32_t kTooManySpots = UINT32_MAX;
+
+// Forgets every glyph's runs when text comes for a surface of another width than theirs (or the
+// arena is full): once a call, so that a glyph checks its generation only.
+inline void SpotsForWidth(RealizedFont* font, int width) {
+    if (font->spotsWidth == width && font->spots.size() < kMaxFontSpots) return;
+    font->spots.clear();
+    font->spotsWidth = width;
+    ++font->spotsGen;
+}
+
+// Fills in the glyph's runs (Glyph::spots) for a surface font->spotsWidth pixels wide; null when
+// they need too many stores.
+[[gnu::noinline]] const int32_t* MakeSpots(RealizedFont* font, Glyph& g) {
+    const int width = font->spotsWidth;
+    // Kept between calls (text is drawn on one thread), so that a glyph's first drawing allocates
+    // nothing but the arena's growth.
+    static std::vector<int32_t> quads, pairs, singles;
+    quads.clear();
+    pairs.clear();
+    singles.clear();
+    // A run [s, e) of length 1 is a single store, of 2 or 3 two pairs (overlapping for 3), of 4
+    // or more quads, the last one ending at e.
+    const int stride = g.Words();
+    const uint64_t* bits =
+        font->rowBits.data() + g.rowBits + static_cast<size_t>(g.inkTop) * stride;
+    for (int y = 0; y < g.inkBottom - g.inkTop; ++y)
+        for (int k = 0; k < stride; ++k, ++bits)
+            for (uint64_t b = *bits; b;) {
+                const int s = __builtin_ctzll(b);
+                const uint64_t past = b + (b & -b); // the run's bits carried into the bit after it
+                const int e = past ? __builtin_ctzll(past) : 64;
+                b &= past;
+                const int32_t at = y * width + 64 * k - g.inkLeft;
+                if (e - s == 1) {
+                    singles.push_back(at + s);
+                } else if (e - s < 4) {
+                    pairs.push_back(at + s);
+                    if (e - s == 3) pairs.push_back(at + e - 2);
+                } else {
+                    for (int q = s; q + 4 <= e; q += 4)
+                        quads.push_back(at + q);
+                    if ((e - s) % 4) quads.push_back(at + e - 4);
+                }
+            }
+    // Each kind padded to a multiple of four by repeating its last store (writing a pixel twice
+    // changes nothing), so that Stamp's loops have no remainder.
+    for (auto* part : {&quads, &pairs, &singles})
+        while (part->size() % 4)
+            part->push_back(part->back());
+    g.spotsGen = font->spotsGen;
+    const size_t n = quads.size() + pairs.size() + singles.size();
+    if (n > kMaxGlyphSpots) {
+        g.spots = kTooManySpots;
+        return nullptr;
+    }
+    if (font->spots.size() + n > kMaxFontSpots) { // a new arena, the old glyphs' offsets stale
+        font->spots.clear();
+        g.spotsGen = ++font->spotsGen;
+    }
+    g.spots = static_cast<uint32_t>(font->spots.size());
+    g.quads = static_cast<uint16_t>(quads.size());
+    g.pairs = static_cast<uint16_t>(pairs.size());
+    g.singles = static_cast<uint16_t>(singles.size());
+    for (const auto* part : {&quads, &pairs, &singles})
+        font->spots.insert(font->spots.end(), part->begin(), part->end());
+    return font->spots.data() + g.spots;
+}
+
+// The glyph's runs on a surface font->spotsWidth wide (Glyph::spots), or null.
+inline const int32_t* SpotsOf(RealizedFont* font, Glyph& g) {
+    if (g.spotsGen != font->spotsGen) return MakeSpots(font, g);
+    return g.spots == kTooManySpots ? nullptr : font->spots.data() + g.spots;
+}
+
+// Calls put(offset) for n offsets from o (n a multiple of four), four to a loop; gives the offset
+// after them.
+template <typename Put>
+[[gnu::always_inline]] inline const int32_t* EachSpot(const int32_t* o, unsigned n, Put put) {
+    for (const int32_t* const end = o + n; o < end; o += 4) {
+        put(o[0]);
+        put(o[1]);
+        put(o[2]);
+        put(o[3]);
+    }
+    return o;
+}
+
+// Writes the glyph's runs at base: a store of four pixels, two or one at each offset.
+[[gnu::always_inline]] inline void Stamp(uint32_t* base, const int32_t* o, const Glyph& g,
+                                         uint32_t pixel) {
+    const uint32_t four[4] = {pixel, pixel, pixel, pixel};
+    o = EachSpot(o, g.quads, [&](int32_t at) { std::memcpy(base + at, four, sizeof four); });
+    o = EachSpot(o, g.pairs,
+                 [&](int32_t at) { std::memcpy(base + at, four, 2 * sizeof(uint32_t)); });
+    EachSpot(o, g.singles, [&](int32_t at) { base[at] = pixel; });
+}
+
+// Draws a glyph whose whole ink box lies inside the clip and the surface and needs no pixel read:
+// inside damage already reported (`blind`), or else inside a rectangle of one other colour, where
+// every set pixel changes, so the damage is the ink box (the set pixels' bounds). False when the
+// glyph is drawn by rows.
+[[gnu::always_inline]] inline bool StampGlyph(RealizedFont* font, Glyph& g, const RECT& ink,
+                                              Surface& surface, uint32_t pixel, bool blind,
+                                              RECT* changed) {
+    const int32_t* spots = SpotsOf(font, g);
+    if (!spots) return false;
+    Stamp(surface.Row(ink.top) + ink.left, spots, g, pixel);
+    if (!blind) Unite(changed, ink);
+    return true;
+}
+
+} // namespace
+
+namespace {
+
+// What one FontDraw call draws with.
+struct DrawCall {
+    RealizedFont* font;
+    Surface& surface;
+    uint32_t pixel;
+    const Region& clip;
+    RECT bounds; // the clip's, inside the surface
+    RECT known;  // damage already reported
+    const FilledRect& fill;
+    RECT* changed;
+};
+
+// A glyph that cannot be drawn whole from its runs (cut by the clip or the surface, or needing
+// reads) and has ink inside the clip's bounds. Out of line, so that the loop over glyphs keeps its
+// values in registers.
+[[gnu::noinline]] void DrawCut(const DrawCall& c, Glyph& g, long gx, long gy, const RECT& ink) {
+    const RECT& bounds = c.bounds;
+    const auto& rects = c.clip.Rects();
+    if (rects.size() == 1) {
+        BlitGlyph(c.font, g, static_cast<int>(gx), static_cast<int>(gy),
+                  RectIntersection(ink, bounds), c.surface, c.pixel, c.known, c.fill, c.changed);
+        return;
+    }
+    // The rectangles do not overlap: one holding the whole ink box is the only one to draw.
+    if (RectInside(ink, bounds) && std::any_of(rects.begin(), rects.end(),
+                                               [&](const RECT& r) { return RectInside(ink, r); })) {
+        const bool whollyKnown = RectInside(ink, c.known);
+        if ((whollyKnown || (c.fill.pixel != c.pixel && RectInside(ink, c.fill.rect))) &&
+            StampGlyph(c.font, g, ink, c.surface, c.pixel, whollyKnown, c.changed))
+            return;
+    }
+    for (const RECT& r : rects) {
+        RECT part = RectIntersection(RectIntersection(r, ink), bounds);
+        if (!RectIsEmpty(part))
+            BlitGlyph(c.font, g, static_cast<int>(gx), static_cast<int>(gy), part, c.surface,
+                      c.pixel, c.known, c.fill, c.changed);
+    }
+}
+
 } // namespace
 
 void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* text, int count,
@@ -552,36 +710,46 @@ void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* te
     const uint32_t pixel = PixelFromColorref(color);
     const RECT screen{0, 0, surface.width, surface.height};
     const auto rects = clip.Rects();
-    const RECT bounds = RectIntersection(rects.size() == 1 ? rects[0] : clip.Bounds(), screen);
+    const bool single = rects.size() == 1;
+    const RECT bounds = RectIntersection(single ? rects[0] : clip.Bounds(), screen);
     if (RectIsEmpty(bounds)) return;
-    const RECT known = damage ? *damage : RECT{0, 0, 0, 0};
     static const FilledRect kNothingFilled;
-    const FilledRect& fill = filled ? *filled : kNothingFilled;
     RECT changed{0, 0, 0, 0};
+    const DrawCall call{font,
+                        surface,
+                        pixel,
+                        clip,
+                        bounds,
+                        damage ? *damage : RECT{0, 0, 0, 0},
+                        filled ? *filled : kNothingFilled,
+                        &changed};
+    SpotsForWidth(font, surface.width);
+    // With one clip rectangle, where a whole ink box is drawn without reading: inside damage
+    // already reported, or inside a rectangle of one other colour.
+    const RECT none{0, 0, 0, 0};
+    const RECT blind = single ? RectIntersection(bounds, call.known) : none;
+    const RECT fresh =
+        single && call.fill.pixel != pixel ? RectIntersection(bounds, call.fill.rect) : none;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     long pen = x;
     for (int i = 0; i < count;) {
-        const Glyph& g = GlyphOf(font, NextCode(bytes, &i, count));
-        const long gx = pen + g.left, gy = static_cast<long>(y) + g.top;
+        Glyph& g = GlyphOf(font, NextCode(bytes, &i, count));
+        const long gx = pen + g.left;
         pen += g.advance;
-        // The ink box on the surface, inside the clip's bounds.
-        if (gx + g.inkLeft >= bounds.right || gx + g.inkRight <= bounds.left ||
-            gy + g.inkTop >= bounds.bottom || gy + g.inkBottom <= bounds.top ||
-            g.inkRight <= g.inkLeft)
-            continue;
+        // Most glyphs that miss the clip (those around the changed ones) miss its columns.
+        if (gx + g.inkLeft >= bounds.right || gx + g.inkRight <= bounds.left) continue;
+        const long gy = static_cast<long>(y) + g.top;
         const RECT ink{static_cast<int>(gx + g.inkLeft), static_cast<int>(gy + g.inkTop),
                        static_cast<int>(gx + g.inkRight), static_cast<int>(gy + g.inkBottom)};
-        if (rects.size() == 1) {
-            BlitGlyph(font, g, static_cast<int>(gx), static_cast<int>(gy),
-                      RectIntersection(ink, bounds), surface, pixel, known, fill, &changed);
+        const bool inBlind = RectInside(ink, blind);
+        if ((inBlind || RectInside(ink, fresh)) &&
+            StampGlyph(font, g, ink, surface, pixel, inBlind, &changed))
             continue;
-        }
-        for (const RECT& c : rects) {
-            RECT r = RectIntersection(RectIntersection(c, ink), bounds);
-            if (!RectIsEmpty(r))
-                BlitGlyph(font, g, static_cast<int>(gx), static_cast<int>(gy), r, surface, pixel,
-                          known, fill, &changed);
-        }
+        // Nothing to draw unless the ink box meets the clip's bounds.
+        if (gy + g.inkTop >= bounds.bottom || gy + g.inkBottom <= bounds.top ||
+            g.inkRight <= g.inkLeft)
+            continue;
+        DrawCut(call, g, gx, gy, ink);
     }
     if (damage) Unite(damage, changed);
 }

@@ -120,10 +120,10 @@ class FontDrawMatchesPlain : public ::testing::TestWithParam<DrawCase> {
         return FontRealize(lf);
     }
     // Stripes, some of them the ink's colour.
-    static Surface Background() {
-        Surface s(kW, kH, kBack);
+    static Surface Background(int width = kW) {
+        Surface s(width, kH, kBack);
         for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x)
+            for (int x = 0; x < width; ++x)
                 if ((x + 2 * y) % 7 == 0) s.Row(y)[x] = kInk;
         return s;
     }
@@ -132,15 +132,15 @@ class FontDrawMatchesPlain : public ::testing::TestWithParam<DrawCase> {
         RECT damage;
         FilledRect filled;
     };
-    void Compare(const Region& clip, const Known& known, const std::string& what) {
+    void Compare(const Region& clip, const Known& known, const std::string& what, int width = kW) {
         RealizedFont* font = FontOfCase();
         const DrawCase& c = GetParam();
         int n = static_cast<int>(std::strlen(c.text));
-        Surface fast = Background(), plain = Background();
+        Surface fast = Background(width), plain = Background(width);
         const RECT& f = known.filled.rect;
         for (Surface* s : {&fast, &plain})
             for (int y = std::max<int>(f.top, 0); y < std::min<int>(f.bottom, kH); ++y)
-                for (int x = std::max<int>(f.left, 0); x < std::min<int>(f.right, kW); ++x)
+                for (int x = std::max<int>(f.left, 0); x < std::min<int>(f.right, width); ++x)
                     s->Row(y)[x] = known.filled.pixel;
         RECT fastDamage = known.damage, plainDamage = known.damage;
         FontDraw(font, fast, c.x, c.y, c.text, n, ColorrefFromPixel(kInk), clip, &fastDamage,
@@ -196,6 +196,42 @@ TEST_P(FontDrawMatchesPlain, OverEveryCutAndRegion) {
         holes.Subtract(RECT{0, ink.top + 4, kW, ink.top + 6});
         holes.Subtract(RECT{ink.right - 9, ink.bottom - 7, ink.right - 2, ink.bottom - 1});
         Compare(holes, known, "holes" + k);
+    }
+}
+
+// Whole glyphs are drawn from offsets worked out for one surface width: surfaces of other widths
+// in turn must each be drawn as their own.
+TEST_P(FontDrawMatchesPlain, OnSurfacesOfSeveralWidthsInTurn) {
+    const RECT all{0, 0, 400, kH};
+    for (int width : {kW, 61, kW, 333, 61}) {
+        std::string w = "width " + std::to_string(width);
+        Compare(Region(all), {all, {}}, w + " inside damage", width);
+        Compare(Region(all), {{0, 0, 0, 0}, {all, 0xC0C0C0}}, w + " on a filled rectangle", width);
+    }
+}
+
+// A font keeps whole glyphs' runs in an arena of bounded size that starts anew when full: glyphs
+// drawn after it filled, and glyphs drawn before and again after, must still draw as themselves.
+TEST(FontDrawArena, GlyphsDrawnAfterTheRunsArenaFilledDrawAsThemselves) {
+    LOGFONT lf{};
+    lf.lfHeight = 200;
+    lf.lfCharSet = 128;
+    std::strcpy(lf.lfFaceName, "IPAゴシック");
+    RealizedFont* font = FontRealize(lf);
+    const RECT all{0, 0, 240, 240};
+    // Sixty kanji of the first level, each a few thousand pixels: more than the arena holds. The
+    // first one comes again at the end.
+    std::string kanji;
+    for (int i = 0; i < 60; ++i)
+        kanji += {static_cast<char>(0x89), static_cast<char>(0x40 + i)};
+    kanji += kanji.substr(0, 2);
+    for (size_t i = 0; i < kanji.size(); i += 2) {
+        Surface fast(240, 240, kBack), plain(240, 240, kBack);
+        RECT fastDamage = all, plainDamage = all;
+        FontDraw(font, fast, 4, 4, kanji.data() + i, 2, RGB(1, 2, 3), Region(all), &fastDamage);
+        FontDrawPlain(font, plain, 4, 4, kanji.data() + i, 2, RGB(1, 2, 3), Region(all),
+                      &plainDamage);
+        ASSERT_TRUE(fast.pixels == plain.pixels) << "character " << i / 2;
     }
 }
 
