@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <string>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -316,8 +317,17 @@ bool BeforeLongSleep() {
 
 } // namespace
 
+// A window's pixels come and go whole (a minimised window gives them back, the hourly popup takes
+// them again): blocks of 128 KB and more get mappings of their own, so that freeing one returns it
+// to the system. Left to itself the C library raises that limit after the first such free, and
+// later surfaces then stay in the heap for good.
+static void MapLargeBlocksApart() {
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+}
+
 int main(int argc, char** argv) {
     TakeTerminationSignals();
+    MapLargeBlocksApart();
     KernelSetModule(&g_moduleDefinition);
     Options options;
     int done = ParseOptions(argc, argv, &options);
