@@ -639,11 +639,11 @@ class X11DisplayUnderWmTest : public X11DisplayTest {
         if (IsSkipped()) return;
         Window root = DefaultRootWindow(probe_);
         XSelectInput(probe_, root, SubstructureRedirectMask | SubstructureNotifyMask);
-        Window check = XCreateSimpleWindow(probe_, root, 0, 0, 1, 1, 0, 0, 0);
+        check_ = XCreateSimpleWindow(probe_, root, 0, 0, 1, 1, 0, 0, 0);
         Atom checkAtom = XInternAtom(probe_, "_NET_SUPPORTING_WM_CHECK", False);
-        for (Window w : {root, check})
+        for (Window w : {root, check_})
             XChangeProperty(probe_, w, checkAtom, XA_WINDOW, 32, PropModeReplace,
-                            reinterpret_cast<unsigned char*>(&check), 1);
+                            reinterpret_cast<unsigned char*>(&check_), 1);
         XSync(probe_, False);
         Open(1);
     }
@@ -698,9 +698,38 @@ class X11DisplayUnderWmTest : public X11DisplayTest {
         bool input;    // WM_HINTS input at the request
         long userTime; // _NET_WM_USER_TIME at the request (-1: none)
     };
+    Window check_ = 0; // the manager's check window
     std::vector<MapRequestSeen> mapRequests;
     std::vector<Window> iconifyRequests;
 };
+
+// A manager that ends may take its check window down first and let go of the root's redirect
+// only when its connection closes: the minimised window gets an icon window of its own once the
+// redirect has gone, mapped by itself (mapped before, it would have waited for the manager).
+TEST_F(X11DisplayUnderWmTest, AManagerThatLetsGoOfTheRootLateStillLeavesTheIconItsOwn) {
+    DisplayWindowInfo icon;
+    Window w = ShowAndMinimise(&icon);
+    ASSERT_NE(w, 0u);
+    Window root = DefaultRootWindow(probe_);
+    XDestroyWindow(probe_, check_);
+    XDeleteProperty(probe_, root, XInternAtom(probe_, "_NET_SUPPORTING_WM_CHECK", False));
+    XFlush(probe_);
+    Serve([] { return false; }, 400);
+    EXPECT_EQ(display_->XWindowOf(1), w) << "the root is still redirected";
+    XSelectInput(probe_, root, SubstructureNotifyMask);
+    XFlush(probe_);
+    Window own = 0;
+    EXPECT_TRUE(Serve(
+        [&] {
+            own = display_->XWindowOf(1);
+            XWindowAttributes a{};
+            return own != w && own && XGetWindowAttributes(probe_, own, &a) &&
+                   a.map_state == IsViewable;
+        },
+        2000))
+        << "an icon window of its own, shown";
+    EXPECT_EQ(mapRequests.size(), 1u) << "the icon's map went to no manager";
+}
 
 // Shown by the program on its own: no input wanted and a user time of 0 while the manager maps
 // it, input wanted again once mapped (a click then gives it the keyboard). Shown by the user's

@@ -272,6 +272,7 @@ void X11Display::UpdateScreenInfo() {
 
     // Is a window manager there, and what does it support?
     haveWm_ = false;
+    wmNamed_ = false;
     wmSupported_.clear();
     data = nullptr;
     Window check = 0;
@@ -289,7 +290,7 @@ void X11Display::UpdateScreenInfo() {
         if (XGetWindowProperty(dpy_, check, aNetSupportingCheck_, 0, 1, False, XA_WINDOW, &type,
                                &format, &n, &after, &data) == Success &&
             data && format == 32 && n == 1 && *reinterpret_cast<Window*>(data) == check) {
-            haveWm_ = true;
+            haveWm_ = wmNamed_ = true;
             if (check != wmCheck_) XSelectInput(dpy_, check, StructureNotifyMask);
             wmCheck_ = check;
         }
@@ -412,6 +413,7 @@ bool X11Display::WaitEvents(int timeoutMs) {
                      {g_signalPipe[0], POLLIN, 0}};
     bool polled = false;
     for (;;) {
+        if (wmRecheckAt_ && NowMs() >= wmRecheckAt_) FollowTheManager();
         DrainQueued();
         if (delivered_ != before || dead_) break;
         if (NextRequest(dpy_) != flushedRequest_) {
@@ -426,9 +428,15 @@ bool X11Display::WaitEvents(int timeoutMs) {
                    : timeoutMs == 0       ? 0
                                           : static_cast<int>(deadline - NowMs());
         if (timeoutMs > 0 && !timed && wait <= 0) break;
+        bool recheck = false; // woken early to look at the manager again
+        if (wmRecheckAt_) {
+            int due = static_cast<int>(std::max(0L, wmRecheckAt_ - NowMs()));
+            if (wait < 0 || due < wait) wait = due, recheck = true;
+        }
         int r = poll(fds, 3, wait);
         polled = true;
         if (r < 0 && errno == EINTR) continue; // the signal's byte is in the pipe by now
+        if (r == 0 && recheck) continue;
         if (r < 0 || (r == 0 && timeoutMs != 0)) break;
         if (fds[2].revents & POLLIN) {
             char buf[16];

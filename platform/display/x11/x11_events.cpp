@@ -42,7 +42,7 @@ void X11Display::OnRootProperty(XEvent& ev) {
         UpdateScreenInfo();
         Sink()->ScreenChanged();
     } else if (ev.xproperty.atom == aNetSupportingCheck_) {
-        UpdateScreenInfo();
+        FollowTheManager();
     }
 }
 
@@ -184,18 +184,13 @@ void X11Display::OnReparent(XEvent& ev) {
     bool released = w->parent != root_ && ev.xreparent.parent == root_;
     w->parent = ev.xreparent.parent;
     // A manager that ends hands its windows back to the root: is there still one?
-    if (released && haveWm_) {
-        UpdateScreenInfo();
-        if (!haveWm_) LeaveTheManager();
-    }
+    if (released && haveWm_) FollowTheManager();
 }
 
 // The manager's own check window went: the manager ended, perhaps after it had handed our windows
 // back (then the reparent found it still there).
 void X11Display::OnDestroy(XEvent& ev) {
-    if (ev.xdestroywindow.window != wmCheck_ || !haveWm_) return;
-    UpdateScreenInfo();
-    if (!haveWm_) LeaveTheManager();
+    if (ev.xdestroywindow.window == wmCheck_ && haveWm_) FollowTheManager();
 }
 
 void X11Display::OnConfigure(XEvent& ev) {

@@ -131,6 +131,7 @@ class X11Display final : public X11DisplayBackend {
     void RestoreThroughWm(XWin& w);
     void ActivateThroughWm(XWin& w);
     void LeaveTheManager();
+    void FollowTheManager();
     void HandleNetWmState(XWin& w);
     void NoteUserTime(XWin* w, Time t);
     // Pixels (x11_present.cpp).
@@ -209,6 +210,10 @@ class X11Display final : public X11DisplayBackend {
     int timerFd_ = -1;
     Window wmCheck_ = 0; // the manager's check window, watched for its end
     bool haveWm_ = false;
+    bool wmNamed_ = false; // haveWm_ through a check window, not the root's redirect alone
+    // A manager that named itself went, but the root is still redirected: it may be on its way
+    // out. Looked at again every so often until then.
+    long wmRecheckAt_ = 0, wmRecheckUntil_ = 0;
     std::vector<Atom> wmSupported_;
     SIZE screen_px_{};
     RECT workArea_{};

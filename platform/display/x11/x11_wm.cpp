@@ -180,6 +180,25 @@ void X11Display::LeaveTheManager() {
     Flush();
 }
 
+// After a sign that the manager ended (its check window or the root's name of it gone, our
+// windows handed back): is there still one? A manager that ends holds the root's redirect until its
+// connection closes, often a little after those signs, and a window mapped before that would wait
+// for it in vain; so while only the redirect is left of a manager that named itself, this is
+// looked at again every 100 ms for five seconds (a manager replacing it names itself).
+void X11Display::FollowTheManager() {
+    const bool had = haveWm_, named = wmNamed_;
+    UpdateScreenInfo();
+    if (!haveWm_ || wmNamed_) {
+        wmRecheckAt_ = wmRecheckUntil_ = 0;
+    } else if (named || wmRecheckUntil_) {
+        const long now = NowMs();
+        if (!wmRecheckUntil_) wmRecheckUntil_ = now + 5000;
+        wmRecheckAt_ = now < wmRecheckUntil_ ? now + 100 : 0;
+        if (!wmRecheckAt_) wmRecheckUntil_ = 0;
+    }
+    if (had && !haveWm_) LeaveTheManager();
+}
+
 // Asks the manager for the keyboard as an application may: in answer to the user's own action.
 void X11Display::ActivateThroughWm(XWin& w) {
     XEvent ev{};
