@@ -42,6 +42,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 namespace x11 {
 
@@ -179,33 +181,42 @@ bool X11Display::Init(std::string* error) {
         colormap_ = XCreateColormap(dpy_, root_, visual_, AllocNone);
     }
 
-    auto atom = [&](const char* n) { return XInternAtom(dpy_, n, False); };
-    aProtocols_ = atom("WM_PROTOCOLS");
-    aDeleteWindow_ = atom("WM_DELETE_WINDOW");
-    aPing_ = atom("_NET_WM_PING");
-    aNetWmName_ = atom("_NET_WM_NAME");
-    aNetIconName_ = atom("_NET_WM_ICON_NAME");
-    aUtf8_ = atom("UTF8_STRING");
-    aNetWmPid_ = atom("_NET_WM_PID");
-    aNetWmIcon_ = atom("_NET_WM_ICON");
-    aMotifHints_ = atom("_MOTIF_WM_HINTS");
-    aWmState_ = atom("WM_STATE");
-    aNetWorkArea_ = atom("_NET_WORKAREA");
-    aNetSupported_ = atom("_NET_SUPPORTED");
-    aNetSupportingCheck_ = atom("_NET_SUPPORTING_WM_CHECK");
-    aNetMoveResize_ = atom("_NET_WM_MOVERESIZE");
-    aWindowType_ = atom("_NET_WM_WINDOW_TYPE");
-    aTypeNormal_ = atom("_NET_WM_WINDOW_TYPE_NORMAL");
-    aTypeDialog_ = atom("_NET_WM_WINDOW_TYPE_DIALOG");
-    aTypeMenu_ = atom("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU");
-    aNetWmUserTime_ = atom("_NET_WM_USER_TIME");
-    aNetActiveWindow_ = atom("_NET_ACTIVE_WINDOW");
-    aNetWmState_ = atom("_NET_WM_STATE");
-    aMaxHorz_ = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
-    aMaxVert_ = atom("_NET_WM_STATE_MAXIMIZED_VERT");
-    aWindowRole_ = atom("WM_WINDOW_ROLE");
-    aNetCurrentDesktop_ = atom("_NET_CURRENT_DESKTOP");
-    aNetClientList_ = atom("_NET_CLIENT_LIST");
+    // All the atoms in one round trip (one each would cost a round trip apiece at start-up).
+    static constexpr std::pair<const char*, Atom X11Display::*> kAtoms[] = {
+        {"WM_PROTOCOLS", &X11Display::aProtocols_},
+        {"WM_DELETE_WINDOW", &X11Display::aDeleteWindow_},
+        {"_NET_WM_PING", &X11Display::aPing_},
+        {"_NET_WM_NAME", &X11Display::aNetWmName_},
+        {"_NET_WM_ICON_NAME", &X11Display::aNetIconName_},
+        {"UTF8_STRING", &X11Display::aUtf8_},
+        {"_NET_WM_PID", &X11Display::aNetWmPid_},
+        {"_NET_WM_ICON", &X11Display::aNetWmIcon_},
+        {"_MOTIF_WM_HINTS", &X11Display::aMotifHints_},
+        {"WM_STATE", &X11Display::aWmState_},
+        {"_NET_WORKAREA", &X11Display::aNetWorkArea_},
+        {"_NET_SUPPORTED", &X11Display::aNetSupported_},
+        {"_NET_SUPPORTING_WM_CHECK", &X11Display::aNetSupportingCheck_},
+        {"_NET_WM_MOVERESIZE", &X11Display::aNetMoveResize_},
+        {"_NET_WM_WINDOW_TYPE", &X11Display::aWindowType_},
+        {"_NET_WM_WINDOW_TYPE_NORMAL", &X11Display::aTypeNormal_},
+        {"_NET_WM_WINDOW_TYPE_DIALOG", &X11Display::aTypeDialog_},
+        {"_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", &X11Display::aTypeMenu_},
+        {"_NET_WM_USER_TIME", &X11Display::aNetWmUserTime_},
+        {"_NET_ACTIVE_WINDOW", &X11Display::aNetActiveWindow_},
+        {"_NET_WM_STATE", &X11Display::aNetWmState_},
+        {"_NET_WM_STATE_MAXIMIZED_HORZ", &X11Display::aMaxHorz_},
+        {"_NET_WM_STATE_MAXIMIZED_VERT", &X11Display::aMaxVert_},
+        {"WM_WINDOW_ROLE", &X11Display::aWindowRole_},
+        {"_NET_CURRENT_DESKTOP", &X11Display::aNetCurrentDesktop_},
+        {"_NET_CLIENT_LIST", &X11Display::aNetClientList_},
+    };
+    char* names[std::size(kAtoms)];
+    Atom atoms[std::size(kAtoms)] = {};
+    for (size_t i = 0; i < std::size(kAtoms); ++i)
+        names[i] = const_cast<char*>(kAtoms[i].first);
+    XInternAtoms(dpy_, names, static_cast<int>(std::size(kAtoms)), False, atoms);
+    for (size_t i = 0; i < std::size(kAtoms); ++i)
+        this->*kAtoms[i].second = atoms[i];
     int shapeEvent, shapeError;
     haveShape_ = XShapeQueryExtension(dpy_, &shapeEvent, &shapeError);
 
