@@ -793,6 +793,39 @@ TEST_F(X11DisplayUnderWmTest, MinimiseAndRestoreGoThroughTheManager) {
     EXPECT_TRUE(Serve([&] { return sink_.Has("restore 1"); }));
 }
 
+// Settled in the manager's iconic state, the window does not hear its own taskbar icon change
+// (that would wake the program a second time each minute); the manager's restore is still heard,
+// whether it sets the state before it maps the window or after.
+TEST_F(X11DisplayUnderWmTest, MinimisedThroughTheManagerTheIconsChangesWakeNobody) {
+    DisplayWindowInfo icon;
+    Window w = ShowAndMinimise(&icon);
+    ASSERT_NE(w, 0u);
+    auto watched = [&] {
+        XWindowAttributes a{};
+        XGetWindowAttributes(probe_, w, &a);
+        return (a.all_event_masks & PropertyChangeMask) != 0;
+    };
+    for (bool stateFirst : {true, false}) {
+        SCOPED_TRACE(stateFirst ? "state, then map" : "map, then state");
+        EXPECT_TRUE(Serve([&] { return !watched(); })) << "settled: not watched";
+        sink_.calls.clear();
+        if (stateFirst) SetWmState(w, NormalState);
+        XMapWindow(probe_, w);
+        if (!stateFirst) SetWmState(w, NormalState);
+        XFlush(probe_);
+        EXPECT_TRUE(Serve([&] { return sink_.Has("restore 1"); }))
+            << ::testing::PrintToString(sink_.calls);
+        EXPECT_TRUE(watched());
+        // USER restores it, then minimises it again.
+        display_->WindowUpdate(Info(1, DWK_MAIN, RECT{20, 20, 220, 170}));
+        Serve([] { return false; }, 100);
+        size_t asked = iconifyRequests.size();
+        display_->WindowUpdate(icon);
+        ASSERT_TRUE(Serve([&] { return iconifyRequests.size() == asked + 1; }));
+    }
+    EXPECT_TRUE(Serve([&] { return !watched(); }));
+}
+
 // Minimised through the manager, the taskbar's icon is the live picture: it follows a part of
 // the picture painted again and the whole painted again, and a repaint that changes nothing
 // leaves the property alone (here deleted by the test, and not set again).

@@ -172,10 +172,14 @@ void X11Display::OnMap(XEvent& ev) {
         hints.initial_state = NormalState;
         XSetWMHints(dpy_, w->window, &hints);
     }
+    FollowProperties(*w);
 }
 
 void X11Display::OnUnmap(XEvent& ev) {
-    if (XWin* w = FindX(ev.xany.window)) w->viewable = false;
+    if (XWin* w = FindX(ev.xany.window)) {
+        w->viewable = false;
+        FollowProperties(*w);
+    }
 }
 
 void X11Display::OnReparent(XEvent& ev) {

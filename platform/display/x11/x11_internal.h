@@ -36,6 +36,12 @@ struct ErrorTrap {
     static int caught;
 };
 
+// What a platform window's X window listens to (property changes only while watched: see
+// FollowProperties).
+constexpr long kWindowEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask |
+                               PointerMotionMask | KeyPressMask | KeyReleaseMask |
+                               FocusChangeMask | StructureNotifyMask;
+
 // One platform window shown on the X screen, and the pixels that repaint it.
 struct XWin {
     HWND hwnd;
@@ -53,6 +59,7 @@ struct XWin {
     bool throughWm = false;   // minimised through the window manager: info.kind is DWK_ICON
     bool quietMap = false;    // mapped without the keyboard: input is asked for again at MapNotify
     bool wmMaximized = false; // the manager's _NET_WM_STATE says maximised
+    bool watchingProps = true; // PropertyChangeMask selected
     std::vector<uint32_t> liveIcon;    // _NET_WM_ICON painted while minimised through the manager
     std::vector<uint32_t> livePicture; // the picture's pixels in it, as painted
     std::vector<RECT> shapedAs;        // without a manager: the icon window's shape
@@ -131,6 +138,7 @@ class X11Display final : public X11DisplayBackend {
     void RestoreThroughWm(XWin& w);
     void ActivateThroughWm(XWin& w);
     void LeaveTheManager();
+    void FollowProperties(XWin& w);
     void FollowTheManager();
     void HandleNetWmState(XWin& w);
     void NoteUserTime(XWin* w, Time t);

@@ -40,6 +40,7 @@ void X11Display::CreateXWindow(XWin& w) {
     w.placed = r;
     w.askedState = w.wmState = 0;
     w.throughWm = w.quietMap = w.wmMaximized = false;
+    w.watchingProps = true;
     w.liveIcon.clear();
     w.livePicture.clear();
     w.shapedAs.clear();
@@ -51,9 +52,7 @@ void X11Display::CreateXWindow(XWin& w) {
     a.colormap = colormap_;
     a.override_redirect = w.xKind == DWK_POPUP;
     a.save_under = w.xKind == DWK_POPUP;
-    a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                   KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask |
-                   PropertyChangeMask;
+    a.event_mask = kWindowEvents | PropertyChangeMask;
     w.window = XCreateWindow(dpy_, root_, r.left * scale_, r.top * scale_, width, height, 0, depth_,
                              InputOutput, visual_,
                              CWBackPixmap | CWBorderPixel | CWColormap | CWOverrideRedirect |
@@ -226,6 +225,7 @@ void X11Display::MapWindow(XWin& w, bool activate) {
     if (haveWm_ && fromIcon) w.askedState = NormalState; // a restore: wait for the manager's
     XMapRaised(dpy_, w.window);
     w.mapped = true;
+    FollowProperties(w);
     if (w.xKind == DWK_POPUP) {
         // A drop-down sees every click, also outside the program, so that one closes it.
         if (XGrabPointer(dpy_, w.window, True,
@@ -320,6 +320,7 @@ void X11Display::WindowHide(HWND hwnd) {
         XWithdrawWindow(dpy_, w->window, screen_);
         w->askedState = 0; // withdrawn: no state of the manager's to wait for
         w->wmState = 0;
+        FollowProperties(*w);
     }
     if (focused_ == w->window) {
         // Prefer the owner, as the platform gives the activation back to it.

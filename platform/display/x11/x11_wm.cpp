@@ -93,15 +93,31 @@ void X11Display::HandleWmState(XWin& w) {
     if (w.askedState) {
         // Until the manager has done what we asked, its states are on the way there.
         if (state == w.askedState) w.askedState = 0;
-        return;
+    } else if (w.mapped && w.xKind != DWK_POPUP) {
+        if (state == IconicState && w.info.kind != DWK_ICON) {
+            if (haveWm_) w.throughWm = true;
+            Sink()->MinimizeRequest(w.hwnd);
+        } else if (state == NormalState && w.info.kind == DWK_ICON) {
+            Sink()->RestoreRequest(w.hwnd);
+        }
     }
-    if (!w.mapped || w.xKind == DWK_POPUP) return;
-    if (state == IconicState && w.info.kind != DWK_ICON) {
-        if (haveWm_) w.throughWm = true;
-        Sink()->MinimizeRequest(w.hwnd);
-    } else if (state == NormalState && w.info.kind == DWK_ICON) {
-        Sink()->RestoreRequest(w.hwnd);
-    }
+    FollowProperties(w);
+}
+
+// Settled in the manager's iconic state, a window's property changes are not watched: the
+// taskbar's icon we set each minute would wake us for nothing. The manager can only give the
+// window back by mapping it, and OnMap watches again and reads what changed meanwhile; whatever
+// we ask of the manager is watched until it is done.
+void X11Display::FollowProperties(XWin& w) {
+    const bool watch = !(haveWm_ && w.throughWm && w.wmState == IconicState && !w.askedState &&
+                         !w.viewable && w.mapped);
+    if (watch == w.watchingProps || !w.window) return;
+    w.watchingProps = watch;
+    XSelectInput(dpy_, w.window, kWindowEvents | (watch ? PropertyChangeMask : 0));
+    if (!watch) return;
+    // Selected first, then read: a change after this read still comes as an event.
+    HandleWmState(w);
+    HandleNetWmState(w);
 }
 
 // _NET_WM_STATE: the manager's maximise (both directions) is the system's maximise, its
@@ -137,6 +153,7 @@ void X11Display::IconifyThroughWm(XWin& w) {
     if (w.askedState == IconicState || (w.wmState == IconicState && !w.askedState && w.mapped))
         return;
     w.askedState = IconicState;
+    FollowProperties(w);
     if (!w.mapped) {
         // Shown minimised: mapped in the iconic state (ICCCM).
         XWMHints hints{};
