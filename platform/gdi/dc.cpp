@@ -146,8 +146,7 @@ HandleTable<Dc>& GdiMakeDcs() {
     return dcs;
 }
 
-const Region& DcClip(Dc& d) {
-    if (!d.clipDirty) return d.clip;
+const Region& DcRebuildClip(Dc& d) {
     d.clipDirty = false;
     const auto base = d.target.clip.Rects();
     if (d.target.surface && base.size() == 1 &&

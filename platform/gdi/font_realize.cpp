@@ -134,15 +134,20 @@ uint32_t SourceCode(CharMap map, unsigned code) {
     return 0;
 }
 
-// Stores a bitmap as row words (threshold 128 for grey bitmaps) and finds its ink box.
-template <typename IsSet>
-void StoreRows(RealizedFont* font, int width, int height, IsSet isSet, Glyph* g) {
+// Room for the glyph's rows (zeroed) at the end of the font's, its size set.
+uint64_t* NewRows(RealizedFont* font, int width, int height, Glyph* g) {
     g->width = static_cast<int16_t>(width);
     g->height = static_cast<int16_t>(height);
     g->rowBits = static_cast<uint32_t>(font->rowBits.size());
+    font->rowBits.resize(font->rowBits.size() + static_cast<size_t>(g->Words()) * height);
+    return font->rowBits.data() + g->rowBits;
+}
+
+// Stores a bitmap as row words (threshold 128 for grey bitmaps) and finds its ink box.
+template <typename IsSet>
+void StoreRows(RealizedFont* font, int width, int height, IsSet isSet, Glyph* g) {
+    uint64_t* out = NewRows(font, width, height, g);
     const int words = g->Words();
-    font->rowBits.resize(font->rowBits.size() + static_cast<size_t>(words) * height);
-    uint64_t* out = font->rowBits.data() + g->rowBits;
     int left = width, top = height, right = 0, bottom = 0;
     for (int y = 0; y < height; ++y, out += words)
         for (int x = 0; x < width; ++x)
@@ -160,14 +165,71 @@ void StoreRows(RealizedFont* font, int width, int height, IsSet isSet, Glyph* g)
     g->inkBottom = static_cast<int16_t>(bottom);
 }
 
+// Each byte's bits in the other order: a mono bitmap's leftmost pixel is its byte's top bit.
+constexpr auto kReversedBits = [] {
+    std::array<uint8_t, 256> r{};
+    for (int b = 0; b < 256; ++b)
+        for (int i = 0; i < 8; ++i)
+            if (b & (1 << i)) r[b] |= static_cast<uint8_t>(0x80 >> i);
+    return r;
+}();
+
+constexpr unsigned kMonoWords = 16; // of a row: wider bitmaps go pixel by pixel
+
+// A mono bitmap, a byte at a time (a glyph's first drawing is mostly this): the same rows and ink
+// box as StoreRows finds pixel by pixel.
+void StoreMonoRows(RealizedFont* font, const FT_Bitmap& bm, int pitch, Glyph* g) {
+    const int width = static_cast<int>(bm.width), height = static_cast<int>(bm.rows);
+    uint64_t* out = NewRows(font, width, height, g);
+    const int words = g->Words();
+    const int bytes = (width + 7) / 8;
+    int top = height, bottom = 0;
+    uint64_t columns[kMonoWords] = {}; // every row's bits together, word by word
+    for (int y = 0; y < height; ++y, out += words) {
+        const unsigned char* row = bm.buffer + static_cast<size_t>(y) * pitch;
+        uint64_t any = 0;
+        for (int j = 0; j < bytes; ++j) {
+            uint64_t b = kReversedBits[row[j]];
+            if (8 * j + 8 > width) b &= (uint64_t{1} << (width - 8 * j)) - 1;
+            out[j >> 3] |= b << (8 * (j & 7));
+            any |= b;
+        }
+        if (!any) continue;
+        for (int k = 0; k < words; ++k)
+            columns[k] |= out[k];
+        top = std::min(top, y);
+        bottom = y + 1;
+    }
+    int left = 0, right = 0;
+    if (bottom > top) {
+        int k = 0;
+        while (!columns[k])
+            ++k;
+        left = 64 * k + __builtin_ctzll(columns[k]);
+        k = words - 1;
+        while (!columns[k])
+            --k;
+        right = 64 * k + 64 - __builtin_clzll(columns[k]);
+    } else {
+        top = bottom = 0;
+    }
+    g->inkLeft = static_cast<int16_t>(left);
+    g->inkTop = static_cast<int16_t>(top);
+    g->inkRight = static_cast<int16_t>(right);
+    g->inkBottom = static_cast<int16_t>(bottom);
+}
+
 void StoreBitmap(RealizedFont* font, const FT_Bitmap& bm, Glyph* g) {
     const int pitch = bm.pitch < 0 ? -bm.pitch : bm.pitch;
-    const bool mono = bm.pixel_mode == FT_PIXEL_MODE_MONO;
+    if (bm.pixel_mode == FT_PIXEL_MODE_MONO && bm.width <= 64 * kMonoWords) {
+        StoreMonoRows(font, bm, pitch, g);
+        return;
+    }
     StoreRows(
         font, static_cast<int>(bm.width), static_cast<int>(bm.rows),
         [&](int x, int y) {
             const unsigned char* row = bm.buffer + static_cast<size_t>(y) * pitch;
-            return mono ? (row[x >> 3] & (0x80 >> (x & 7))) != 0 : row[x] >= 128;
+            return row[x] >= 128;
         },
         g);
 }
@@ -635,14 +697,21 @@ template <typename Put>
     return o;
 }
 
-// Writes the glyph's runs at base: a store of four pixels, two or one at each offset.
+// Writes runs at base: a store of four pixels at each of `quads`, of two at each of `pairs`, of
+// one at each of `singles` (each count a multiple of four).
+[[gnu::always_inline]] inline void Stamp(uint32_t* base, const int32_t* quads, unsigned nq,
+                                         const int32_t* pairs, unsigned np, const int32_t* singles,
+                                         unsigned ns, uint32_t pixel) {
+    const uint32_t four[4] = {pixel, pixel, pixel, pixel};
+    EachSpot(quads, nq, [&](int32_t at) { std::memcpy(base + at, four, sizeof four); });
+    EachSpot(pairs, np, [&](int32_t at) { std::memcpy(base + at, four, 2 * sizeof(uint32_t)); });
+    EachSpot(singles, ns, [&](int32_t at) { base[at] = pixel; });
+}
+
+// The same for a glyph's runs, which lie one kind after the other from o.
 [[gnu::always_inline]] inline void Stamp(uint32_t* base, const int32_t* o, const Glyph& g,
                                          uint32_t pixel) {
-    const uint32_t four[4] = {pixel, pixel, pixel, pixel};
-    o = EachSpot(o, g.quads, [&](int32_t at) { std::memcpy(base + at, four, sizeof four); });
-    o = EachSpot(o, g.pairs,
-                 [&](int32_t at) { std::memcpy(base + at, four, 2 * sizeof(uint32_t)); });
-    EachSpot(o, g.singles, [&](int32_t at) { base[at] = pixel; });
+    Stamp(base, o, g.quads, o + g.quads, g.pairs, o + g.quads + g.pairs, g.singles, pixel);
 }
 
 // Draws a glyph whose whole ink box lies inside the clip and the surface and needs no pixel read:
@@ -656,6 +725,146 @@ template <typename Put>
     if (!spots) return false;
     Stamp(surface.Row(ink.top) + ink.left, spots, g, pixel);
     if (!blind) Unite(changed, ink);
+    return true;
+}
+
+// ---- Texts drawn again ------------------------------------------------------------------------
+//
+// A short text drawn again in the same font on a surface of the same width (the icon's two lines,
+// each struck twice a minute, the date all day) is stamped whole from the runs of all its glyphs,
+// gathered the first time: one test of its ink box and one set of stores for the whole text.
+
+constexpr int kMaxRunText = 16;       // bytes
+constexpr size_t kMaxRunSpots = 4096; // stores of the three kinds together
+
+struct TextRun {
+    const RealizedFont* font = nullptr; // null: unused
+    unsigned epoch = 0;                 // the fonts' epoch it was made in (a freed font's address
+                                        // may come again)
+    int width = 0;                      // of the surface: the offsets' row stride
+    int count = 0;
+    char text[kMaxRunText] = {};
+    RECT ink{0, 0, 0, 0}; // the set pixels' bounds, from the text cell's top-left
+    // Offsets from ink's top-left, as a glyph's (Glyph::spots): every glyph's, kind by kind.
+    std::vector<int32_t> quads, pairs, singles;
+    unsigned long lastUse = 0;
+};
+std::array<TextRun, 4> textRuns;
+unsigned long textRunUses = 0;
+
+// The text's bytes against a run's, the same length: a few, compared in place.
+inline bool SameText(const char* a, const char* b, int count) {
+    for (int i = 0; i < count; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+TextRun* FindRun(const RealizedFont* font, int width, const char* text, int count) {
+    for (TextRun& r : textRuns)
+        if (r.font == font && r.count == count && r.width == width && r.epoch == epoch &&
+            SameText(r.text, text, count)) {
+            r.lastUse = ++textRunUses;
+            return &r;
+        }
+    return nullptr;
+}
+
+// `n` offsets from `from` (a multiple of four), each moved by `shift`, to `to`, four at a time;
+// gives the end of those written.
+inline int32_t* Shifted(const int32_t* from, unsigned n, int32_t shift, int32_t* to) {
+    typedef int32_t Four __attribute__((vector_size(16)));
+    const Four by = {shift, shift, shift, shift};
+    for (unsigned i = 0; i < n; i += 4) {
+        Four v;
+        std::memcpy(&v, from + i, sizeof v);
+        v += by;
+        std::memcpy(to + i, &v, sizeof v);
+    }
+    return to + n;
+}
+
+// Gathers the text's runs in place of the run used longest ago (font->spotsWidth wide); null when
+// the text has no ink, or a glyph of it is drawn by rows.
+[[gnu::noinline]] TextRun* MakeRun(RealizedFont* font, const char* text, int count) {
+    const int width = font->spotsWidth;
+    // First each inked glyph and where its ink box starts from the cell's top-left, the counts and
+    // the text's ink box; the glyphs' runs stay where they are unless the arena starts anew.
+    struct Part {
+        const Glyph* glyph;
+        int32_t at;
+    };
+    Part parts[kMaxRunText];
+    int n = 0;
+    unsigned quads = 0, pairs = 0, singles = 0;
+    const uint32_t generation = font->spotsGen;
+    RECT ink{0, 0, 0, 0};
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    long pen = 0;
+    for (int i = 0; i < count;) {
+        Glyph& g = GlyphOf(font, NextCode(bytes, &i, count));
+        const long gx = pen + g.left;
+        pen += g.advance;
+        if (g.inkRight <= g.inkLeft) continue;
+        if (!SpotsOf(font, g)) return nullptr;
+        const RECT box{static_cast<int>(gx + g.inkLeft), g.top + g.inkTop,
+                       static_cast<int>(gx + g.inkRight), g.top + g.inkBottom};
+        Unite(&ink, box);
+        parts[n++] = Part{&g, box.top * width + box.left};
+        quads += g.quads;
+        pairs += g.pairs;
+        singles += g.singles;
+    }
+    if (font->spotsGen != generation || RectIsEmpty(ink) || quads + pairs + singles > kMaxRunSpots)
+        return nullptr;
+    TextRun& run =
+        *std::min_element(textRuns.begin(), textRuns.end(),
+                          [](const TextRun& a, const TextRun& b) { return a.lastUse < b.lastUse; });
+    run.quads.resize(quads);
+    run.pairs.resize(pairs);
+    run.singles.resize(singles);
+    int32_t *q = run.quads.data(), *p = run.pairs.data(), *s = run.singles.data();
+    const int32_t back = ink.top * width + ink.left;
+    for (int k = 0; k < n; ++k) {
+        const Glyph& g = *parts[k].glyph;
+        const int32_t* from = font->spots.data() + g.spots;
+        const int32_t shift = parts[k].at - back;
+        q = Shifted(from, g.quads, shift, q);
+        p = Shifted(from + g.quads, g.pairs, shift, p);
+        s = Shifted(from + g.quads + g.pairs, g.singles, shift, s);
+    }
+    run.font = font;
+    run.epoch = epoch;
+    run.width = width;
+    run.count = count;
+    std::memcpy(run.text, text, count);
+    run.ink = ink;
+    run.lastUse = ++textRunUses;
+    return &run;
+}
+
+// Draws the whole text from its runs when its ink box lies inside `blind` (no damage to find) or
+// `fresh` (every set pixel changes: the damage is the ink box). False when it does not.
+bool DrawWhole(RealizedFont* font, Surface& surface, int x, int y, const char* text, int count,
+               uint32_t pixel, const RECT& blind, const RECT& fresh, RECT* changed) {
+    // A text whose cell does not start inside either is drawn glyph by glyph, with nothing
+    // gathered: the clock's seconds, clipped to the digits that changed.
+    const int height = font->tm.tmHeight;
+    auto startsIn = [&](const RECT& r) {
+        return x >= r.left && x < r.right && y >= r.top && y + height <= r.bottom;
+    };
+    if (count > kMaxRunText || !(startsIn(blind) || startsIn(fresh))) return false;
+    const TextRun* run = FindRun(font, surface.width, text, count);
+    if (!run) run = MakeRun(font, text, count);
+    if (!run) return false;
+    const RECT ink{run->ink.left + x, run->ink.top + y, run->ink.right + x, run->ink.bottom + y};
+    const bool inBlind = RectInside(ink, blind);
+    if (!inBlind && !RectInside(ink, fresh)) return false;
+    const auto& q = run->quads;
+    const auto& p = run->pairs;
+    const auto& s = run->singles;
+    Stamp(surface.Row(ink.top) + ink.left, q.data(), static_cast<unsigned>(q.size()), p.data(),
+          static_cast<unsigned>(p.size()), s.data(), static_cast<unsigned>(s.size()), pixel);
+    if (!inBlind) Unite(changed, ink);
     return true;
 }
 
@@ -702,12 +911,10 @@ struct DrawCall {
     }
 }
 
-} // namespace
-
-void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* text, int count,
-              COLORREF color, const Region& clip, RECT* damage, const FilledRect* filled) {
-    if (!font || !text || count <= 0 || clip.Empty()) return;
-    const uint32_t pixel = PixelFromColorref(color);
+// Glyph by glyph: each drawn whole from its runs where it can be, else by rows.
+[[gnu::noinline]] void DrawGlyphs(RealizedFont* font, Surface& surface, int x, int y,
+                                  const char* text, int count, uint32_t pixel, const Region& clip,
+                                  RECT* damage, const FilledRect* filled) {
     const RECT screen{0, 0, surface.width, surface.height};
     const auto rects = clip.Rects();
     const bool single = rects.size() == 1;
@@ -752,6 +959,31 @@ void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* te
         DrawCut(call, g, gx, gy, ink);
     }
     if (damage) Unite(damage, changed);
+}
+
+} // namespace
+
+void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* text, int count,
+              COLORREF color, const Region& clip, RECT* damage, const FilledRect* filled) {
+    if (!font || !text || count <= 0 || clip.Empty()) return;
+    const uint32_t pixel = PixelFromColorref(color);
+    if (const auto rects = clip.Rects(); rects.size() == 1) {
+        // The usual call, clipped to one rectangle: the whole text at once when it fits where
+        // nothing need be read.
+        const RECT bounds = RectIntersection(rects[0], RECT{0, 0, surface.width, surface.height});
+        if (RectIsEmpty(bounds)) return;
+        SpotsForWidth(font, surface.width);
+        const RECT none{0, 0, 0, 0};
+        const RECT blind = damage ? RectIntersection(bounds, *damage) : none;
+        const RECT fresh =
+            filled && filled->pixel != pixel ? RectIntersection(bounds, filled->rect) : none;
+        RECT changed{0, 0, 0, 0};
+        if (DrawWhole(font, surface, x, y, text, count, pixel, blind, fresh, &changed)) {
+            if (damage) Unite(damage, changed);
+            return;
+        }
+    }
+    DrawGlyphs(font, surface, x, y, text, count, pixel, clip, damage, filled);
 }
 
 void FontDrawPlain(RealizedFont* font, Surface& surface, int x, int y, const char* text, int count,

@@ -112,7 +112,11 @@ HandleTable<Dc>& GdiMakeDcs();
 inline Dc* DcGet(HDC dc) {
     return (gdiDcs ? *gdiDcs : GdiMakeDcs()).Get(dc);
 }
-const Region& DcClip(Dc& dc);
+// Rebuilt only after the state or target changed: every primitive asks for it.
+const Region& DcRebuildClip(Dc& dc);
+inline const Region& DcClip(Dc& dc) {
+    return dc.clipDirty ? DcRebuildClip(dc) : dc.clip;
+}
 void DcInvalidateClip(Dc& dc);
 // Inline, as every fill and line ends with it and looks up its colours with them.
 inline void DcAddDamage(Dc& d, const RECT& r) { // surface coordinates

@@ -197,6 +197,22 @@ inline void SolidRowsOf(uint32_t* p, ptrdiff_t stride, int rows, int n, Px8 v) {
     }
 }
 
+// `n` pixels of one colour, `stride` pixels apart, from `p`: eight to a loop, the rest first.
+inline void SolidDots(uint32_t* p, ptrdiff_t stride, int n, uint32_t c) {
+    for (int i = n & 7; i > 0; --i, p += stride)
+        *p = c;
+    for (n >>= 3; n > 0; --n, p += 8 * stride) {
+        p[0] = c;
+        p[stride] = c;
+        p[2 * stride] = c;
+        p[3 * stride] = c;
+        p[4 * stride] = c;
+        p[5 * stride] = c;
+        p[6 * stride] = c;
+        p[7 * stride] = c;
+    }
+}
+
 // A column of one colour over `r` (inside the surface, one pixel wide), written only where it
 // changes something: returns the bounds of the pixels that changed. The pixels are a stride
 // apart, and rows have nothing to share.
@@ -214,16 +230,20 @@ inline void SolidRowsOf(uint32_t* p, ptrdiff_t stride, int rows, int n, Px8 v) {
         --bottom;
         q -= stride;
     }
-    SolidRows(p, stride, bottom - top, 1, c);
+    SolidDots(p, stride, bottom - top, c);
     return RECT{r.left, top, r.left + 1, bottom};
 }
 
-// The same along a row.
+// The same along a row. A line drawn over other colours changes its two ends, and then the
+// bounds are the row's with nothing else read.
 [[gnu::noinline]] RECT SolidRow(Surface& s, const RECT& r, uint32_t c) {
     uint32_t* row = s.Row(r.top);
-    int left = FirstOther(row, r.left, r.right, c);
-    if (left == r.right) return RECT{0, 0, 0, 0};
-    int right = LastOther(row, left, r.right, c);
+    int left = r.left, right = r.right;
+    if (row[left] == c || row[right - 1] == c) {
+        left = FirstOther(row, r.left, r.right, c);
+        if (left == r.right) return RECT{0, 0, 0, 0};
+        right = LastOther(row, left, r.right, c);
+    }
     SolidRows(row + left, 0, 1, right - left, c);
     return RECT{left, r.top, right, r.top + 1};
 }
@@ -432,7 +452,7 @@ bool Dot(Dc& dc, const PenInk& ink, const FillSource& src, int x, int y, bool in
 }
 
 // The pixels of a line along a row or a column from (x0, y0) up to, not including, (x1, y1).
-RECT StraightSpan(int x0, int y0, int x1, int y1) {
+inline RECT StraightSpan(int x0, int y0, int x1, int y1) {
     return y0 == y1 ? RECT{std::min(x0, x1 + 1), y0, std::max(x1, x0 + 1), y0 + 1}
                     : RECT{x0, std::min(y0, y1 + 1), x0 + 1, std::max(y1, y0 + 1)};
 }
