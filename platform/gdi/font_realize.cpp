@@ -847,12 +847,12 @@ inline int32_t* Shifted(const int32_t* from, unsigned n, int32_t shift, int32_t*
 bool DrawWhole(RealizedFont* font, Surface& surface, int x, int y, const char* text, int count,
                uint32_t pixel, const RECT& blind, const RECT& fresh, RECT* changed) {
     // A text whose cell does not start inside either is drawn glyph by glyph, with nothing
-    // gathered: the clock's seconds, clipped to the digits that changed.
+    // gathered.
     const int height = font->tm.tmHeight;
     auto startsIn = [&](const RECT& r) {
         return x >= r.left && x < r.right && y >= r.top && y + height <= r.bottom;
     };
-    if (count > kMaxRunText || !(startsIn(blind) || startsIn(fresh))) return false;
+    if (!(startsIn(blind) || startsIn(fresh))) return false;
     const TextRun* run = FindRun(font, surface.width, text, count);
     if (!run) run = MakeRun(font, text, count);
     if (!run) return false;
@@ -912,9 +912,10 @@ struct DrawCall {
 }
 
 // Glyph by glyph: each drawn whole from its runs where it can be, else by rows.
-[[gnu::noinline]] void DrawGlyphs(RealizedFont* font, Surface& surface, int x, int y,
-                                  const char* text, int count, uint32_t pixel, const Region& clip,
-                                  RECT* damage, const FilledRect* filled) {
+[[gnu::always_inline]] inline void DrawGlyphs(RealizedFont* font, Surface& surface, int x, int y,
+                                              const char* text, int count, uint32_t pixel,
+                                              const Region& clip, RECT* damage,
+                                              const FilledRect* filled) {
     const RECT screen{0, 0, surface.width, surface.height};
     const auto rects = clip.Rects();
     const bool single = rects.size() == 1;
@@ -967,9 +968,11 @@ void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* te
               COLORREF color, const Region& clip, RECT* damage, const FilledRect* filled) {
     if (!font || !text || count <= 0 || clip.Empty()) return;
     const uint32_t pixel = PixelFromColorref(color);
-    if (const auto rects = clip.Rects(); rects.size() == 1) {
-        // The usual call, clipped to one rectangle: the whole text at once when it fits where
-        // nothing need be read.
+    if (const auto rects = clip.Rects();
+        count <= kMaxRunText && rects.size() == 1 && x >= rects[0].left && y >= rects[0].top) {
+        // A short text whose cell starts inside the one clip rectangle: the whole text at once
+        // when it fits where nothing need be read. (Not the clock's seconds, clipped to the digits
+        // that changed.)
         const RECT bounds = RectIntersection(rects[0], RECT{0, 0, surface.width, surface.height});
         if (RectIsEmpty(bounds)) return;
         SpotsForWidth(font, surface.width);

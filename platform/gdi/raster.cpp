@@ -213,10 +213,23 @@ inline void SolidDots(uint32_t* p, ptrdiff_t stride, int n, uint32_t c) {
     }
 }
 
+// One row of `n` pixels of one colour: blocks of eight, the last one ending at the row's end.
+inline void SolidRun(uint32_t* p, int n, uint32_t c) {
+    if (n < 8) {
+        for (int i = 0; i < n; ++i)
+            p[i] = c;
+        return;
+    }
+    const Px8 v = {c, c, c, c, c, c, c, c};
+    for (int i = 0; i + 8 < n; i += 8)
+        Store8(p + i, v);
+    Store8(p + n - 8, v);
+}
+
 // A column of one colour over `r` (inside the surface, one pixel wide), written only where it
 // changes something: returns the bounds of the pixels that changed. The pixels are a stride
 // apart, and rows have nothing to share.
-[[gnu::noinline]] RECT SolidColumn(Surface& s, const RECT& r, uint32_t c) {
+[[gnu::always_inline]] inline RECT SolidColumn(Surface& s, const RECT& r, uint32_t c) {
     const ptrdiff_t stride = s.width;
     int top = r.top, bottom = r.bottom;
     uint32_t* p = s.Row(top) + r.left;
@@ -236,7 +249,7 @@ inline void SolidDots(uint32_t* p, ptrdiff_t stride, int n, uint32_t c) {
 
 // The same along a row. A line drawn over other colours changes its two ends, and then the
 // bounds are the row's with nothing else read.
-[[gnu::noinline]] RECT SolidRow(Surface& s, const RECT& r, uint32_t c) {
+[[gnu::always_inline]] inline RECT SolidRow(Surface& s, const RECT& r, uint32_t c) {
     uint32_t* row = s.Row(r.top);
     int left = r.left, right = r.right;
     if (row[left] == c || row[right - 1] == c) {
@@ -244,7 +257,7 @@ inline void SolidDots(uint32_t* p, ptrdiff_t stride, int n, uint32_t c) {
         if (left == r.right) return RECT{0, 0, 0, 0};
         right = LastOther(row, left, r.right, c);
     }
-    SolidRows(row + left, 0, 1, right - left, c);
+    SolidRun(row + left, right - left, c);
     return RECT{left, r.top, right, r.top + 1};
 }
 
@@ -338,8 +351,20 @@ void GdiSetFastPaths(bool on) {
 
 namespace {
 
-// One colour copied over `want` (surface coordinates), clipped: the fills of text backgrounds
-// and of straight lines, which therefore take the shortest way.
+// A row or a column of one colour over `want` (surface coordinates, one pixel thin), clipped:
+// the bevels of frames and icons, drawn as straight lines.
+[[gnu::noinline]] void FillThin(Dc& dc, const RECT& want, uint32_t color) {
+    Surface& s = *dc.target.surface;
+    const bool row = want.bottom - want.top == 1;
+    for (const RECT& c : DcClip(dc).Rects()) {
+        RECT r = RectIntersection(want, c);
+        if (RectIsEmpty(r)) continue;
+        DcAddDamage(dc, row ? SolidRow(s, r, color) : SolidColumn(s, r, color));
+    }
+}
+
+// One colour copied over `want` (surface coordinates), clipped: the fills of text backgrounds,
+// which therefore take the shortest way.
 void FillSolid(Dc& dc, const RECT& want, uint32_t color) {
     Surface& s = *dc.target.surface;
     for (const RECT& c : DcClip(dc).Rects()) {
@@ -464,7 +489,7 @@ void Line(Dc& dc, const PenInk& ink, int x0, int y0, int x1, int y1) {
         // Straight runs are spans: clipped once per clip rectangle, filled by rows.
         RECT span = StraightSpan(x0, y0, x1, y1);
         if (ink.rop == 0xF0)
-            FillSolid(dc, span, ink.src.color);
+            FillThin(dc, span, ink.src.color);
         else
             PaintRect(dc, span.left, span.top, span.right, span.bottom, ink.src, ink.rop);
         return;
@@ -526,7 +551,7 @@ BOOL LineTo(HDC hdc, int x, int y) {
     if (fastPaths && pen && pen->penStyle == PS_SOLID && pen->penWidth == 1 &&
         dc->st.rop2 == R2_COPYPEN && dc->target.surface && (x0 == x1) != (y0 == y1)) {
         // The bevels of frames and icons: a thin solid copy along a row or a column.
-        FillSolid(*dc, StraightSpan(x0, y0, x1, y1), DcPixel(*dc, pen->penColor));
+        FillThin(*dc, StraightSpan(x0, y0, x1, y1), DcPixel(*dc, pen->penColor));
         return TRUE;
     }
     PenInk ink;
