@@ -18,6 +18,8 @@ using fonts::Glyph;
 using fonts::Source;
 using fonts::Strike;
 
+unsigned g_fontEpoch = 1;
+
 namespace {
 
 constexpr int kDefaultHeight = 16; // lfHeight 0: the system font's height
@@ -57,7 +59,6 @@ bool SameLogFont(const LOGFONT& a, const LOGFONT& b) {
     return std::memcmp(&a, &b, offsetof(LOGFONT, lfFaceName)) == 0 &&
            std::strncmp(a.lfFaceName, b.lfFaceName, LF_FACESIZE - 1) == 0;
 }
-unsigned epoch = 1; // FontRealizeEpoch
 // Every realised font. GDI keeps one beside a LOGFONT only while the epoch stays, so a font may be
 // freed once the epoch has moved on: the least used one when the cache is full (a window resized
 // step by step asks for a new size each step). A font the cache forgot is kept, since a caller may
@@ -371,7 +372,7 @@ Strike OutlineStrike(Face& face, int lfHeight) {
 void ForgetRealized(const Face* face) {
     // Without a face: a face was added, which changes only the fonts whose name was not found.
     // The others stay, so adding a font does not make every font be realised and kept again.
-    ++epoch;
+    ++g_fontEpoch;
     recent = {};
     for (auto it = cache.begin(); it != cache.end();) {
         if (face ? it->second->face == face : it->second->fellBack)
@@ -392,7 +393,7 @@ void EvictOne() {
         if (it->second->lastUse < oldest->second->lastUse) oldest = it;
     RealizedFont* font = oldest->second;
     cache.erase(oldest);
-    ++epoch;
+    ++g_fontEpoch;
     recent = {};
     realized.erase(std::find_if(realized.begin(), realized.end(),
                                 [font](const auto& f) { return f.get() == font; }));
@@ -443,10 +444,6 @@ RealizedFont* FontRealize(const LOGFONT& lf) {
     font->lastUse = ++uses;
     recent[recentNext++ % recent.size()] = Recent{lf, font};
     return font;
-}
-
-unsigned FontRealizeEpoch() {
-    return epoch;
 }
 
 size_t FontRealizedCount() {
@@ -745,8 +742,10 @@ struct TextRun {
     int count = 0;
     char text[kMaxRunText] = {};
     RECT ink{0, 0, 0, 0}; // the set pixels' bounds, from the text cell's top-left
-    // Offsets from ink's top-left, as a glyph's (Glyph::spots): every glyph's, kind by kind.
-    std::vector<int32_t> quads, pairs, singles;
+    // Offsets from ink's top-left, as a glyph's (Glyph::spots): every glyph's quads, then their
+    // pairs, then their singles. The storage only grows, so that gathering allocates nothing.
+    std::vector<int32_t> spots;
+    unsigned quads = 0, pairs = 0, singles = 0;
     unsigned long lastUse = 0;
 };
 std::array<TextRun, 4> textRuns;
@@ -761,7 +760,7 @@ inline bool SameText(const char* a, const char* b, int count) {
 
 TextRun* FindRun(const RealizedFont* font, int width, const char* text, int count) {
     for (TextRun& r : textRuns)
-        if (r.font == font && r.count == count && r.width == width && r.epoch == epoch &&
+        if (r.font == font && r.count == count && r.width == width && r.epoch == g_fontEpoch &&
             SameText(r.text, text, count)) {
             r.lastUse = ++textRunUses;
             return &r;
@@ -819,10 +818,11 @@ inline int32_t* Shifted(const int32_t* from, unsigned n, int32_t shift, int32_t*
     TextRun& run =
         *std::min_element(textRuns.begin(), textRuns.end(),
                           [](const TextRun& a, const TextRun& b) { return a.lastUse < b.lastUse; });
-    run.quads.resize(quads);
-    run.pairs.resize(pairs);
-    run.singles.resize(singles);
-    int32_t *q = run.quads.data(), *p = run.pairs.data(), *s = run.singles.data();
+    run.font = nullptr;
+    if (run.spots.size() < quads + pairs + singles) run.spots.resize(quads + pairs + singles);
+    int32_t* q = run.spots.data();
+    int32_t* p = q + quads;
+    int32_t* s = p + pairs;
     const int32_t back = ink.top * width + ink.left;
     for (int k = 0; k < n; ++k) {
         const Glyph& g = *parts[k].glyph;
@@ -833,38 +833,45 @@ inline int32_t* Shifted(const int32_t* from, unsigned n, int32_t shift, int32_t*
         s = Shifted(from + g.quads + g.pairs, g.singles, shift, s);
     }
     run.font = font;
-    run.epoch = epoch;
+    run.epoch = g_fontEpoch;
     run.width = width;
     run.count = count;
     std::memcpy(run.text, text, count);
     run.ink = ink;
+    run.quads = quads;
+    run.pairs = pairs;
+    run.singles = singles;
     run.lastUse = ++textRunUses;
     return &run;
 }
 
-// Draws the whole text from its runs when its ink box lies inside `blind` (no damage to find) or
-// `fresh` (every set pixel changes: the damage is the ink box). False when it does not.
+// Draws the whole text from its runs when its ink box lies inside the clip rectangle and the
+// surface, and inside `damage` already reported (no damage to find) or on `filled` in another
+// colour (every set pixel changes: the damage is the ink box). False when it does not.
 bool DrawWhole(RealizedFont* font, Surface& surface, int x, int y, const char* text, int count,
-               uint32_t pixel, const RECT& blind, const RECT& fresh, RECT* changed) {
-    // A text whose cell does not start inside either is drawn glyph by glyph, with nothing
-    // gathered.
-    const int height = font->tm.tmHeight;
-    auto startsIn = [&](const RECT& r) {
-        return x >= r.left && x < r.right && y >= r.top && y + height <= r.bottom;
-    };
-    if (!(startsIn(blind) || startsIn(fresh))) return false;
+               uint32_t pixel, const RECT& clipRect, RECT* damage, const FilledRect* filled) {
+    const RECT screen{0, 0, surface.width, surface.height};
+    const bool onFill = filled && filled->pixel != pixel;
     const TextRun* run = FindRun(font, surface.width, text, count);
-    if (!run) run = MakeRun(font, text, count);
-    if (!run) return false;
+    if (!run) {
+        // Gathered only for a text whose cell starts where it may then be drawn whole.
+        const RECT start{x, y, x + 1, y + font->tm.tmHeight};
+        if (!RectInside(start, clipRect) || !RectInside(start, screen) ||
+            !((damage && RectInside(start, *damage)) ||
+              (onFill && RectInside(start, filled->rect))))
+            return false;
+        SpotsForWidth(font, surface.width);
+        run = MakeRun(font, text, count);
+        if (!run) return false;
+    }
     const RECT ink{run->ink.left + x, run->ink.top + y, run->ink.right + x, run->ink.bottom + y};
-    const bool inBlind = RectInside(ink, blind);
-    if (!inBlind && !RectInside(ink, fresh)) return false;
-    const auto& q = run->quads;
-    const auto& p = run->pairs;
-    const auto& s = run->singles;
-    Stamp(surface.Row(ink.top) + ink.left, q.data(), static_cast<unsigned>(q.size()), p.data(),
-          static_cast<unsigned>(p.size()), s.data(), static_cast<unsigned>(s.size()), pixel);
-    if (!inBlind) Unite(changed, ink);
+    if (!RectInside(ink, clipRect) || !RectInside(ink, screen)) return false;
+    const bool known = damage && RectInside(ink, *damage);
+    if (!known && !(onFill && RectInside(ink, filled->rect))) return false;
+    const int32_t* q = run->spots.data();
+    Stamp(surface.Row(ink.top) + ink.left, q, run->quads, q + run->quads, run->pairs,
+          q + run->quads + run->pairs, run->singles, pixel);
+    if (!known && damage) Unite(damage, ink);
     return true;
 }
 
@@ -968,24 +975,13 @@ void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* te
               COLORREF color, const Region& clip, RECT* damage, const FilledRect* filled) {
     if (!font || !text || count <= 0 || clip.Empty()) return;
     const uint32_t pixel = PixelFromColorref(color);
+    // A short text whose cell starts inside the one clip rectangle: the whole text at once when
+    // it fits where nothing need be read. (Not the clock's seconds, clipped to the digits that
+    // changed.)
     if (const auto rects = clip.Rects();
-        count <= kMaxRunText && rects.size() == 1 && x >= rects[0].left && y >= rects[0].top) {
-        // A short text whose cell starts inside the one clip rectangle: the whole text at once
-        // when it fits where nothing need be read. (Not the clock's seconds, clipped to the digits
-        // that changed.)
-        const RECT bounds = RectIntersection(rects[0], RECT{0, 0, surface.width, surface.height});
-        if (RectIsEmpty(bounds)) return;
-        SpotsForWidth(font, surface.width);
-        const RECT none{0, 0, 0, 0};
-        const RECT blind = damage ? RectIntersection(bounds, *damage) : none;
-        const RECT fresh =
-            filled && filled->pixel != pixel ? RectIntersection(bounds, filled->rect) : none;
-        RECT changed{0, 0, 0, 0};
-        if (DrawWhole(font, surface, x, y, text, count, pixel, blind, fresh, &changed)) {
-            if (damage) Unite(damage, changed);
-            return;
-        }
-    }
+        count <= kMaxRunText && rects.size() == 1 && x >= rects[0].left && y >= rects[0].top &&
+        DrawWhole(font, surface, x, y, text, count, pixel, rects[0], damage, filled))
+        return;
     DrawGlyphs(font, surface, x, y, text, count, pixel, clip, damage, filled);
 }
 

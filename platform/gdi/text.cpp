@@ -39,11 +39,9 @@ void DrawRun(Dc& dc, RealizedFont* font, int x, int y, const char* text, int cou
         PaintRect(dc, sx, sy, sx + size.cx, sy + size.cy, bg, 0xF0);
         cell = FilledRect{RECT{sx, sy, sx + size.cx, sy + size.cy}, bg.color};
     }
-    // From the damage reported so far: pixels inside it need not be compared.
-    RECT damage = dc.damage;
+    // Grows the damage reported so far: pixels inside it need not be compared.
     COLORREF color = ColorrefFromPixel(DcPixel(dc, dc.st.textColor));
-    FontDraw(font, *dc.target.surface, sx, sy, text, count, color, DcClip(dc), &damage, &cell);
-    DcAddDamage(dc, damage);
+    FontDraw(font, *dc.target.surface, sx, sy, text, count, color, DcClip(dc), &dc.damage, &cell);
 }
 
 // Restores the DC's state on every path out of DrawText.
