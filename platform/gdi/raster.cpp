@@ -353,7 +353,7 @@ namespace {
 
 // A row or a column of one colour over `want` (surface coordinates, one pixel thin), clipped:
 // the bevels of frames and icons, drawn as straight lines.
-[[gnu::noinline]] void FillThin(Dc& dc, const RECT& want, uint32_t color) {
+[[gnu::always_inline]] inline void FillThin(Dc& dc, const RECT& want, uint32_t color) {
     Surface& s = *dc.target.surface;
     const bool row = want.bottom - want.top == 1;
     for (const RECT& c : DcClip(dc).Rects()) {
