@@ -621,12 +621,12 @@ inline void SpotsForWidth(RealizedFont* font, int width) {
 // they need too many stores.
 [[gnu::noinline]] const int32_t* MakeSpots(RealizedFont* font, Glyph& g) {
     const int width = font->spotsWidth;
-    // Kept between calls (text is drawn on one thread), so that a glyph's first drawing allocates
-    // nothing but the arena's growth.
-    static std::vector<int32_t> quads, pairs, singles;
-    quads.clear();
-    pairs.clear();
-    singles.clear();
+    // Gathered here first (text is drawn on one thread), each kind apart. A run adds at most 17
+    // stores to one kind, and gathering stops once there are more than a glyph may have, so
+    // each kind has room for its padding too.
+    constexpr size_t kRoom = kMaxGlyphSpots + 24;
+    static int32_t quads[kRoom], pairs[kRoom], singles[kRoom];
+    size_t nq = 0, np = 0, ns = 0;
     // A run [s, e) of length 1 is a single store, of 2 or 3 two pairs (overlapping for 3), of 4
     // or more quads, the last one ending at e.
     const int stride = g.Words();
@@ -641,23 +641,28 @@ inline void SpotsForWidth(RealizedFont* font, int width) {
                 b &= past;
                 const int32_t at = y * width + 64 * k - g.inkLeft;
                 if (e - s == 1) {
-                    singles.push_back(at + s);
+                    singles[ns++] = at + s;
                 } else if (e - s < 4) {
-                    pairs.push_back(at + s);
-                    if (e - s == 3) pairs.push_back(at + e - 2);
+                    pairs[np++] = at + s;
+                    if (e - s == 3) pairs[np++] = at + e - 2;
                 } else {
                     for (int q = s; q + 4 <= e; q += 4)
-                        quads.push_back(at + q);
-                    if ((e - s) % 4) quads.push_back(at + e - 4);
+                        quads[nq++] = at + q;
+                    if ((e - s) % 4) quads[nq++] = at + e - 4;
+                }
+                if (nq + np + ns > kMaxGlyphSpots) {
+                    g.spotsGen = font->spotsGen;
+                    g.spots = kTooManySpots;
+                    return nullptr;
                 }
             }
     // Each kind padded to a multiple of four by repeating its last store (writing a pixel twice
     // changes nothing), so that Stamp's loops have no remainder.
-    for (auto* part : {&quads, &pairs, &singles})
-        while (part->size() % 4)
-            part->push_back(part->back());
+    for (auto [part, n] : {std::pair{quads, &nq}, std::pair{pairs, &np}, std::pair{singles, &ns}})
+        while (*n % 4)
+            part[*n] = part[*n - 1], ++*n;
     g.spotsGen = font->spotsGen;
-    const size_t n = quads.size() + pairs.size() + singles.size();
+    const size_t n = nq + np + ns;
     if (n > kMaxGlyphSpots) {
         g.spots = kTooManySpots;
         return nullptr;
@@ -667,12 +672,15 @@ inline void SpotsForWidth(RealizedFont* font, int width) {
         g.spotsGen = ++font->spotsGen;
     }
     g.spots = static_cast<uint32_t>(font->spots.size());
-    g.quads = static_cast<uint16_t>(quads.size());
-    g.pairs = static_cast<uint16_t>(pairs.size());
-    g.singles = static_cast<uint16_t>(singles.size());
-    for (const auto* part : {&quads, &pairs, &singles})
-        font->spots.insert(font->spots.end(), part->begin(), part->end());
-    return font->spots.data() + g.spots;
+    g.quads = static_cast<uint16_t>(nq);
+    g.pairs = static_cast<uint16_t>(np);
+    g.singles = static_cast<uint16_t>(ns);
+    font->spots.resize(g.spots + n);
+    int32_t* out = font->spots.data() + g.spots;
+    std::memcpy(out, quads, nq * sizeof(int32_t));
+    std::memcpy(out + nq, pairs, np * sizeof(int32_t));
+    std::memcpy(out + nq + np, singles, ns * sizeof(int32_t));
+    return out;
 }
 
 // The glyph's runs on a surface font->spotsWidth wide (Glyph::spots), or null.

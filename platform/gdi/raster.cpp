@@ -268,6 +268,12 @@ inline void SolidRun(uint32_t* p, int n, uint32_t c) {
 [[gnu::noinline]] RECT SolidCopy(Surface& s, const RECT& r, uint32_t c) {
     const RECT none{0, 0, 0, 0};
     const ptrdiff_t stride = s.width;
+    if (s.Row(r.top)[r.left] != c && s.Row(r.bottom - 1)[r.right - 1] != c) {
+        // Two opposite corners change (a window's background over its last picture): the bounds
+        // are the rectangle's, with nothing else read.
+        SolidRows(s.Row(r.top) + r.left, stride, r.bottom - r.top, r.right - r.left, c);
+        return r;
+    }
     int top = r.top, left = r.right, right = r.left;
     for (; top < r.bottom; ++top) {
         const uint32_t* row = s.Row(top);
