@@ -815,7 +815,9 @@ inline int32_t* Shifted(const int32_t* from, unsigned n, int32_t shift, int32_t*
         if (!SpotsOf(font, g)) return nullptr;
         const RECT box{static_cast<int>(gx + g.inkLeft), g.top + g.inkTop,
                        static_cast<int>(gx + g.inkRight), g.top + g.inkBottom};
-        Unite(&ink, box);
+        ink = n == 0 ? box
+                     : RECT{std::min(ink.left, box.left), std::min(ink.top, box.top),
+                            std::max(ink.right, box.right), std::max(ink.bottom, box.bottom)};
         parts[n++] = Part{&g, box.top * width + box.left};
         quads += g.quads;
         pairs += g.pairs;

@@ -35,8 +35,10 @@ struct GdiObject {
     // Brush
     BrushKind brushKind = BrushKind::Solid;
     COLORREF brushColor = 0;
-    uint32_t pattern[64] = {}; // 8 x 8 pixels, row-major
-    bool patternMono = false;  // from a mono bitmap: drawn in the DC's text and background colours
+    // 8 x 8 pixels, row-major: pattern brushes only, so that the pens and fonts made and deleted
+    // on every paint stay small.
+    std::unique_ptr<uint32_t[]> pattern;
+    bool patternMono = false; // from a mono bitmap: drawn in the DC's text and background colours
     // Font, and the realised font it was found to be (valid while realizedEpoch is
     // FontRealizeEpoch()), so that drawing with it looks nothing up
     LOGFONT logFont = {};

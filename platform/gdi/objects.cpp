@@ -154,6 +154,7 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap) {
     o->kind = ObjKind::Brush;
     o->brushKind = BrushKind::Pattern;
     o->patternMono = b->bitsPixel == 1;
+    o->pattern = std::make_unique<uint32_t[]>(64);
     // The pattern is the bitmap's top-left 8 x 8 corner (a smaller bitmap repeats).
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)

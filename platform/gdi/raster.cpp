@@ -197,19 +197,15 @@ inline void SolidRowsOf(uint32_t* p, ptrdiff_t stride, int rows, int n, Px8 v) {
     }
 }
 
-// `n` pixels of one colour, `stride` pixels apart, from `p`: eight to a loop, the rest first.
+// `n` pixels of one colour, `stride` pixels apart, from `p`: four to a loop, the rest first.
 inline void SolidDots(uint32_t* p, ptrdiff_t stride, int n, uint32_t c) {
-    for (int i = n & 7; i > 0; --i, p += stride)
+    for (int i = n & 3; i > 0; --i, p += stride)
         *p = c;
-    for (n >>= 3; n > 0; --n, p += 8 * stride) {
+    for (n >>= 2; n > 0; --n, p += 4 * stride) {
         p[0] = c;
         p[stride] = c;
         p[2 * stride] = c;
         p[3 * stride] = c;
-        p[4 * stride] = c;
-        p[5 * stride] = c;
-        p[6 * stride] = c;
-        p[7 * stride] = c;
     }
 }
 
@@ -413,7 +409,7 @@ bool BrushSource(Dc& dc, uint16_t brush, FillSource* out) {
     *out = FillSource{};
     if (b->brushKind == BrushKind::Pattern) {
         out->pattern = true;
-        out->cells = b->pattern;
+        out->cells = b->pattern.get();
         if (b->patternMono || DcIsMono(dc)) {
             // A mono pattern's black is the text colour and its white the background colour.
             uint32_t fg = PixelFromColorref(dc.st.textColor & 0xFFFFFF);
