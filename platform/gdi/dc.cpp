@@ -117,6 +117,7 @@ std::unique_ptr<Dc> TakeTargetDc() {
     d->st.userClip = std::move(userClip);
     d->damage = RECT{0, 0, 0, 0};
     d->clipDirty = true;
+    d->thinPen = 0;
     return d;
 }
 
@@ -273,6 +274,7 @@ BOOL RestoreDC(HDC dc, int saved) {
     UnrefState(d->st);
     d->st = std::move(d->saved.back());
     d->saved.pop_back();
+    d->thinPen = 0;
     RetargetMemory(*d);
     DcInvalidateClip(*d);
     return TRUE;

@@ -106,6 +106,11 @@ struct Dc {
     bool clipDirty = true;
     // A pattern recoloured for this DC (mono patterns, mono surfaces), valid for one primitive.
     uint32_t patternScratch[64] = {};
+    // The selected pen when it is found to be solid and one pixel wide, and its colour on this
+    // DC's surface, so that straight lines look nothing up; 0 when not known. Forgotten whenever
+    // an object is selected or the state restored (a pen's handle may then name another pen).
+    uint16_t thinPen = 0;
+    uint32_t thinPixel = 0;
 };
 
 // The DC table, made on first use. DcGet is inline, as every call on a DC starts with it.

@@ -198,6 +198,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     if (old == object) return old;
     ++o->refs;
     *slot = object;
+    d->thinPen = 0;
     if (o->kind == ObjKind::Bitmap) {
         d->target.surface = &o->surface;
         d->target.clip = Region(RECT{0, 0, o->surface.width, o->surface.height});

@@ -549,12 +549,19 @@ BOOL LineTo(HDC hdc, int x, int y) {
     int ox = dc->target.originX, oy = dc->target.originY;
     int x0 = dc->st.pos.x + ox, y0 = dc->st.pos.y + oy, x1 = x + ox, y1 = y + oy;
     dc->st.pos = POINT{x, y};
-    GdiObject* pen = GdiGet(dc->st.pen, ObjKind::Pen);
-    if (fastPaths && pen && pen->penStyle == PS_SOLID && pen->penWidth == 1 &&
-        dc->st.rop2 == R2_COPYPEN && dc->target.surface && (x0 == x1) != (y0 == y1)) {
+    if (fastPaths && dc->st.rop2 == R2_COPYPEN && dc->target.surface && (x0 == x1) != (y0 == y1)) {
         // The bevels of frames and icons: a thin solid copy along a row or a column.
-        FillThin(*dc, StraightSpan(x0, y0, x1, y1), DcPixel(*dc, pen->penColor));
-        return TRUE;
+        if (dc->thinPen != dc->st.pen) {
+            GdiObject* pen = GdiGet(dc->st.pen, ObjKind::Pen);
+            if (pen && pen->penStyle == PS_SOLID && pen->penWidth == 1) {
+                dc->thinPen = dc->st.pen;
+                dc->thinPixel = DcPixel(*dc, pen->penColor);
+            }
+        }
+        if (dc->thinPen && dc->thinPen == dc->st.pen) {
+            FillThin(*dc, StraightSpan(x0, y0, x1, y1), dc->thinPixel);
+            return TRUE;
+        }
     }
     PenInk ink;
     if (PenSource(*dc, &ink)) Line(*dc, ink, x0, y0, x1, y1);
