@@ -200,9 +200,15 @@ HDC GdiCreateTargetDC(Surface* surface, int originX, int originY, const Region& 
     d->target.originX = originX;
     d->target.originY = originY;
     d->target.clip = clip;
-    if (within) {
-        // within is in device coordinates: the clip is brought there and back, which gives the
-        // same rectangles as moving within to surface coordinates.
+    if (within && within->Rects().size() == 1) {
+        // within is in device coordinates: its one rectangle (a paint's update area, usually)
+        // moved to surface coordinates.
+        const RECT w = within->Rects()[0];
+        d->target.clip.Intersect(
+            RECT{w.left + originX, w.top + originY, w.right + originX, w.bottom + originY});
+    } else if (within) {
+        // The clip brought to device coordinates and back, which gives the same rectangles as
+        // moving within to surface coordinates.
         d->target.clip.Offset(-originX, -originY);
         d->target.clip.Intersect(*within);
         d->target.clip.Offset(originX, originY);

@@ -621,11 +621,16 @@ inline void SpotsForWidth(RealizedFont* font, int width) {
 // they need too many stores.
 [[gnu::noinline]] const int32_t* MakeSpots(RealizedFont* font, Glyph& g) {
     const int width = font->spotsWidth;
-    // Gathered here first (text is drawn on one thread), each kind apart. A run adds at most 17
-    // stores to one kind, and gathering stops once there are more than a glyph may have, so
-    // each kind has room for its padding too.
-    constexpr size_t kRoom = kMaxGlyphSpots + 24;
-    static int32_t quads[kRoom], pairs[kRoom], singles[kRoom];
+    // Gathered here first (text is drawn on one thread, and the room is kept for the next glyph),
+    // each kind apart. A kind has at most a store a pixel and one a row, and padding; gathering
+    // stops once there are more than a glyph may have, which a run passes by at most 17.
+    const size_t rows = static_cast<size_t>(g.inkBottom - g.inkTop);
+    const size_t room = std::min(rows * (g.inkRight - g.inkLeft + 1) + 4, kMaxGlyphSpots + 24);
+    static std::vector<int32_t> gathered;
+    if (gathered.size() < 3 * room) gathered.resize(3 * room);
+    int32_t* const quads = gathered.data();
+    int32_t* const pairs = quads + room;
+    int32_t* const singles = pairs + room;
     size_t nq = 0, np = 0, ns = 0;
     // A run [s, e) of length 1 is a single store, of 2 or 3 two pairs (overlapping for 3), of 4
     // or more quads, the last one ending at e.
