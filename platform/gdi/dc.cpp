@@ -117,6 +117,7 @@ std::unique_ptr<Dc> TakeTargetDc() {
     d->st.userClip = std::move(userClip);
     d->damage = RECT{0, 0, 0, 0};
     d->clipDirty = true;
+    d->thinPen = 0;
     return d;
 }
 
@@ -146,8 +147,7 @@ HandleTable<Dc>& GdiMakeDcs() {
     return dcs;
 }
 
-const Region& DcClip(Dc& d) {
-    if (!d.clipDirty) return d.clip;
+const Region& DcRebuildClip(Dc& d) {
     d.clipDirty = false;
     const auto base = d.target.clip.Rects();
     if (d.target.surface && base.size() == 1 &&
@@ -200,9 +200,15 @@ HDC GdiCreateTargetDC(Surface* surface, int originX, int originY, const Region& 
     d->target.originX = originX;
     d->target.originY = originY;
     d->target.clip = clip;
-    if (within) {
-        // within is in device coordinates: the clip is brought there and back, which gives the
-        // same rectangles as moving within to surface coordinates.
+    if (within && within->Rects().size() == 1) {
+        // within is in device coordinates: its one rectangle (a paint's update area, usually)
+        // moved to surface coordinates.
+        const RECT w = within->Rects()[0];
+        d->target.clip.Intersect(
+            RECT{w.left + originX, w.top + originY, w.right + originX, w.bottom + originY});
+    } else if (within) {
+        // The clip brought to device coordinates and back, which gives the same rectangles as
+        // moving within to surface coordinates.
         d->target.clip.Offset(-originX, -originY);
         d->target.clip.Intersect(*within);
         d->target.clip.Offset(originX, originY);
@@ -274,6 +280,7 @@ BOOL RestoreDC(HDC dc, int saved) {
     UnrefState(d->st);
     d->st = std::move(d->saved.back());
     d->saved.pop_back();
+    d->thinPen = 0;
     RetargetMemory(*d);
     DcInvalidateClip(*d);
     return TRUE;

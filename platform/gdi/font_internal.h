@@ -18,7 +18,10 @@ RealizedFont* FontRealize(const LOGFONT& lf);
 // Changes whenever a realised font is forgotten or freed (a font file added or removed; the least
 // used font freed when many sizes have been asked for): a realised font kept beside a LOGFONT is
 // valid while this stays the same.
-unsigned FontRealizeEpoch();
+extern unsigned g_fontEpoch;
+inline unsigned FontRealizeEpoch() { // looked at on every text call
+    return g_fontEpoch;
+}
 // How many realised fonts are held (bounded: for tests).
 size_t FontRealizedCount();
 void FontMetrics(RealizedFont* font, TEXTMETRIC* tm);

@@ -18,6 +18,8 @@ using fonts::Glyph;
 using fonts::Source;
 using fonts::Strike;
 
+unsigned g_fontEpoch = 1;
+
 namespace {
 
 constexpr int kDefaultHeight = 16; // lfHeight 0: the system font's height
@@ -57,7 +59,6 @@ bool SameLogFont(const LOGFONT& a, const LOGFONT& b) {
     return std::memcmp(&a, &b, offsetof(LOGFONT, lfFaceName)) == 0 &&
            std::strncmp(a.lfFaceName, b.lfFaceName, LF_FACESIZE - 1) == 0;
 }
-unsigned epoch = 1; // FontRealizeEpoch
 // Every realised font. GDI keeps one beside a LOGFONT only while the epoch stays, so a font may be
 // freed once the epoch has moved on: the least used one when the cache is full (a window resized
 // step by step asks for a new size each step). A font the cache forgot is kept, since a caller may
@@ -134,15 +135,20 @@ uint32_t SourceCode(CharMap map, unsigned code) {
     return 0;
 }
 
-// Stores a bitmap as row words (threshold 128 for grey bitmaps) and finds its ink box.
-template <typename IsSet>
-void StoreRows(RealizedFont* font, int width, int height, IsSet isSet, Glyph* g) {
+// Room for the glyph's rows (zeroed) at the end of the font's, its size set.
+uint64_t* NewRows(RealizedFont* font, int width, int height, Glyph* g) {
     g->width = static_cast<int16_t>(width);
     g->height = static_cast<int16_t>(height);
     g->rowBits = static_cast<uint32_t>(font->rowBits.size());
+    font->rowBits.resize(font->rowBits.size() + static_cast<size_t>(g->Words()) * height);
+    return font->rowBits.data() + g->rowBits;
+}
+
+// Stores a bitmap as row words (threshold 128 for grey bitmaps) and finds its ink box.
+template <typename IsSet>
+void StoreRows(RealizedFont* font, int width, int height, IsSet isSet, Glyph* g) {
+    uint64_t* out = NewRows(font, width, height, g);
     const int words = g->Words();
-    font->rowBits.resize(font->rowBits.size() + static_cast<size_t>(words) * height);
-    uint64_t* out = font->rowBits.data() + g->rowBits;
     int left = width, top = height, right = 0, bottom = 0;
     for (int y = 0; y < height; ++y, out += words)
         for (int x = 0; x < width; ++x)
@@ -160,14 +166,71 @@ void StoreRows(RealizedFont* font, int width, int height, IsSet isSet, Glyph* g)
     g->inkBottom = static_cast<int16_t>(bottom);
 }
 
+// Each byte's bits in the other order: a mono bitmap's leftmost pixel is its byte's top bit.
+constexpr auto kReversedBits = [] {
+    std::array<uint8_t, 256> r{};
+    for (int b = 0; b < 256; ++b)
+        for (int i = 0; i < 8; ++i)
+            if (b & (1 << i)) r[b] |= static_cast<uint8_t>(0x80 >> i);
+    return r;
+}();
+
+constexpr unsigned kMonoWords = 16; // of a row: wider bitmaps go pixel by pixel
+
+// A mono bitmap, a byte at a time (a glyph's first drawing is mostly this): the same rows and ink
+// box as StoreRows finds pixel by pixel.
+void StoreMonoRows(RealizedFont* font, const FT_Bitmap& bm, int pitch, Glyph* g) {
+    const int width = static_cast<int>(bm.width), height = static_cast<int>(bm.rows);
+    uint64_t* out = NewRows(font, width, height, g);
+    const int words = g->Words();
+    const int bytes = (width + 7) / 8;
+    int top = height, bottom = 0;
+    uint64_t columns[kMonoWords] = {}; // every row's bits together, word by word
+    for (int y = 0; y < height; ++y, out += words) {
+        const unsigned char* row = bm.buffer + static_cast<size_t>(y) * pitch;
+        uint64_t any = 0;
+        for (int j = 0; j < bytes; ++j) {
+            uint64_t b = kReversedBits[row[j]];
+            if (8 * j + 8 > width) b &= (uint64_t{1} << (width - 8 * j)) - 1;
+            out[j >> 3] |= b << (8 * (j & 7));
+            any |= b;
+        }
+        if (!any) continue;
+        for (int k = 0; k < words; ++k)
+            columns[k] |= out[k];
+        top = std::min(top, y);
+        bottom = y + 1;
+    }
+    int left = 0, right = 0;
+    if (bottom > top) {
+        int k = 0;
+        while (!columns[k])
+            ++k;
+        left = 64 * k + __builtin_ctzll(columns[k]);
+        k = words - 1;
+        while (!columns[k])
+            --k;
+        right = 64 * k + 64 - __builtin_clzll(columns[k]);
+    } else {
+        top = bottom = 0;
+    }
+    g->inkLeft = static_cast<int16_t>(left);
+    g->inkTop = static_cast<int16_t>(top);
+    g->inkRight = static_cast<int16_t>(right);
+    g->inkBottom = static_cast<int16_t>(bottom);
+}
+
 void StoreBitmap(RealizedFont* font, const FT_Bitmap& bm, Glyph* g) {
     const int pitch = bm.pitch < 0 ? -bm.pitch : bm.pitch;
-    const bool mono = bm.pixel_mode == FT_PIXEL_MODE_MONO;
+    if (bm.pixel_mode == FT_PIXEL_MODE_MONO && bm.width <= 64 * kMonoWords) {
+        StoreMonoRows(font, bm, pitch, g);
+        return;
+    }
     StoreRows(
         font, static_cast<int>(bm.width), static_cast<int>(bm.rows),
         [&](int x, int y) {
             const unsigned char* row = bm.buffer + static_cast<size_t>(y) * pitch;
-            return mono ? (row[x >> 3] & (0x80 >> (x & 7))) != 0 : row[x] >= 128;
+            return row[x] >= 128;
         },
         g);
 }
@@ -309,7 +372,7 @@ Strike OutlineStrike(Face& face, int lfHeight) {
 void ForgetRealized(const Face* face) {
     // Without a face: a face was added, which changes only the fonts whose name was not found.
     // The others stay, so adding a font does not make every font be realised and kept again.
-    ++epoch;
+    ++g_fontEpoch;
     recent = {};
     for (auto it = cache.begin(); it != cache.end();) {
         if (face ? it->second->face == face : it->second->fellBack)
@@ -330,7 +393,7 @@ void EvictOne() {
         if (it->second->lastUse < oldest->second->lastUse) oldest = it;
     RealizedFont* font = oldest->second;
     cache.erase(oldest);
-    ++epoch;
+    ++g_fontEpoch;
     recent = {};
     realized.erase(std::find_if(realized.begin(), realized.end(),
                                 [font](const auto& f) { return f.get() == font; }));
@@ -381,10 +444,6 @@ RealizedFont* FontRealize(const LOGFONT& lf) {
     font->lastUse = ++uses;
     recent[recentNext++ % recent.size()] = Recent{lf, font};
     return font;
-}
-
-unsigned FontRealizeEpoch() {
-    return epoch;
 }
 
 size_t FontRealizedCount() {
@@ -562,12 +621,17 @@ inline void SpotsForWidth(RealizedFont* font, int width) {
 // they need too many stores.
 [[gnu::noinline]] const int32_t* MakeSpots(RealizedFont* font, Glyph& g) {
     const int width = font->spotsWidth;
-    // Kept between calls (text is drawn on one thread), so that a glyph's first drawing allocates
-    // nothing but the arena's growth.
-    static std::vector<int32_t> quads, pairs, singles;
-    quads.clear();
-    pairs.clear();
-    singles.clear();
+    // Gathered here first (text is drawn on one thread, and the room is kept for the next glyph),
+    // each kind apart. A kind has at most a store a pixel and one a row, and padding; gathering
+    // stops once there are more than a glyph may have, which a run passes by at most 17.
+    const size_t rows = static_cast<size_t>(g.inkBottom - g.inkTop);
+    const size_t room = std::min(rows * (g.inkRight - g.inkLeft + 1) + 4, kMaxGlyphSpots + 24);
+    static std::vector<int32_t> gathered;
+    if (gathered.size() < 3 * room) gathered.resize(3 * room);
+    int32_t* const quads = gathered.data();
+    int32_t* const pairs = quads + room;
+    int32_t* const singles = pairs + room;
+    size_t nq = 0, np = 0, ns = 0;
     // A run [s, e) of length 1 is a single store, of 2 or 3 two pairs (overlapping for 3), of 4
     // or more quads, the last one ending at e.
     const int stride = g.Words();
@@ -582,23 +646,28 @@ inline void SpotsForWidth(RealizedFont* font, int width) {
                 b &= past;
                 const int32_t at = y * width + 64 * k - g.inkLeft;
                 if (e - s == 1) {
-                    singles.push_back(at + s);
+                    singles[ns++] = at + s;
                 } else if (e - s < 4) {
-                    pairs.push_back(at + s);
-                    if (e - s == 3) pairs.push_back(at + e - 2);
+                    pairs[np++] = at + s;
+                    if (e - s == 3) pairs[np++] = at + e - 2;
                 } else {
                     for (int q = s; q + 4 <= e; q += 4)
-                        quads.push_back(at + q);
-                    if ((e - s) % 4) quads.push_back(at + e - 4);
+                        quads[nq++] = at + q;
+                    if ((e - s) % 4) quads[nq++] = at + e - 4;
+                }
+                if (nq + np + ns > kMaxGlyphSpots) {
+                    g.spotsGen = font->spotsGen;
+                    g.spots = kTooManySpots;
+                    return nullptr;
                 }
             }
     // Each kind padded to a multiple of four by repeating its last store (writing a pixel twice
     // changes nothing), so that Stamp's loops have no remainder.
-    for (auto* part : {&quads, &pairs, &singles})
-        while (part->size() % 4)
-            part->push_back(part->back());
+    for (auto [part, n] : {std::pair{quads, &nq}, std::pair{pairs, &np}, std::pair{singles, &ns}})
+        while (*n % 4)
+            part[*n] = part[*n - 1], ++*n;
     g.spotsGen = font->spotsGen;
-    const size_t n = quads.size() + pairs.size() + singles.size();
+    const size_t n = nq + np + ns;
     if (n > kMaxGlyphSpots) {
         g.spots = kTooManySpots;
         return nullptr;
@@ -608,12 +677,15 @@ inline void SpotsForWidth(RealizedFont* font, int width) {
         g.spotsGen = ++font->spotsGen;
     }
     g.spots = static_cast<uint32_t>(font->spots.size());
-    g.quads = static_cast<uint16_t>(quads.size());
-    g.pairs = static_cast<uint16_t>(pairs.size());
-    g.singles = static_cast<uint16_t>(singles.size());
-    for (const auto* part : {&quads, &pairs, &singles})
-        font->spots.insert(font->spots.end(), part->begin(), part->end());
-    return font->spots.data() + g.spots;
+    g.quads = static_cast<uint16_t>(nq);
+    g.pairs = static_cast<uint16_t>(np);
+    g.singles = static_cast<uint16_t>(ns);
+    font->spots.resize(g.spots + n);
+    int32_t* out = font->spots.data() + g.spots;
+    std::memcpy(out, quads, nq * sizeof(int32_t));
+    std::memcpy(out + nq, pairs, np * sizeof(int32_t));
+    std::memcpy(out + nq + np, singles, ns * sizeof(int32_t));
+    return out;
 }
 
 // The glyph's runs on a surface font->spotsWidth wide (Glyph::spots), or null.
@@ -635,14 +707,21 @@ template <typename Put>
     return o;
 }
 
-// Writes the glyph's runs at base: a store of four pixels, two or one at each offset.
+// Writes runs at base: a store of four pixels at each of `quads`, of two at each of `pairs`, of
+// one at each of `singles` (each count a multiple of four).
+[[gnu::always_inline]] inline void Stamp(uint32_t* base, const int32_t* quads, unsigned nq,
+                                         const int32_t* pairs, unsigned np, const int32_t* singles,
+                                         unsigned ns, uint32_t pixel) {
+    const uint32_t four[4] = {pixel, pixel, pixel, pixel};
+    EachSpot(quads, nq, [&](int32_t at) { std::memcpy(base + at, four, sizeof four); });
+    EachSpot(pairs, np, [&](int32_t at) { std::memcpy(base + at, four, 2 * sizeof(uint32_t)); });
+    EachSpot(singles, ns, [&](int32_t at) { base[at] = pixel; });
+}
+
+// The same for a glyph's runs, which lie one kind after the other from o.
 [[gnu::always_inline]] inline void Stamp(uint32_t* base, const int32_t* o, const Glyph& g,
                                          uint32_t pixel) {
-    const uint32_t four[4] = {pixel, pixel, pixel, pixel};
-    o = EachSpot(o, g.quads, [&](int32_t at) { std::memcpy(base + at, four, sizeof four); });
-    o = EachSpot(o, g.pairs,
-                 [&](int32_t at) { std::memcpy(base + at, four, 2 * sizeof(uint32_t)); });
-    EachSpot(o, g.singles, [&](int32_t at) { base[at] = pixel; });
+    Stamp(base, o, g.quads, o + g.quads, g.pairs, o + g.quads + g.pairs, g.singles, pixel);
 }
 
 // Draws a glyph whose whole ink box lies inside the clip and the surface and needs no pixel read:
@@ -656,6 +735,158 @@ template <typename Put>
     if (!spots) return false;
     Stamp(surface.Row(ink.top) + ink.left, spots, g, pixel);
     if (!blind) Unite(changed, ink);
+    return true;
+}
+
+// ---- Texts drawn again ------------------------------------------------------------------------
+//
+// A short text drawn again in the same font on a surface of the same width (the icon's two lines,
+// each struck twice a minute, the date all day) is stamped whole from the runs of all its glyphs,
+// gathered the first time: one test of its ink box and one set of stores for the whole text.
+
+constexpr int kMaxRunText = 16;       // bytes
+constexpr size_t kMaxRunSpots = 4096; // stores of the three kinds together
+
+struct TextRun {
+    const RealizedFont* font = nullptr; // null: unused
+    unsigned epoch = 0;                 // the fonts' epoch it was made in (a freed font's address
+                                        // may come again)
+    int width = 0;                      // of the surface: the offsets' row stride
+    int count = 0;
+    char text[kMaxRunText] = {};
+    RECT ink{0, 0, 0, 0}; // the set pixels' bounds, from the text cell's top-left
+    // Offsets from ink's top-left, as a glyph's (Glyph::spots): every glyph's quads, then their
+    // pairs, then their singles. The storage only grows, so that gathering allocates nothing.
+    std::vector<int32_t> spots;
+    unsigned quads = 0, pairs = 0, singles = 0;
+    unsigned long lastUse = 0;
+};
+std::array<TextRun, 4> textRuns;
+unsigned long textRunUses = 0;
+
+// The text's bytes against a run's, the same length: a few, compared in place.
+inline bool SameText(const char* a, const char* b, int count) {
+    for (int i = 0; i < count; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+TextRun* FindRun(const RealizedFont* font, int width, const char* text, int count) {
+    for (TextRun& r : textRuns)
+        if (r.font == font && r.count == count && r.width == width && r.epoch == g_fontEpoch &&
+            SameText(r.text, text, count)) {
+            r.lastUse = ++textRunUses;
+            return &r;
+        }
+    return nullptr;
+}
+
+// `n` offsets from `from` (a multiple of four), each moved by `shift`, to `to`, four at a time;
+// gives the end of those written.
+inline int32_t* Shifted(const int32_t* from, unsigned n, int32_t shift, int32_t* to) {
+    typedef int32_t Four __attribute__((vector_size(16)));
+    const Four by = {shift, shift, shift, shift};
+    for (unsigned i = 0; i < n; i += 4) {
+        Four v;
+        std::memcpy(&v, from + i, sizeof v);
+        v += by;
+        std::memcpy(to + i, &v, sizeof v);
+    }
+    return to + n;
+}
+
+// Gathers the text's runs in place of the run used longest ago (font->spotsWidth wide); null when
+// the text has no ink, or a glyph of it is drawn by rows.
+[[gnu::noinline]] TextRun* MakeRun(RealizedFont* font, const char* text, int count) {
+    const int width = font->spotsWidth;
+    // First each inked glyph and where its ink box starts from the cell's top-left, the counts and
+    // the text's ink box; the glyphs' runs stay where they are unless the arena starts anew.
+    struct Part {
+        const Glyph* glyph;
+        int32_t at;
+    };
+    Part parts[kMaxRunText];
+    int n = 0;
+    unsigned quads = 0, pairs = 0, singles = 0;
+    const uint32_t generation = font->spotsGen;
+    RECT ink{0, 0, 0, 0};
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    long pen = 0;
+    for (int i = 0; i < count;) {
+        Glyph& g = GlyphOf(font, NextCode(bytes, &i, count));
+        const long gx = pen + g.left;
+        pen += g.advance;
+        if (g.inkRight <= g.inkLeft) continue;
+        if (!SpotsOf(font, g)) return nullptr;
+        const RECT box{static_cast<int>(gx + g.inkLeft), g.top + g.inkTop,
+                       static_cast<int>(gx + g.inkRight), g.top + g.inkBottom};
+        ink = n == 0 ? box
+                     : RECT{std::min(ink.left, box.left), std::min(ink.top, box.top),
+                            std::max(ink.right, box.right), std::max(ink.bottom, box.bottom)};
+        parts[n++] = Part{&g, box.top * width + box.left};
+        quads += g.quads;
+        pairs += g.pairs;
+        singles += g.singles;
+    }
+    if (font->spotsGen != generation || RectIsEmpty(ink) || quads + pairs + singles > kMaxRunSpots)
+        return nullptr;
+    TextRun& run =
+        *std::min_element(textRuns.begin(), textRuns.end(),
+                          [](const TextRun& a, const TextRun& b) { return a.lastUse < b.lastUse; });
+    run.font = nullptr;
+    if (run.spots.size() < quads + pairs + singles) run.spots.resize(quads + pairs + singles);
+    int32_t* q = run.spots.data();
+    int32_t* p = q + quads;
+    int32_t* s = p + pairs;
+    const int32_t back = ink.top * width + ink.left;
+    for (int k = 0; k < n; ++k) {
+        const Glyph& g = *parts[k].glyph;
+        const int32_t* from = font->spots.data() + g.spots;
+        const int32_t shift = parts[k].at - back;
+        q = Shifted(from, g.quads, shift, q);
+        p = Shifted(from + g.quads, g.pairs, shift, p);
+        s = Shifted(from + g.quads + g.pairs, g.singles, shift, s);
+    }
+    run.font = font;
+    run.epoch = g_fontEpoch;
+    run.width = width;
+    run.count = count;
+    std::memcpy(run.text, text, count);
+    run.ink = ink;
+    run.quads = quads;
+    run.pairs = pairs;
+    run.singles = singles;
+    run.lastUse = ++textRunUses;
+    return &run;
+}
+
+// Draws the whole text from its runs when its ink box lies inside the clip rectangle and the
+// surface, and inside `damage` already reported (no damage to find) or on `filled` in another
+// colour (every set pixel changes: the damage is the ink box). False when it does not.
+bool DrawWhole(RealizedFont* font, Surface& surface, int x, int y, const char* text, int count,
+               uint32_t pixel, const RECT& clipRect, RECT* damage, const FilledRect* filled) {
+    const RECT screen{0, 0, surface.width, surface.height};
+    const bool onFill = filled && filled->pixel != pixel;
+    const TextRun* run = FindRun(font, surface.width, text, count);
+    if (!run) {
+        // Gathered only for a text whose cell starts where it may then be drawn whole.
+        const RECT start{x, y, x + 1, y + font->tm.tmHeight};
+        if (!RectInside(start, clipRect) || !RectInside(start, screen) ||
+            !((damage && RectInside(start, *damage)) ||
+              (onFill && RectInside(start, filled->rect))))
+            return false;
+        SpotsForWidth(font, surface.width);
+        run = MakeRun(font, text, count);
+        if (!run) return false;
+    }
+    const RECT ink{run->ink.left + x, run->ink.top + y, run->ink.right + x, run->ink.bottom + y};
+    if (!RectInside(ink, clipRect) || !RectInside(ink, screen)) return false;
+    const bool known = damage && RectInside(ink, *damage);
+    if (!known && !(onFill && RectInside(ink, filled->rect))) return false;
+    const int32_t* q = run->spots.data();
+    Stamp(surface.Row(ink.top) + ink.left, q, run->quads, q + run->quads, run->pairs,
+          q + run->quads + run->pairs, run->singles, pixel);
+    if (!known && damage) Unite(damage, ink);
     return true;
 }
 
@@ -702,12 +933,11 @@ struct DrawCall {
     }
 }
 
-} // namespace
-
-void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* text, int count,
-              COLORREF color, const Region& clip, RECT* damage, const FilledRect* filled) {
-    if (!font || !text || count <= 0 || clip.Empty()) return;
-    const uint32_t pixel = PixelFromColorref(color);
+// Glyph by glyph: each drawn whole from its runs where it can be, else by rows.
+[[gnu::always_inline]] inline void DrawGlyphs(RealizedFont* font, Surface& surface, int x, int y,
+                                              const char* text, int count, uint32_t pixel,
+                                              const Region& clip, RECT* damage,
+                                              const FilledRect* filled) {
     const RECT screen{0, 0, surface.width, surface.height};
     const auto rects = clip.Rects();
     const bool single = rects.size() == 1;
@@ -752,6 +982,22 @@ void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* te
         DrawCut(call, g, gx, gy, ink);
     }
     if (damage) Unite(damage, changed);
+}
+
+} // namespace
+
+void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* text, int count,
+              COLORREF color, const Region& clip, RECT* damage, const FilledRect* filled) {
+    if (!font || !text || count <= 0 || clip.Empty()) return;
+    const uint32_t pixel = PixelFromColorref(color);
+    // A short text whose cell starts inside the one clip rectangle: the whole text at once when
+    // it fits where nothing need be read. (Not the clock's seconds, clipped to the digits that
+    // changed.)
+    if (const auto rects = clip.Rects();
+        count <= kMaxRunText && rects.size() == 1 && x >= rects[0].left && y >= rects[0].top &&
+        DrawWhole(font, surface, x, y, text, count, pixel, rects[0], damage, filled))
+        return;
+    DrawGlyphs(font, surface, x, y, text, count, pixel, clip, damage, filled);
 }
 
 void FontDrawPlain(RealizedFont* font, Surface& surface, int x, int y, const char* text, int count,

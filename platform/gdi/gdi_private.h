@@ -35,8 +35,10 @@ struct GdiObject {
     // Brush
     BrushKind brushKind = BrushKind::Solid;
     COLORREF brushColor = 0;
-    uint32_t pattern[64] = {}; // 8 x 8 pixels, row-major
-    bool patternMono = false;  // from a mono bitmap: drawn in the DC's text and background colours
+    // 8 x 8 pixels, row-major: pattern brushes only, so that the pens and fonts made and deleted
+    // on every paint stay small.
+    std::unique_ptr<uint32_t[]> pattern;
+    bool patternMono = false; // from a mono bitmap: drawn in the DC's text and background colours
     // Font, and the realised font it was found to be (valid while realizedEpoch is
     // FontRealizeEpoch()), so that drawing with it looks nothing up
     LOGFONT logFont = {};
@@ -104,6 +106,11 @@ struct Dc {
     bool clipDirty = true;
     // A pattern recoloured for this DC (mono patterns, mono surfaces), valid for one primitive.
     uint32_t patternScratch[64] = {};
+    // The selected pen when it is found to be solid and one pixel wide, and its colour on this
+    // DC's surface, so that straight lines look nothing up; 0 when not known. Forgotten whenever
+    // an object is selected or the state restored (a pen's handle may then name another pen).
+    uint16_t thinPen = 0;
+    uint32_t thinPixel = 0;
 };
 
 // The DC table, made on first use. DcGet is inline, as every call on a DC starts with it.
@@ -112,7 +119,11 @@ HandleTable<Dc>& GdiMakeDcs();
 inline Dc* DcGet(HDC dc) {
     return (gdiDcs ? *gdiDcs : GdiMakeDcs()).Get(dc);
 }
-const Region& DcClip(Dc& dc);
+// Rebuilt only after the state or target changed: every primitive asks for it.
+const Region& DcRebuildClip(Dc& dc);
+inline const Region& DcClip(Dc& dc) {
+    return dc.clipDirty ? DcRebuildClip(dc) : dc.clip;
+}
 void DcInvalidateClip(Dc& dc);
 // Inline, as every fill and line ends with it and looks up its colours with them.
 inline void DcAddDamage(Dc& d, const RECT& r) { // surface coordinates

@@ -154,6 +154,7 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap) {
     o->kind = ObjKind::Brush;
     o->brushKind = BrushKind::Pattern;
     o->patternMono = b->bitsPixel == 1;
+    o->pattern = std::make_unique<uint32_t[]>(64);
     // The pattern is the bitmap's top-left 8 x 8 corner (a smaller bitmap repeats).
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
@@ -197,6 +198,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     if (old == object) return old;
     ++o->refs;
     *slot = object;
+    d->thinPen = 0;
     if (o->kind == ObjKind::Bitmap) {
         d->target.surface = &o->surface;
         d->target.clip = Region(RECT{0, 0, o->surface.width, o->surface.height});

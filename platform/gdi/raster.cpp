@@ -197,10 +197,35 @@ inline void SolidRowsOf(uint32_t* p, ptrdiff_t stride, int rows, int n, Px8 v) {
     }
 }
 
+// `n` pixels of one colour, `stride` pixels apart, from `p`: four to a loop, the rest first.
+inline void SolidDots(uint32_t* p, ptrdiff_t stride, int n, uint32_t c) {
+    for (int i = n & 3; i > 0; --i, p += stride)
+        *p = c;
+    for (n >>= 2; n > 0; --n, p += 4 * stride) {
+        p[0] = c;
+        p[stride] = c;
+        p[2 * stride] = c;
+        p[3 * stride] = c;
+    }
+}
+
+// One row of `n` pixels of one colour: blocks of eight, the last one ending at the row's end.
+inline void SolidRun(uint32_t* p, int n, uint32_t c) {
+    if (n < 8) {
+        for (int i = 0; i < n; ++i)
+            p[i] = c;
+        return;
+    }
+    const Px8 v = {c, c, c, c, c, c, c, c};
+    for (int i = 0; i + 8 < n; i += 8)
+        Store8(p + i, v);
+    Store8(p + n - 8, v);
+}
+
 // A column of one colour over `r` (inside the surface, one pixel wide), written only where it
 // changes something: returns the bounds of the pixels that changed. The pixels are a stride
 // apart, and rows have nothing to share.
-[[gnu::noinline]] RECT SolidColumn(Surface& s, const RECT& r, uint32_t c) {
+[[gnu::always_inline]] inline RECT SolidColumn(Surface& s, const RECT& r, uint32_t c) {
     const ptrdiff_t stride = s.width;
     int top = r.top, bottom = r.bottom;
     uint32_t* p = s.Row(top) + r.left;
@@ -214,17 +239,21 @@ inline void SolidRowsOf(uint32_t* p, ptrdiff_t stride, int rows, int n, Px8 v) {
         --bottom;
         q -= stride;
     }
-    SolidRows(p, stride, bottom - top, 1, c);
+    SolidDots(p, stride, bottom - top, c);
     return RECT{r.left, top, r.left + 1, bottom};
 }
 
-// The same along a row.
-[[gnu::noinline]] RECT SolidRow(Surface& s, const RECT& r, uint32_t c) {
+// The same along a row. A line drawn over other colours changes its two ends, and then the
+// bounds are the row's with nothing else read.
+[[gnu::always_inline]] inline RECT SolidRow(Surface& s, const RECT& r, uint32_t c) {
     uint32_t* row = s.Row(r.top);
-    int left = FirstOther(row, r.left, r.right, c);
-    if (left == r.right) return RECT{0, 0, 0, 0};
-    int right = LastOther(row, left, r.right, c);
-    SolidRows(row + left, 0, 1, right - left, c);
+    int left = r.left, right = r.right;
+    if (row[left] == c || row[right - 1] == c) {
+        left = FirstOther(row, r.left, r.right, c);
+        if (left == r.right) return RECT{0, 0, 0, 0};
+        right = LastOther(row, left, r.right, c);
+    }
+    SolidRun(row + left, right - left, c);
     return RECT{left, r.top, right, r.top + 1};
 }
 
@@ -235,6 +264,12 @@ inline void SolidRowsOf(uint32_t* p, ptrdiff_t stride, int rows, int n, Px8 v) {
 [[gnu::noinline]] RECT SolidCopy(Surface& s, const RECT& r, uint32_t c) {
     const RECT none{0, 0, 0, 0};
     const ptrdiff_t stride = s.width;
+    if (s.Row(r.top)[r.left] != c && s.Row(r.bottom - 1)[r.right - 1] != c) {
+        // Two opposite corners change (a window's background over its last picture): the bounds
+        // are the rectangle's, with nothing else read.
+        SolidRows(s.Row(r.top) + r.left, stride, r.bottom - r.top, r.right - r.left, c);
+        return r;
+    }
     int top = r.top, left = r.right, right = r.left;
     for (; top < r.bottom; ++top) {
         const uint32_t* row = s.Row(top);
@@ -318,8 +353,20 @@ void GdiSetFastPaths(bool on) {
 
 namespace {
 
-// One colour copied over `want` (surface coordinates), clipped: the fills of text backgrounds
-// and of straight lines, which therefore take the shortest way.
+// A row or a column of one colour over `want` (surface coordinates, one pixel thin), clipped:
+// the bevels of frames and icons, drawn as straight lines.
+[[gnu::always_inline]] inline void FillThin(Dc& dc, const RECT& want, uint32_t color) {
+    Surface& s = *dc.target.surface;
+    const bool row = want.bottom - want.top == 1;
+    for (const RECT& c : DcClip(dc).Rects()) {
+        RECT r = RectIntersection(want, c);
+        if (RectIsEmpty(r)) continue;
+        DcAddDamage(dc, row ? SolidRow(s, r, color) : SolidColumn(s, r, color));
+    }
+}
+
+// One colour copied over `want` (surface coordinates), clipped: the fills of text backgrounds,
+// which therefore take the shortest way.
 void FillSolid(Dc& dc, const RECT& want, uint32_t color) {
     Surface& s = *dc.target.surface;
     for (const RECT& c : DcClip(dc).Rects()) {
@@ -362,7 +409,7 @@ bool BrushSource(Dc& dc, uint16_t brush, FillSource* out) {
     *out = FillSource{};
     if (b->brushKind == BrushKind::Pattern) {
         out->pattern = true;
-        out->cells = b->pattern;
+        out->cells = b->pattern.get();
         if (b->patternMono || DcIsMono(dc)) {
             // A mono pattern's black is the text colour and its white the background colour.
             uint32_t fg = PixelFromColorref(dc.st.textColor & 0xFFFFFF);
@@ -432,7 +479,7 @@ bool Dot(Dc& dc, const PenInk& ink, const FillSource& src, int x, int y, bool in
 }
 
 // The pixels of a line along a row or a column from (x0, y0) up to, not including, (x1, y1).
-RECT StraightSpan(int x0, int y0, int x1, int y1) {
+inline RECT StraightSpan(int x0, int y0, int x1, int y1) {
     return y0 == y1 ? RECT{std::min(x0, x1 + 1), y0, std::max(x1, x0 + 1), y0 + 1}
                     : RECT{x0, std::min(y0, y1 + 1), x0 + 1, std::max(y1, y0 + 1)};
 }
@@ -444,7 +491,7 @@ void Line(Dc& dc, const PenInk& ink, int x0, int y0, int x1, int y1) {
         // Straight runs are spans: clipped once per clip rectangle, filled by rows.
         RECT span = StraightSpan(x0, y0, x1, y1);
         if (ink.rop == 0xF0)
-            FillSolid(dc, span, ink.src.color);
+            FillThin(dc, span, ink.src.color);
         else
             PaintRect(dc, span.left, span.top, span.right, span.bottom, ink.src, ink.rop);
         return;
@@ -502,12 +549,19 @@ BOOL LineTo(HDC hdc, int x, int y) {
     int ox = dc->target.originX, oy = dc->target.originY;
     int x0 = dc->st.pos.x + ox, y0 = dc->st.pos.y + oy, x1 = x + ox, y1 = y + oy;
     dc->st.pos = POINT{x, y};
-    GdiObject* pen = GdiGet(dc->st.pen, ObjKind::Pen);
-    if (fastPaths && pen && pen->penStyle == PS_SOLID && pen->penWidth == 1 &&
-        dc->st.rop2 == R2_COPYPEN && dc->target.surface && (x0 == x1) != (y0 == y1)) {
+    if (fastPaths && dc->st.rop2 == R2_COPYPEN && dc->target.surface && (x0 == x1) != (y0 == y1)) {
         // The bevels of frames and icons: a thin solid copy along a row or a column.
-        FillSolid(*dc, StraightSpan(x0, y0, x1, y1), DcPixel(*dc, pen->penColor));
-        return TRUE;
+        if (dc->thinPen != dc->st.pen) {
+            GdiObject* pen = GdiGet(dc->st.pen, ObjKind::Pen);
+            if (pen && pen->penStyle == PS_SOLID && pen->penWidth == 1) {
+                dc->thinPen = dc->st.pen;
+                dc->thinPixel = DcPixel(*dc, pen->penColor);
+            }
+        }
+        if (dc->thinPen && dc->thinPen == dc->st.pen) {
+            FillThin(*dc, StraightSpan(x0, y0, x1, y1), dc->thinPixel);
+            return TRUE;
+        }
     }
     PenInk ink;
     if (PenSource(*dc, &ink)) Line(*dc, ink, x0, y0, x1, y1);

@@ -9,7 +9,7 @@
 
 namespace {
 
-RealizedFont* DcFont(Dc& dc) {
+[[gnu::always_inline]] inline RealizedFont* DcFont(Dc& dc) {
     GdiObject* f = GdiGet(dc.st.font, ObjKind::Font);
     if (!f) f = GdiGet(GetStockObject(SYSTEM_FONT), ObjKind::Font);
     if (!f->realized || f->realizedEpoch != FontRealizeEpoch()) {
@@ -28,7 +28,8 @@ int CharLen(const char* s, int i, int n) {
 }
 
 // Glyphs at (x, y) in device coordinates, on the text background in opaque mode.
-void DrawRun(Dc& dc, RealizedFont* font, int x, int y, const char* text, int count) {
+[[gnu::always_inline]] inline void DrawRun(Dc& dc, RealizedFont* font, int x, int y,
+                                           const char* text, int count) {
     if (!dc.target.surface) return;
     int sx = x + dc.target.originX, sy = y + dc.target.originY;
     FilledRect cell; // opaque: the cell (inside the clip) holds the background when glyphs come
@@ -39,11 +40,9 @@ void DrawRun(Dc& dc, RealizedFont* font, int x, int y, const char* text, int cou
         PaintRect(dc, sx, sy, sx + size.cx, sy + size.cy, bg, 0xF0);
         cell = FilledRect{RECT{sx, sy, sx + size.cx, sy + size.cy}, bg.color};
     }
-    // From the damage reported so far: pixels inside it need not be compared.
-    RECT damage = dc.damage;
+    // Grows the damage reported so far: pixels inside it need not be compared.
     COLORREF color = ColorrefFromPixel(DcPixel(dc, dc.st.textColor));
-    FontDraw(font, *dc.target.surface, sx, sy, text, count, color, DcClip(dc), &damage, &cell);
-    DcAddDamage(dc, damage);
+    FontDraw(font, *dc.target.surface, sx, sy, text, count, color, DcClip(dc), &dc.damage, &cell);
 }
 
 // Restores the DC's state on every path out of DrawText.

@@ -513,6 +513,23 @@ TEST(FastPathTest, FillsAndLinesDrawAsTheGeneralPath) {
                             }
                             SelectObject(dc, old);
                         }});
+    // Lines after the pen changed under them: another selected, the state restored.
+    drawings.push_back({"pens swapped and restored", [gray](HDC dc) {
+                            HGDIOBJ old = SelectObject(dc, GetStockObject(WHITE_PEN));
+                            MoveTo(dc, 2, 2);
+                            LineTo(dc, 20, 2);
+                            int saved = SaveDC(dc);
+                            SelectObject(dc, gray);
+                            LineTo(dc, 20, 20);
+                            RestoreDC(dc, saved);
+                            LineTo(dc, 2, 20);
+                            SetROP2(dc, R2_XORPEN);
+                            LineTo(dc, 2, 3);
+                            SetROP2(dc, R2_COPYPEN);
+                            SelectObject(dc, gray);
+                            LineTo(dc, 30, 3);
+                            SelectObject(dc, old);
+                        }});
     // Fills: each width the block stores treat apart, at the edges and across them.
     const RECT fills[] = {
         {3, 3, 4, 30},   {3, 3, 5, 30},   {3, 3, 6, 30},    {2, 1, 7, 30},      {2, 1, 9, 12},
@@ -597,4 +614,38 @@ TEST(FastPathTest, FillsAndLinesDrawAsTheGeneralPath) {
                       (HGDIOBJ)monoPattern, (HGDIOBJ)colourPattern, (HGDIOBJ)mono, (HGDIOBJ)colour})
         EXPECT_TRUE(DeleteObject(o));
     EXPECT_EQ(GdiLiveObjectCount(), objectsBefore);
+}
+
+// A memory DC's lines take its bitmap's colours: after a mono bitmap is selected under the same
+// pen, a gray line is black, as the general path draws it.
+TEST(FastPathTest, LinesFollowTheBitmapSelectedUnderThePen) {
+    HPEN gray = CreatePen(PS_SOLID, 1, RGB(100, 100, 100));
+    HBITMAP colour = CreateBitmap(16, 16, 1, 32, nullptr);
+    HBITMAP mono = CreateBitmap(16, 16, 1, 1, nullptr);
+    COLORREF drawn[2][2];
+    for (bool fast : {true, false}) {
+        GdiSetFastPaths(fast);
+        HDC dc = CreateCompatibleDC(0);
+        HGDIOBJ oldBitmap = SelectObject(dc, colour);
+        HGDIOBJ oldPen = SelectObject(dc, gray);
+        PatBlt(dc, 0, 0, 16, 16, WHITENESS);
+        MoveTo(dc, 1, 1);
+        LineTo(dc, 10, 1);
+        drawn[fast][0] = GetPixel(dc, 5, 1);
+        SelectObject(dc, mono);
+        PatBlt(dc, 0, 0, 16, 16, WHITENESS);
+        MoveTo(dc, 1, 3);
+        LineTo(dc, 10, 3);
+        drawn[fast][1] = GetPixel(dc, 5, 3);
+        SelectObject(dc, oldPen);
+        SelectObject(dc, oldBitmap);
+        DeleteDC(dc);
+    }
+    GdiSetFastPaths(true);
+    EXPECT_EQ(drawn[1][0], RGB(100, 100, 100));
+    EXPECT_EQ(drawn[1][1], RGB(0, 0, 0));
+    EXPECT_EQ(drawn[1][0], drawn[0][0]);
+    EXPECT_EQ(drawn[1][1], drawn[0][1]);
+    for (HGDIOBJ o : {(HGDIOBJ)gray, (HGDIOBJ)colour, (HGDIOBJ)mono})
+        EXPECT_TRUE(DeleteObject(o));
 }

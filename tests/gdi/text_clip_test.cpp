@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "gdi/font_internal.h"
+#include "gdi/font_engine.h"
 #include "gdi_fixture.h"
 
 namespace {
@@ -247,3 +247,111 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// A glyph's rows are stored from the renderer's mono bitmap a byte at a time: the same pixels and
+// ink box as that bitmap read pixel by pixel, for a bitmap face and outline sizes (rows of one
+// word and of two), at every width a byte boundary cuts.
+TEST(GlyphRows, AreTheRenderersBitmapPixelByPixel) {
+    struct FontCase {
+        const char* face;
+        int height;
+    };
+    for (const FontCase fc : {FontCase{"", 0}, FontCase{"IPAゴシック", 12},
+                              FontCase{"IPAゴシック", 23}, FontCase{"IPAゴシック", 110}}) {
+        LOGFONT lf{};
+        lf.lfHeight = fc.height;
+        lf.lfCharSet = 128;
+        std::strcpy(lf.lfFaceName, fc.face);
+        RealizedFont* font = FontRealize(lf);
+        const fonts::Source& src = font->strike.sources[0];
+        ASSERT_NE(src.face, nullptr) << fc.face;
+        for (unsigned char code : std::string("0123456789:/.AgjMW|_ ")) {
+            SCOPED_TRACE(std::string(fc.face) + " " + std::to_string(fc.height) + " '" +
+                         static_cast<char>(code) + "'");
+            ABC abc;
+            FontCharABC(font, code, &abc); // renders and stores the glyph
+            const fonts::Glyph& g = (*font->pages[0])[code];
+            ASSERT_TRUE(g.ready);
+            FT_Face face = src.face;
+            ASSERT_EQ(
+                src.ppem > 0 ? FT_Set_Pixel_Sizes(face, 0, src.ppem) : FT_Select_Size(face, 0), 0);
+            ASSERT_EQ(FT_Load_Glyph(face, FT_Get_Char_Index(face, code),
+                                    FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME),
+                      0);
+            const FT_Bitmap& bm = face->glyph->bitmap;
+            ASSERT_EQ(bm.pixel_mode, FT_PIXEL_MODE_MONO);
+            ASSERT_EQ(g.width, static_cast<int>(bm.width));
+            ASSERT_EQ(g.height, static_cast<int>(bm.rows));
+            const int pitch = bm.pitch < 0 ? -bm.pitch : bm.pitch;
+            RECT ink{g.width, g.height, 0, 0};
+            for (int y = 0; y < g.height; ++y)
+                for (int x = 0; x < g.width; ++x) {
+                    const bool want = bm.buffer[y * pitch + (x >> 3)] & (0x80 >> (x & 7));
+                    const uint64_t word = font->rowBits[g.rowBits + y * g.Words() + (x >> 6)];
+                    ASSERT_EQ((word >> (x & 63) & 1) != 0, want) << "at " << x << "," << y;
+                    if (want)
+                        ink =
+                            RECT{std::min<int>(ink.left, x), std::min<int>(ink.top, y),
+                                 std::max<int>(ink.right, x + 1), std::max<int>(ink.bottom, y + 1)};
+                }
+            if (ink.right <= ink.left) ink = RECT{0, 0, 0, 0};
+            EXPECT_EQ(g.inkLeft, ink.left);
+            EXPECT_EQ(g.inkTop, ink.top);
+            EXPECT_EQ(g.inkRight, ink.right);
+            EXPECT_EQ(g.inkBottom, ink.bottom);
+        }
+    }
+}
+
+// Short texts drawn again are stamped whole from runs gathered the first time: texts in turn (more
+// of them than are kept, so that runs are made anew), each again at other places, partly off the
+// surface, inside damage already reported, on a filled rectangle, and cut by the clip.
+TEST(TextRuns, TextsDrawnAgainDrawAsThemselves) {
+    const char* texts[] = {"1035", "0315", "12:05", "  9 ", "\x8c\x8e\x93\xfa",
+                           "Ag|_", "",     "    ",  "1035"};
+    struct Place {
+        int x, y;
+    };
+    const Place places[] = {{22, 2}, {23, 3}, {-3, 10}, {150, 100}, {40, 120}};
+    constexpr int kW = 180, kH = 130;
+    constexpr uint32_t kInk = 0x102030;
+    const RECT all{0, 0, kW, kH}, none{0, 0, 0, 0};
+    for (const char* face : {"", "IPAゴシック"}) {
+        LOGFONT lf{};
+        lf.lfHeight = face[0] ? 12 : 0;
+        lf.lfCharSet = 128;
+        std::strcpy(lf.lfFaceName, face);
+        RealizedFont* font = FontRealize(lf);
+        for (int round = 0; round < 3; ++round)
+            for (const char* text : texts)
+                for (const Place& at : places) {
+                    const int n = static_cast<int>(std::strlen(text));
+                    struct Known {
+                        RECT damage;
+                        FilledRect filled;
+                        Region clip;
+                    };
+                    const Known knowns[] = {{all, {}, Region(all)},
+                                            {none, {all, 0xC0C0C0}, Region(all)},
+                                            {none, {all, kInk}, Region(all)},
+                                            {all, {}, Region(RECT{0, 0, at.x + 9, kH})}};
+                    for (const Known& k : knowns) {
+                        SCOPED_TRACE(std::string(face) + " '" + text + "' at " +
+                                     std::to_string(at.x) + "," + std::to_string(at.y) + ", case " +
+                                     std::to_string(&k - knowns));
+                        Surface fast(kW, kH, kBack), plain(kW, kH, kBack);
+                        if (k.filled.pixel)
+                            for (Surface* s : {&fast, &plain})
+                                std::fill(s->pixels.begin(), s->pixels.end(), k.filled.pixel);
+                        RECT fastDamage = k.damage, plainDamage = k.damage;
+                        FontDraw(font, fast, at.x, at.y, text, n, ColorrefFromPixel(kInk), k.clip,
+                                 &fastDamage, &k.filled);
+                        FontDrawPlain(font, plain, at.x, at.y, text, n, ColorrefFromPixel(kInk),
+                                      k.clip, &plainDamage);
+                        ASSERT_TRUE(fast.pixels == plain.pixels);
+                        ASSERT_TRUE(std::memcmp(&fastDamage, &plainDamage, sizeof(RECT)) == 0 ||
+                                    (RectIsEmpty(fastDamage) && RectIsEmpty(plainDamage)));
+                    }
+                }
+    }
+}
