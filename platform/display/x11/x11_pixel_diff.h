@@ -146,8 +146,18 @@ inline RECT DiffAndTake(const uint32_t* src, size_t srcStride, uint32_t* kept, s
         if (L::SameSpan(src + x0, kept + x0, x1 - x0)) continue;
         if (top < 0) top = y;
         bottom = y + 1;
-        if (left > x0) left = FirstDiff<L>(src, kept, x0, left, x1);
-        if (right < x1) right = EndOfDiff<L>(src, kept, right, x1, x0);
+        if constexpr (kWidth > 0 && kWidth <= 32 && kWidth % L::kLanes == 0) {
+            // A row known to fit one mask: its ends come from the mask of the whole row.
+            uint32_t same = 0;
+            for (int i = 0; i < kWidth; i += L::kLanes)
+                same |= L::SameMask(src + x0 + i, kept + x0 + i) << i;
+            const uint32_t diff = ~same & (kWidth == 32 ? ~0u : (1u << kWidth) - 1);
+            left = std::min(left, x0 + __builtin_ctz(diff));
+            right = std::max(right, x0 + 32 - __builtin_clz(diff));
+        } else {
+            if (left > x0) left = FirstDiff<L>(src, kept, x0, left, x1);
+            if (right < x1) right = EndOfDiff<L>(src, kept, right, x1, x0);
+        }
         L::Copy(kept + x0, src + x0, x1 - x0);
     }
     return top < 0 ? RECT{0, 0, 0, 0} : RECT{left, top, right, bottom};
