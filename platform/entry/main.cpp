@@ -296,6 +296,37 @@ bool TakeChar(const char*& p, const char* end, char c) {
     return true;
 }
 
+// A mapping's first line of /proc/self/smaps: "start-end perms offset major:minor inode ...".
+// Sets *range and returns whether the mapping is private, unwritable and backed by a file.
+__attribute__((noinline)) bool ParseMapping(const char* p, const char* end, unsigned long* start,
+                                            unsigned long* stop, bool* code) {
+    unsigned long long from, to, offset, major, minor, inode;
+    char perms[4];
+    if (!TakeNumber(p, end, 16, &from) || !TakeChar(p, end, '-') || !TakeNumber(p, end, 16, &to) ||
+        !TakeChar(p, end, ' ') || end - p < 5)
+        return false;
+    std::memcpy(perms, p, 4);
+    p += 4;
+    if (!TakeChar(p, end, ' ') || !TakeNumber(p, end, 16, &offset) || !TakeChar(p, end, ' ') ||
+        !TakeNumber(p, end, 16, &major) || !TakeChar(p, end, ':') ||
+        !TakeNumber(p, end, 16, &minor) || !TakeChar(p, end, ' ') ||
+        !TakeNumber(p, end, 10, &inode))
+        return false;
+    *start = static_cast<unsigned long>(from);
+    *stop = static_cast<unsigned long>(to);
+    *code = perms[2] == 'x';
+    return perms[0] == 'r' && perms[1] == '-' && perms[3] == 'p' && inode != 0;
+}
+
+// Whether an "Anonymous:" line of /proc/self/smaps says 0 kB.
+__attribute__((noinline)) bool NoAnonymousPages(const char* p, const char* end) {
+    p += sizeof "Anonymous:" - 1;
+    while (p < end && *p == ' ')
+        ++p;
+    unsigned long long kb;
+    return TakeNumber(p, end, 10, &kb) && kb == 0;
+}
+
 // What start-up alone read of the program's and the libraries' files (the loader's relocations,
 // fontconfig's configuration parse, the windows' creation) stays resident though nothing reads it
 // again. Unwritten pages of read-only file mappings are clean copies of the files, so they are
@@ -311,39 +342,20 @@ void DropFilePages() {
     std::vector<Range> clean;
     Range current{};
     bool candidate = false;
+    // A mapping's first line starts with its address in lower-case hex; its fields are
+    // capitalised names, of which only "Anonymous:" matters here. The few lines that matter are
+    // parsed out of line, so that the look at each of the thousands of others stays short.
     ForEachProcLine("/proc/self/smaps", [&](const char* p, const char* end) {
-        // A mapping's first line starts with its address in lower-case hex; its fields are
-        // capitalised names, of which only "Anonymous:" matters here.
         constexpr size_t kAnon = sizeof "Anonymous:" - 1;
-        if (static_cast<size_t>(end - p) > kAnon && *p == 'A' &&
-            std::memcmp(p, "Anonymous:", kAnon) == 0) {
-            p += kAnon;
-            while (p < end && *p == ' ')
-                ++p;
-            unsigned long long kb;
-            if (candidate && TakeNumber(p, end, 10, &kb) && kb == 0) clean.push_back(current);
-            candidate = false;
-            return;
+        const char c = p < end ? *p : 0;
+        if (c == 'A') {
+            if (static_cast<size_t>(end - p) > kAnon && std::memcmp(p, "Anonymous:", kAnon) == 0) {
+                if (candidate && NoAnonymousPages(p, end)) clean.push_back(current);
+                candidate = false;
+            }
+        } else if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')) {
+            candidate = ParseMapping(p, end, &current.start, &current.end, &current.code);
         }
-        if (p == end || !((*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'f'))) return;
-        // start-end perms offset major:minor inode
-        unsigned long long start, stop, offset, major, minor, inode;
-        const char* q = p;
-        char perms[4];
-        if (!TakeNumber(q, end, 16, &start) || !TakeChar(q, end, '-') ||
-            !TakeNumber(q, end, 16, &stop) || !TakeChar(q, end, ' ') || end - q < 5)
-            return;
-        std::memcpy(perms, q, 4);
-        q += 4;
-        if (!TakeChar(q, end, ' ') || !TakeNumber(q, end, 16, &offset) || !TakeChar(q, end, ' ') ||
-            !TakeNumber(q, end, 16, &major) || !TakeChar(q, end, ':') ||
-            !TakeNumber(q, end, 16, &minor) || !TakeChar(q, end, ' ') ||
-            !TakeNumber(q, end, 10, &inode))
-            return;
-        // Private, unwritable, backed by a file.
-        candidate = perms[0] == 'r' && perms[1] == '-' && perms[3] == 'p' && inode != 0;
-        current = {static_cast<unsigned long>(start), static_cast<unsigned long>(stop),
-                   perms[2] == 'x'};
     });
     int threads = 0;
     ForEachProcLine("/proc/self/status", [&](const char* p, const char* end) {
