@@ -2,6 +2,7 @@
 // the kernel and a display start, and the program's WinMain runs with the rest. Every word that
 // starts with "--" before a lone "--" is the platform's; one it does not know is a usage error.
 #include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -11,6 +12,8 @@
 #include <string>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 #include "display/display.h"
@@ -242,6 +245,88 @@ bool FinishSnapshot(HeadlessDisplay* headless, const std::string& path) {
     return false;
 }
 
+// Calls `line` with each line of a /proc file (without its newline), read a large block at a time:
+// /proc/self/smaps runs to hundreds of kilobytes, and a line-by-line read with a scan of each
+// line costs more than a clock's hour of ticks. A line longer than the block is skipped.
+template <typename F> void ForEachProcLine(const char* path, F line) {
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    static char block[64 * 1024];
+    size_t have = 0;
+    bool skipping = false; // inside a line too long for the block
+    for (;;) {
+        ssize_t n = read(fd, block + have, sizeof block - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        have += static_cast<size_t>(n);
+        char* p = block;
+        char* end = block + have;
+        while (char* nl = static_cast<char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) {
+            if (!skipping) line(p, nl);
+            skipping = false;
+            p = nl + 1;
+        }
+        if (p == block && have == sizeof block) { // no end of line in a whole block
+            skipping = true;
+            p = end;
+        }
+        have = static_cast<size_t>(end - p);
+        std::memmove(block, p, have);
+    }
+    if (have > 0 && !skipping) line(block, block + have);
+    close(fd);
+}
+
+// Reads a number in the given base at *p, moving past it; false when there is none.
+bool TakeNumber(const char*& p, const char* end, int base, unsigned long long* out) {
+    unsigned long long v = 0;
+    const char* start = p;
+    for (; p < end; ++p) {
+        int d = *p >= '0' && *p <= '9' ? *p - '0' : *p >= 'a' && *p <= 'f' ? *p - 'a' + 10 : 99;
+        if (d >= base) break;
+        v = v * static_cast<unsigned>(base) + static_cast<unsigned>(d);
+    }
+    *out = v;
+    return p != start;
+}
+
+bool TakeChar(const char*& p, const char* end, char c) {
+    if (p == end || *p != c) return false;
+    ++p;
+    return true;
+}
+
+// A mapping's first line of /proc/self/smaps: "start-end perms offset major:minor inode ...".
+// Sets *range and returns whether the mapping is private, unwritable and backed by a file.
+__attribute__((noinline)) bool ParseMapping(const char* p, const char* end, unsigned long* start,
+                                            unsigned long* stop, bool* code) {
+    unsigned long long from, to, offset, major, minor, inode;
+    char perms[4];
+    if (!TakeNumber(p, end, 16, &from) || !TakeChar(p, end, '-') || !TakeNumber(p, end, 16, &to) ||
+        !TakeChar(p, end, ' ') || end - p < 5)
+        return false;
+    std::memcpy(perms, p, 4);
+    p += 4;
+    if (!TakeChar(p, end, ' ') || !TakeNumber(p, end, 16, &offset) || !TakeChar(p, end, ' ') ||
+        !TakeNumber(p, end, 16, &major) || !TakeChar(p, end, ':') ||
+        !TakeNumber(p, end, 16, &minor) || !TakeChar(p, end, ' ') ||
+        !TakeNumber(p, end, 10, &inode))
+        return false;
+    *start = static_cast<unsigned long>(from);
+    *stop = static_cast<unsigned long>(to);
+    *code = perms[2] == 'x';
+    return perms[0] == 'r' && perms[1] == '-' && perms[3] == 'p' && inode != 0;
+}
+
+// Whether an "Anonymous:" line of /proc/self/smaps says 0 kB.
+__attribute__((noinline)) bool NoAnonymousPages(const char* p, const char* end) {
+    p += sizeof "Anonymous:" - 1;
+    while (p < end && *p == ' ')
+        ++p;
+    unsigned long long kb;
+    return TakeNumber(p, end, 10, &kb) && kb == 0;
+}
+
 // What start-up alone read of the program's and the libraries' files (the loader's relocations,
 // fontconfig's configuration parse, the windows' creation) stays resident though nothing reads it
 // again. Unwritten pages of read-only file mappings are clean copies of the files, so they are
@@ -250,8 +335,6 @@ bool FinishSnapshot(HeadlessDisplay* headless, const std::string& path) {
 // would undo the write. Read-only data is dropped only while the process has one thread, since a
 // thread loading a library writes its relocations into pages that are read-only before and after.
 void DropFilePages() {
-    FILE* smaps = std::fopen("/proc/self/smaps", "re");
-    if (!smaps) return;
     struct Range {
         unsigned long start, end;
         bool code;
@@ -259,36 +342,32 @@ void DropFilePages() {
     std::vector<Range> clean;
     Range current{};
     bool candidate = false;
+    // A mapping's first line starts with its address in lower-case hex; its fields are
+    // capitalised names, of which only "Anonymous:" matters here. The few lines that matter are
+    // parsed out of line, so that the look at each of the thousands of others stays short.
+    ForEachProcLine("/proc/self/smaps", [&](const char* p, const char* end) {
+        constexpr size_t kAnon = sizeof "Anonymous:" - 1;
+        const char c = p < end ? *p : 0;
+        if (c == 'A') {
+            if (static_cast<size_t>(end - p) > kAnon && std::memcmp(p, "Anonymous:", kAnon) == 0) {
+                if (candidate && NoAnonymousPages(p, end)) clean.push_back(current);
+                candidate = false;
+            }
+        } else if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')) {
+            candidate = ParseMapping(p, end, &current.start, &current.end, &current.code);
+        }
+    });
     int threads = 0;
-    char line[4096];
-    while (std::fgets(line, sizeof line, smaps)) {
-        // A mapping's first line starts with its address in lower-case hex; its fields are
-        // capitalised names, of which only "Anonymous:" matters here.
-        if (std::strncmp(line, "Anonymous:", 10) == 0) {
-            if (candidate && std::strtoul(line + 10, nullptr, 10) == 0) clean.push_back(current);
-            candidate = false;
-            continue;
-        }
-        if (!std::isxdigit(static_cast<unsigned char>(line[0])) ||
-            std::isupper(static_cast<unsigned char>(line[0])))
-            continue;
-        unsigned long start, end, inode;
-        unsigned long long offset;
-        unsigned major, minor;
-        char perms[5];
-        if (std::sscanf(line, "%lx-%lx %4s %llx %x:%x %lu", &start, &end, perms, &offset, &major,
-                        &minor, &inode) == 7) {
-            // Private, unwritable, backed by a file.
-            candidate = perms[0] == 'r' && perms[1] == '-' && perms[3] == 'p' && inode != 0;
-            current = {start, end, perms[2] == 'x'};
-        }
-    }
-    std::fclose(smaps);
-    if (FILE* status = std::fopen("/proc/self/status", "re")) {
-        while (std::fgets(line, sizeof line, status))
-            if (std::sscanf(line, "Threads: %d", &threads) == 1) break;
-        std::fclose(status);
-    }
+    ForEachProcLine("/proc/self/status", [&](const char* p, const char* end) {
+        constexpr size_t kThreads = sizeof "Threads:" - 1;
+        if (static_cast<size_t>(end - p) <= kThreads || std::memcmp(p, "Threads:", kThreads) != 0)
+            return;
+        p += kThreads;
+        while (p < end && (*p == ' ' || *p == '\t'))
+            ++p;
+        unsigned long long n;
+        if (TakeNumber(p, end, 10, &n)) threads = static_cast<int>(n);
+    });
     for (const Range& r : clean)
         if (r.code || threads == 1)
             madvise(reinterpret_cast<void*>(r.start), r.end - r.start, MADV_DONTNEED);

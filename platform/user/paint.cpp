@@ -19,7 +19,9 @@ void WndInvalidate(Wnd* w, const RECT* rect, bool erase) {
         WndAddUpdate(w, r);
         if (erase) w->eraseNeeded = true;
     }
-    if (w->style & WS_CLIPCHILDREN) return;
+    // Children of an iconic window do not show (its client is the icon), and the restore
+    // invalidates the whole window again.
+    if ((w->style & WS_CLIPCHILDREN) || w->iconic) return;
     if (RectIsEmpty(r)) return;
     for (HWND c : w->children) {
         Wnd* cw = WndFromHandle(c);
@@ -316,7 +318,7 @@ static bool PendingInside(const Wnd* w) {
 // Finds a window that needs painting, parents before children, top-levels in z-order. Frames are
 // painted on the way (WM_NCPAINT) and a class icon is drawn here; a window with an update region
 // gets a WM_PAINT message. *hidden is set when a window that cannot be drawn now has something
-// to paint.
+// to paint (not for the windows inside an iconic one).
 static bool FindIn(Wnd* w, MSG* msg, HWND filter, bool* hidden) {
     HWND hwnd = w->hwnd;
     if (!WndIsDrawable(w)) {
@@ -349,12 +351,9 @@ static bool FindIn(Wnd* w, MSG* msg, HWND filter, bool* hidden) {
             return true;
         }
     }
-    if (w->iconic) {
-        for (HWND c : w->children)
-            if (const Wnd* cw = WndFromHandle(c); cw && !*hidden && PendingInside(cw))
-                *hidden = true;
-        return false;
-    }
+    // What is inside an iconic window waits for the restore, which invalidates the whole window
+    // again (and so marks): it need not keep the loop looking.
+    if (w->iconic) return false;
     // The lists are walked by index and looked up afresh, not copied: this runs on every fetch of
     // the loop, and a WM_NCPAINT sent on the way may change the tree (a window then skipped is
     // found at the next fetch).

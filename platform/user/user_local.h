@@ -35,7 +35,6 @@ struct DcRecord {
 };
 
 struct UserState {
-    HandleTable<Wnd> wnds{0x100, 0xFF00};
     std::vector<std::unique_ptr<WndClass>> classes;
     ATOM nextAtom = 0xC000;
     std::vector<HWND> topLevels; // z-order, topmost first

@@ -12,27 +12,28 @@
 
 // Constructed before the ordinary static objects of any file (and so destroyed after them):
 // USER's calls may come from their constructors and destructors.
+__attribute__((init_priority(200))) HandleTable<Wnd> g_userWnds{0x100, 0xFF00};
 __attribute__((init_priority(200))) UserState g_userState;
+HWND g_userDesktopHwnd = 0;
 
 namespace {
 
 // The desktop is a window record of its own (its handle for GetDesktopWindow), never in the
 // top-level list and never found by WndFromHandle; its size is the display's, asked where it is
-// needed (GetClientRect, GetWindowRect).
-HWND g_desktopHwnd = 0;
+// needed (GetClientRect, GetWindowRect). Its handle is g_userDesktopHwnd.
 
 HWND MakeDesktop() {
     auto w = std::make_unique<Wnd>();
     Wnd* p = w.get();
     p->style = WS_VISIBLE;
-    p->hwnd = U().wnds.Add(std::move(w));
-    g_desktopHwnd = p->hwnd;
-    return g_desktopHwnd;
+    p->hwnd = g_userWnds.Add(std::move(w));
+    g_userDesktopHwnd = p->hwnd;
+    return g_userDesktopHwnd;
 }
 
 // Looked up on nearly every call of USER: the handle once made is a plain load.
 inline HWND DesktopHwnd() {
-    return g_desktopHwnd ? g_desktopHwnd : MakeDesktop();
+    return g_userDesktopHwnd ? g_userDesktopHwnd : MakeDesktop();
 }
 
 bool SameName(const std::string& a, const char* b) {
@@ -161,7 +162,7 @@ BOOL UnregisterClass(LPCSTR className, HINSTANCE) {
     for (auto it = cl.begin(); it != cl.end(); ++it) {
         if ((*it)->platform || !SameName((*it)->name, n.c_str())) continue;
         bool used = false;
-        U().wnds.ForEach([&](uint16_t, Wnd& w) { used |= w.cls == it->get(); });
+        g_userWnds.ForEach([&](uint16_t, Wnd& w) { used |= w.cls == it->get(); });
         if (used) return FALSE;
         cl.erase(it);
         return TRUE;
@@ -196,11 +197,6 @@ int GetClassName(HWND wnd, LPSTR buffer, int size) {
 
 // ---- Lookup and tree --------------------------------------------------------------------------
 
-Wnd* WndFromHandle(HWND hwnd) {
-    if (!hwnd || hwnd == DesktopHwnd()) return nullptr;
-    return U().wnds.Get(hwnd);
-}
-
 Wnd* WndTopLevel(Wnd* w) {
     while (w && w->parent)
         w = WndFromHandle(w->parent);
@@ -215,7 +211,7 @@ const std::vector<HWND>& UserTopLevels() {
 }
 int UserLiveWindowCount() {
     UserDesktopWindow(); // made on first use; it is not counted
-    return U().wnds.Live() - 1;
+    return g_userWnds.Live() - 1;
 }
 
 LRESULT WndSend(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -322,7 +318,7 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y
     w->proc = cls->proc;
     w->instance = instance;
     w->extra.assign(cls->cbWndExtra, 0);
-    HWND hwnd = U().wnds.Add(std::move(rec));
+    HWND hwnd = g_userWnds.Add(std::move(rec));
     if (!hwnd) return 0;
     w->hwnd = hwnd;
 
@@ -466,7 +462,7 @@ void DestroyTree(Wnd* w) {
         if (w->menu) MenuHookWindowDestroyed(hwnd, w->menu);
     }
     UserLayoutChanged();
-    U().wnds.Remove(hwnd);
+    g_userWnds.Remove(hwnd);
 }
 
 } // namespace

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "win16.h"
+#include "kernel/handles.h"
 #include "gdi/region.h"
 #include "gdi/surface.h"
 
@@ -153,8 +154,15 @@ struct Wnd {
     std::shared_ptr<void> classData;
 };
 
-Wnd* WndFromHandle(HWND hwnd); // null for 0, a stale handle or the desktop
-Wnd* WndTopLevel(Wnd* w);      // w itself for a top-level
+// The window records; the desktop's is among them (made on first use, 0 until then).
+extern HandleTable<Wnd> g_userWnds;
+extern HWND g_userDesktopHwnd;
+// Null for 0, a stale handle or the desktop. Inline: nearly every path of a tick looks windows up.
+inline Wnd* WndFromHandle(HWND hwnd) {
+    Wnd* w = g_userWnds.Get(hwnd);
+    return hwnd == g_userDesktopHwnd ? nullptr : w;
+}
+Wnd* WndTopLevel(Wnd* w); // w itself for a top-level
 HWND UserDesktopWindow();
 // Top-level windows in z-order, topmost first (hidden ones included).
 const std::vector<HWND>& UserTopLevels();

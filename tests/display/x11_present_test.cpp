@@ -183,8 +183,13 @@ TEST_F(X11PresentTest, ARepaintedIconSendsWhatChangedAndTheScreenFollows) {
     display_->Sync();
     struct Change {
         const char* what;
-        std::vector<RECT> painted; // each filled with a colour of its own
+        std::vector<RECT> painted;     // each filled with a colour of its own
+        RECT dirty = RECT{0, 0, w, h}; // the whole icon painted again
     };
+    // An odd part of the icon (as the icon itself is within its cell): its rows do not divide
+    // into the vectors they are compared in.
+    const RECT part{3, 2, 3 + 37, 2 + 30};
+    const RECT icon{20, 0, 20 + 32, 32}; // as wide as an icon
     const Change changes[] = {
         {"the top left pixel", {{0, 0, 1, 1}}},
         {"the bottom right pixel", {{w - 1, h - 1, w, h}}},
@@ -193,17 +198,39 @@ TEST_F(X11PresentTest, ARepaintedIconSendsWhatChangedAndTheScreenFollows) {
          {{30, 10, 40, 12}, {5, 20, 6, 21}, {70, 30, 72, 31}}},
         {"a wide row, then a narrow one inside it", {{2, 5, 70, 6}, {30, 45, 31, 46}}},
         {"whole rows", {{0, 0, w, 3}, {0, 50, w, 52}}},
+        {"the last pixel of a part's row", {{39, 4, 40, 5}}, part},
+        {"the first pixel of a part's row, then one in the middle",
+         {{3, 7, 4, 8}, {20, 9, 21, 10}},
+         part},
+        {"the corners of a part", {{3, 2, 4, 3}, {39, 31, 40, 32}}, part},
+        {"a later row's change inside the bounds, near the left",
+         {{5, 10, 6, 11}, {9, 12, 10, 13}},
+         part},
+        {"a later row's change inside the bounds, near the right",
+         {{30, 14, 31, 15}, {27, 16, 28, 17}},
+         part},
+        {"the first and the last pixel of an icon's rows", {{20, 3, 21, 4}, {51, 6, 52, 7}}, icon},
+        {"an icon's later rows inside the bounds",
+         {{23, 8, 24, 9}, {27, 9, 28, 10}, {48, 11, 49, 12}, {44, 12, 45, 13}},
+         icon},
     };
     uint32_t colour = 0x100000;
     for (const Change& c : changes) {
+        RECT bounds{w, h, 0, 0};
         for (const RECT& r : c.painted) {
-            colour += 0x0A0B0C;
+            colour = (colour + 0x0A0B0C) & 0xFFFFFF; // the screen keeps 24 bits
             for (int y = r.top; y < r.bottom; ++y)
                 for (int x = r.left; x < r.right; ++x)
                     s.Row(y)[x] = colour;
+            bounds = RECT{std::min(bounds.left, r.left), std::min(bounds.top, r.top),
+                          std::max(bounds.right, r.right), std::max(bounds.bottom, r.bottom)};
         }
-        display_->Present(1, s, Region(RECT{0, 0, w, h})); // the whole icon painted again
+        long before = BytesWritten();
+        display_->Present(1, s, Region(c.dirty));
         display_->Sync();
+        // The pixels of the changes' bounds, the request around them and the synchronisation.
+        long changed = 4L * (bounds.right - bounds.left) * (bounds.bottom - bounds.top);
+        EXPECT_LE(BytesWritten() - before, changed + 96) << c.what;
         XImage* img =
             XGetImage(probe_, DefaultRootWindow(probe_), x0, y0, w, h, AllPlanes, ZPixmap);
         ASSERT_NE(img, nullptr);

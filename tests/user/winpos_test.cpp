@@ -136,3 +136,31 @@ TEST_F(UserTest, ClientAndScreenCoordinates) {
     EXPECT_EQ(GetWindowWord(c, GWW_HWNDPARENT), (WORD)w);
     EXPECT_EQ(GetWindowWord(c, GWW_ID), 7);
 }
+
+// Nothing inside an iconic window is painted (its client is the icon), and the loop does not keep
+// looking for it: a child invalidated while its window is an icon, directly or through the window,
+// is painted once the window is opened again, whichever way it opens.
+TEST_F(UserTest, AChildInvalidatedWhileIconicIsPaintedAfterTheRestore) {
+    const struct {
+        const char* how;
+        int show;
+    } opens[] = {{"restored", SW_SHOWNORMAL}, {"maximised", SW_SHOWMAXIMIZED}};
+    for (const auto& open : opens) {
+        for (bool direct : {true, false}) {
+            HWND w = MakeMain(40, 30, 200, 150);
+            HWND c = MakeChild(w, 1, 10, 10, 50, 30);
+            ShowWindow(w, SW_SHOWNORMAL);
+            harness::Pump();
+            ShowWindow(w, SW_MINIMIZE);
+            harness::Pump();
+            log.clear();
+            InvalidateRect(direct ? c : w, nullptr, TRUE);
+            harness::Pump();
+            EXPECT_TRUE(Names(c, {WM_PAINT}).empty()) << open.how << direct;
+            ShowWindow(w, open.show);
+            harness::Pump();
+            EXPECT_EQ(Names(c, {WM_PAINT}), (V{"PAINT"})) << open.how << direct;
+            DestroyWindow(w);
+        }
+    }
+}

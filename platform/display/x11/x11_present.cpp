@@ -6,6 +6,7 @@
 #include "display/x11/xlib.h"
 
 #include "display/x11/x11_internal.h"
+#include "display/x11/x11_pixel_diff.h"
 
 #include <poll.h>
 #include <sys/ipc.h>
@@ -240,36 +241,11 @@ void X11Display::PutRect(XWin& w, const RECT& r) {
 // sent (or is repainted from on exposure); the rows that differ are copied into the image on the
 // way, so that afterwards it holds the surface's pixels on all of `r`. Only where the image holds
 // the surface's pixels as they are (empty otherwise: the caller copies and sends all of `r`).
-// A row is compared whole first (most rows of a repainted icon are the same); once a changed
-// row set the bounds, a later one is searched only where it could widen them.
 RECT X11Display::TakeChanges(XWin& w, const Surface& s, const RECT& r) {
-    const int x0 = r.left, x1 = r.right;
-    const size_t bytes = static_cast<size_t>(x1 - x0) * 4;
-    const size_t srcStride = static_cast<size_t>(s.width);
     const size_t keptStride = static_cast<size_t>(w.image->bytes_per_line) / 4;
-    const uint32_t* src = s.Row(r.top);
-    uint32_t* kept = reinterpret_cast<uint32_t*>(w.image->data) + r.top * keptStride;
-    int left = x1, top = -1, right = x0, bottom = -1;
-    for (int y = r.top; y < r.bottom; ++y, src += srcStride, kept += keptStride) {
-        if (std::memcmp(src + x0, kept + x0, bytes) == 0) continue;
-        if (top < 0) top = y;
-        bottom = y + 1;
-        if (left > x0 && std::memcmp(src + x0, kept + x0, static_cast<size_t>(left - x0) * 4)) {
-            int x = x0;
-            while (src[x] == kept[x])
-                ++x;
-            left = x;
-        }
-        if (right < x1 &&
-            std::memcmp(src + right, kept + right, static_cast<size_t>(x1 - right) * 4)) {
-            int x = x1;
-            while (src[x - 1] == kept[x - 1])
-                --x;
-            right = x;
-        }
-        std::memcpy(kept + left, src + left, static_cast<size_t>(right - left) * 4);
-    }
-    return top < 0 ? RECT{0, 0, 0, 0} : RECT{left, top, right, bottom};
+    return pixel_diff::TakeChanges(s.Row(r.top), static_cast<size_t>(s.width),
+                                   reinterpret_cast<uint32_t*>(w.image->data) + r.top * keptStride,
+                                   keptStride, r);
 }
 
 // An icon's shape follows its title: only a change below the picture can change it.

@@ -1,0 +1,209 @@
+// How a repainted window's pixels differ from those last sent (X11Display::TakeChanges): the
+// bounds of the change, found a vector of pixels at a time. Kept apart so that the tests can run
+// each build against a plain comparison.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "win16/base.h"
+
+namespace x11::pixel_diff {
+
+// The comparison of a repainted icon with what was sent, a vector of pixels at a time (a call of
+// memcmp for each row of 32 pixels costs more than the compare). Built for AVX2 (8 pixels a
+// compare) where the processor has it, SSE2 (4) otherwise, and one pixel at a time elsewhere.
+#if defined(__x86_64__)
+struct Sse2Lanes {
+    static constexpr int kLanes = 4;
+    // Bit i is set where pixel i of a and b is the same.
+    static unsigned SameMask(const uint32_t* a, const uint32_t* b) {
+        __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+        __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+        return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(va, vb))));
+    }
+    static bool SameSpan(const uint32_t* a, const uint32_t* b, int n) {
+        __m128i acc = _mm_setzero_si128();
+        int i = 0;
+        for (; i + kLanes <= n; i += kLanes)
+            acc = _mm_or_si128(
+                acc, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i))));
+        uint32_t tail = 0;
+        for (; i < n; ++i)
+            tail |= a[i] ^ b[i];
+        return tail == 0 && _mm_movemask_epi8(_mm_cmpeq_epi32(acc, _mm_setzero_si128())) == 0xFFFF;
+    }
+    static void Copy(uint32_t* to, const uint32_t* from, int n) {
+        std::memcpy(to, from, static_cast<size_t>(n) * 4);
+    }
+};
+
+struct Avx2Lanes {
+    static constexpr int kLanes = 8;
+    __attribute__((target("avx2"))) static unsigned SameMask(const uint32_t* a, const uint32_t* b) {
+        __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+        __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+        return static_cast<unsigned>(
+            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(va, vb))));
+    }
+    __attribute__((target("avx2"))) static __m256i Load(const uint32_t* p) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    }
+    __attribute__((target("avx2"))) static __m256i Xor(const uint32_t* a, const uint32_t* b) {
+        return _mm256_xor_si256(Load(a), Load(b));
+    }
+    // Four vectors a step: an icon's row is one step.
+    __attribute__((target("avx2"))) static bool SameSpan(const uint32_t* a, const uint32_t* b,
+                                                         int n) {
+        __m256i acc = _mm256_setzero_si256();
+        int i = 0;
+        for (; i + 4 * kLanes <= n; i += 4 * kLanes)
+            acc = _mm256_or_si256(
+                acc, _mm256_or_si256(_mm256_or_si256(Xor(a + i, b + i), Xor(a + i + 8, b + i + 8)),
+                                     _mm256_or_si256(Xor(a + i + 16, b + i + 16),
+                                                     Xor(a + i + 24, b + i + 24))));
+        for (; i + kLanes <= n; i += kLanes)
+            acc = _mm256_or_si256(acc, Xor(a + i, b + i));
+        uint32_t tail = 0;
+        for (; i < n; ++i)
+            tail |= a[i] ^ b[i];
+        return tail == 0 && _mm256_testz_si256(acc, acc);
+    }
+    __attribute__((target("avx2"))) static void Copy(uint32_t* to, const uint32_t* from, int n) {
+        auto put = [](uint32_t * d, __m256i v) __attribute__((target("avx2"))) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), v);
+        };
+        int i = 0;
+        for (; i + 4 * kLanes <= n; i += 4 * kLanes) {
+            __m256i v0 = Load(from + i), v1 = Load(from + i + 8), v2 = Load(from + i + 16),
+                    v3 = Load(from + i + 24);
+            put(to + i, v0), put(to + i + 8, v1), put(to + i + 16, v2), put(to + i + 24, v3);
+        }
+        for (; i + kLanes <= n; i += kLanes)
+            put(to + i, Load(from + i));
+        for (; i < n; ++i)
+            to[i] = from[i];
+    }
+};
+#endif
+
+// The first x in [from, to) where a and b differ; `to` if none. The last compare may read up to
+// `limit`, past `to` (the lanes beyond it do not count).
+template <class L>
+inline int FirstDiff(const uint32_t* a, const uint32_t* b, int from, int to, int limit) {
+    constexpr unsigned kAll = (1u << L::kLanes) - 1;
+    int x = from;
+    for (; x + L::kLanes <= to; x += L::kLanes)
+        if (unsigned same = L::SameMask(a + x, b + x); same != kAll)
+            return x + __builtin_ctz(~same);
+    if (x == to) return to;
+    if (x + L::kLanes <= limit) {
+        unsigned d = ~L::SameMask(a + x, b + x) & ((1u << (to - x)) - 1);
+        return d ? x + __builtin_ctz(d) : to;
+    }
+    for (; x < to; ++x)
+        if (a[x] != b[x]) return x;
+    return to;
+}
+
+// One past the last x in [from, to) where a and b differ; `from` if none. The last compare may
+// read down to `limit`, before `from` (the lanes below it do not count).
+template <class L>
+inline int EndOfDiff(const uint32_t* a, const uint32_t* b, int from, int to, int limit) {
+    constexpr unsigned kAll = (1u << L::kLanes) - 1;
+    int x = to;
+    for (; x - L::kLanes >= from; x -= L::kLanes)
+        if (unsigned same = L::SameMask(a + x - L::kLanes, b + x - L::kLanes); same != kAll)
+            return x - L::kLanes + 32 - __builtin_clz(~same & kAll);
+    if (x == from) return from;
+    if (x - L::kLanes >= limit) {
+        unsigned d = ~L::SameMask(a + x - L::kLanes, b + x - L::kLanes) & kAll &
+                     ~((1u << (L::kLanes - (x - from))) - 1);
+        return d ? x - L::kLanes + 32 - __builtin_clz(d) : from;
+    }
+    for (; x > from; --x)
+        if (a[x - 1] != b[x - 1]) return x;
+    return from;
+}
+
+// What TakeChanges finds (see there), over rows of `src` and `kept` with their strides. A row is
+// compared whole first (most rows of a repainted icon are the same); once a changed row set the
+// bounds, a later one is searched only where it could widen them. A changed row is copied whole
+// within r: its pixels outside the bounds are the same already. kWidth, when given, is r's width.
+template <class L, int kWidth = 0>
+inline RECT DiffAndTake(const uint32_t* src, size_t srcStride, uint32_t* kept, size_t keptStride,
+                        const RECT& r) {
+    const int x0 = r.left, x1 = kWidth ? r.left + kWidth : r.right;
+    int left = x1, top = -1, right = x0, bottom = -1;
+    for (int y = r.top; y < r.bottom; ++y, src += srcStride, kept += keptStride) {
+        if (L::SameSpan(src + x0, kept + x0, x1 - x0)) continue;
+        if (top < 0) top = y;
+        bottom = y + 1;
+        if constexpr (kWidth > 0 && kWidth <= 32 && kWidth % L::kLanes == 0) {
+            // A row known to fit one mask: its ends come from the mask of the whole row.
+            uint32_t same = 0;
+            for (int i = 0; i < kWidth; i += L::kLanes)
+                same |= L::SameMask(src + x0 + i, kept + x0 + i) << i;
+            const uint32_t diff = ~same & (kWidth == 32 ? ~0u : (1u << kWidth) - 1);
+            left = std::min(left, x0 + __builtin_ctz(diff));
+            right = std::max(right, x0 + 32 - __builtin_clz(diff));
+        } else {
+            if (left > x0) left = FirstDiff<L>(src, kept, x0, left, x1);
+            if (right < x1) right = EndOfDiff<L>(src, kept, right, x1, x0);
+        }
+        L::Copy(kept + x0, src + x0, x1 - x0);
+    }
+    return top < 0 ? RECT{0, 0, 0, 0} : RECT{left, top, right, bottom};
+}
+
+// Each build with its lanes' helpers inlined into it (flatten), so that the AVX2 instructions
+// stay inside the function built for them. The icon repainted each minute (32 pixels wide) has a
+// build of its own, its rows' length known: the compares of a row then need no loop.
+inline constexpr int kIconWidth = 32;
+using DiffFn = RECT (*)(const uint32_t*, size_t, uint32_t*, size_t, const RECT&);
+#if defined(__x86_64__)
+__attribute__((target("avx2"), flatten)) inline RECT
+DiffAvx2(const uint32_t* src, size_t srcStride, uint32_t* kept, size_t keptStride, const RECT& r) {
+    if (r.right - r.left == kIconWidth)
+        return DiffAndTake<Avx2Lanes, kIconWidth>(src, srcStride, kept, keptStride, r);
+    return DiffAndTake<Avx2Lanes>(src, srcStride, kept, keptStride, r);
+}
+__attribute__((flatten)) inline RECT DiffSse2(const uint32_t* src, size_t srcStride, uint32_t* kept,
+                                              size_t keptStride, const RECT& r) {
+    if (r.right - r.left == kIconWidth)
+        return DiffAndTake<Sse2Lanes, kIconWidth>(src, srcStride, kept, keptStride, r);
+    return DiffAndTake<Sse2Lanes>(src, srcStride, kept, keptStride, r);
+}
+inline DiffFn ChooseDiff() {
+    __builtin_cpu_init(); // this runs among the constructors
+    return __builtin_cpu_supports("avx2") ? DiffAvx2 : DiffSse2;
+}
+#else
+struct OneLane {
+    static constexpr int kLanes = 1;
+    static unsigned SameMask(const uint32_t* a, const uint32_t* b) { return *a == *b; }
+    static bool SameSpan(const uint32_t* a, const uint32_t* b, int n) {
+        return std::memcmp(a, b, static_cast<size_t>(n) * 4) == 0;
+    }
+    static void Copy(uint32_t* to, const uint32_t* from, int n) {
+        std::memcpy(to, from, static_cast<size_t>(n) * 4);
+    }
+};
+inline DiffFn ChooseDiff() {
+    return DiffAndTake<OneLane>;
+}
+#endif
+
+// The bounds within r of the pixels where the rows of src (the surface, from r's top row) differ
+// from those of kept (what was sent, from the same row), an empty rectangle if none; afterwards
+// kept holds src's pixels on all of r (the rows that differ are copied on the way).
+inline const DiffFn TakeChanges = ChooseDiff();
+
+} // namespace x11::pixel_diff
