@@ -682,9 +682,10 @@ inline void SpotsForWidth(RealizedFont* font, int width) {
     g.singles = static_cast<uint16_t>(ns);
     font->spots.resize(g.spots + n);
     int32_t* out = font->spots.data() + g.spots;
-    std::memcpy(out, quads, nq * sizeof(int32_t));
-    std::memcpy(out + nq, pairs, np * sizeof(int32_t));
-    std::memcpy(out + nq + np, singles, ns * sizeof(int32_t));
+    // (copy_n, not memcpy: a glyph without runs leaves the arena empty, its data null)
+    std::copy_n(quads, nq, out);
+    std::copy_n(pairs, np, out + nq);
+    std::copy_n(singles, ns, out + nq + np);
     return out;
 }
 
