@@ -490,22 +490,6 @@ SIZE FontMeasure(RealizedFont* font, const char* text, int count) {
 
 namespace {
 
-// Grows *d (possibly empty) to hold r.
-void Unite(RECT* d, const RECT& r) {
-    if (RectIsEmpty(r)) return;
-    if (RectIsEmpty(*d)) {
-        *d = r;
-        return;
-    }
-    *d = RECT{std::min<int>(d->left, r.left), std::min<int>(d->top, r.top),
-              std::max<int>(d->right, r.right), std::max<int>(d->bottom, r.bottom)};
-}
-
-bool RectInside(const RECT& inner, const RECT& outer) {
-    return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
-           inner.bottom <= outer.bottom;
-}
-
 // The bits of word k of a glyph row (bit x is column 64 * k + x) for columns [lo, hi).
 inline uint64_t Columns(int k, int lo, int hi) {
     int a = std::max(lo - 64 * k, 0), b = std::min(hi - 64 * k, 64);
@@ -600,7 +584,7 @@ inline Strip StripOf(const uint64_t* bits, int k, int gx, const RECT& r, Surface
             maxY = std::max(maxY, py);
         }
     }
-    if (minX <= maxX) Unite(changed, RECT{minX, minY, maxX + 1, maxY + 1});
+    if (minX <= maxX) RectGrow(changed, RECT{minX, minY, maxX + 1, maxY + 1});
 }
 
 // Glyphs of more stores are drawn by rows (their offsets would cost more memory than time).
@@ -735,7 +719,7 @@ template <typename Put>
     const int32_t* spots = SpotsOf(font, g);
     if (!spots) return false;
     Stamp(surface.Row(ink.top) + ink.left, spots, g, pixel);
-    if (!blind) Unite(changed, ink);
+    if (!blind) RectGrow(changed, ink);
     return true;
 }
 
@@ -821,9 +805,7 @@ inline int32_t* Shifted(const int32_t* from, unsigned n, int32_t shift, int32_t*
         if (!SpotsOf(font, g)) return nullptr;
         const RECT box{static_cast<int>(gx + g.inkLeft), g.top + g.inkTop,
                        static_cast<int>(gx + g.inkRight), g.top + g.inkBottom};
-        ink = n == 0 ? box
-                     : RECT{std::min(ink.left, box.left), std::min(ink.top, box.top),
-                            std::max(ink.right, box.right), std::max(ink.bottom, box.bottom)};
+        RectGrow(&ink, box);
         parts[n++] = Part{&g, box.top * width + box.left};
         quads += g.quads;
         pairs += g.pairs;
@@ -887,7 +869,7 @@ bool DrawWhole(RealizedFont* font, Surface& surface, int x, int y, const char* t
     const int32_t* q = run->spots.data();
     Stamp(surface.Row(ink.top) + ink.left, q, run->quads, q + run->quads, run->pairs,
           q + run->quads + run->pairs, run->singles, pixel);
-    if (!known && damage) Unite(damage, ink);
+    if (!known && damage) RectGrow(damage, ink);
     return true;
 }
 
@@ -982,7 +964,7 @@ struct DrawCall {
             continue;
         DrawCut(call, g, gx, gy, ink);
     }
-    if (damage) Unite(damage, changed);
+    if (damage) RectGrow(damage, changed);
 }
 
 } // namespace
@@ -1020,11 +1002,11 @@ void FontDrawPlain(RealizedFont* font, Surface& surface, int x, int y, const cha
                     continue;
                 uint32_t& p = surface.Row(static_cast<int>(py))[px];
                 if (p != pixel)
-                    Unite(&changed, RECT{static_cast<int>(px), static_cast<int>(py),
+                    RectGrow(&changed, RECT{static_cast<int>(px), static_cast<int>(py),
                                          static_cast<int>(px + 1), static_cast<int>(py + 1)});
                 p = pixel;
             }
         pen += g.advance;
     }
-    if (damage) Unite(damage, changed);
+    if (damage) RectGrow(damage, changed);
 }

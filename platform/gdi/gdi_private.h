@@ -127,15 +127,7 @@ inline const Region& DcClip(Dc& dc) {
 void DcInvalidateClip(Dc& dc);
 // Inline, as every fill and line ends with it and looks up its colours with them.
 inline void DcAddDamage(Dc& d, const RECT& r) { // surface coordinates
-    if (RectIsEmpty(r)) return;
-    if (RectIsEmpty(d.damage)) {
-        d.damage = r;
-        return;
-    }
-    if (r.left < d.damage.left) d.damage.left = r.left;
-    if (r.top < d.damage.top) d.damage.top = r.top;
-    if (r.right > d.damage.right) d.damage.right = r.right;
-    if (r.bottom > d.damage.bottom) d.damage.bottom = r.bottom;
+    RectGrow(&d.damage, r);
 }
 inline bool DcIsMono(const Dc& d) {
     if (!d.memory) return false;

@@ -507,24 +507,15 @@ void Line(Dc& dc, const PenInk& ink, int x0, int y0, int x1, int y1) {
     bool inside = false;
     if (fastPaths && ink.width == 1)
         for (const RECT& c : DcClip(dc).Rects())
-            if (box.left >= c.left && box.right <= c.right && box.top >= c.top &&
-                box.bottom <= c.bottom) {
+            if (RectInside(box, c)) {
                 inside = true;
                 break;
             }
     RECT drawn{0, 0, 0, 0};
     for (int step = 0; x != x1 || y != y1; ++step) {
         bool ink1 = ink.dashes & (1 << (step & 7));
-        if ((ink1 || ink.fillGaps) && Dot(dc, ink, ink1 ? ink.src : gap, x, y, inside)) {
-            if (RectIsEmpty(drawn)) {
-                drawn = RECT{x, y, x + 1, y + 1};
-            } else {
-                drawn.left = std::min(drawn.left, x);
-                drawn.top = std::min(drawn.top, y);
-                drawn.right = std::max(drawn.right, x + 1);
-                drawn.bottom = std::max(drawn.bottom, y + 1);
-            }
-        }
+        if ((ink1 || ink.fillGaps) && Dot(dc, ink, ink1 ? ink.src : gap, x, y, inside))
+            RectGrow(&drawn, RECT{x, y, x + 1, y + 1});
         int e2 = 2 * err;
         if (e2 > -dy) {
             err -= dy;

@@ -20,6 +20,22 @@ inline RECT RectIntersection(const RECT& a, const RECT& b) {
     if (RectIsEmpty(r)) r = RECT{0, 0, 0, 0};
     return r;
 }
+inline bool RectInside(const RECT& inner, const RECT& outer) {
+    return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
+           inner.bottom <= outer.bottom;
+}
+// Grows *d (possibly empty) to hold r: damage and ink boxes gathered piece by piece.
+inline void RectGrow(RECT* d, const RECT& r) {
+    if (RectIsEmpty(r)) return;
+    if (RectIsEmpty(*d)) {
+        *d = r;
+        return;
+    }
+    if (r.left < d->left) d->left = r.left;
+    if (r.top < d->top) d->top = r.top;
+    if (r.right > d->right) d->right = r.right;
+    if (r.bottom > d->bottom) d->bottom = r.bottom;
+}
 
 class Region {
   public:
