@@ -120,6 +120,7 @@ class DesktopSession {
     std::string ClockOutput(size_t index = 0) const {
         return ReadFile(dir_ + "/mirevo" + std::to_string(index) + ".log");
     }
+    std::string WmOutput() const { return ReadFile(dir_ + "/wm.log"); }
 
     // ---- The windows ----------------------------------------------------------------------
 

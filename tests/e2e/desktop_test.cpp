@@ -11,7 +11,9 @@ class Desktop : public ::testing::Test {
         if (!s.Start(wm)) GTEST_SKIP() << "Xvfb or " << wm << " could not be started";
     }
     void TearDown() override {
-        if (HasFailure()) std::fprintf(stderr, "---- clock ----\n%s\n", s.ClockOutput().c_str());
+        if (!HasFailure()) return;
+        std::fprintf(stderr, "---- clock ----\n%s\n", s.ClockOutput().c_str());
+        std::fprintf(stderr, "---- window manager ----\n%s\n", s.WmOutput().c_str());
     }
     // The clock's main window once shown and painted, with the keyboard.
     Window StartClockFocused(const std::vector<std::string>& env = {}) {
@@ -83,10 +85,17 @@ TEST_P(UnderWm, AfterAltTabAwayAndBackCtrlVOpensTheViewDialog) {
     s.Screenshot("view-dialog");
 }
 
-// The hourly popup (the clock's time made to run four times as fast, shortly before the hour)
-// shows the window above the one the user types in, and the keys stay there.
+// The clock's time for the popup tests: shortly before the hour, at the true speed, so that the
+// popup stays up as long as a user sees it (four seconds). Run faster, it was up for one second,
+// and a manager that the machine's load held up for as long handled the show and the minimise
+// together: the window never showed.
+std::vector<std::string> ShortlyBeforeTheHour() {
+    return DesktopSession::FakeTime("2024-01-07 09:59:44", 1);
+}
+
+// The hourly popup shows the window above the one the user types in, and the keys stay there.
 TEST_P(UnderWm, HourlyPopupShowsAboveWithoutTakingTheKeyboard) {
-    std::vector<std::string> fake = DesktopSession::FakeTime("2024-01-07 09:59:15", 4);
+    std::vector<std::string> fake = ShortlyBeforeTheHour();
     if (fake.empty()) GTEST_SKIP() << "libfaketime is not installed";
     Window main = StartClockFocused(fake);
     Window holder = s.StartFocusHolder();
@@ -106,7 +115,7 @@ TEST_P(UnderWm, HourlyPopupShowsAboveWithoutTakingTheKeyboard) {
 // Hidden while minimised (View, "hide"): the popup shows the window without the keyboard, and it
 // hides again after it.
 TEST_F(OnOpenbox, HiddenClockPopsUpWithoutTakingTheKeyboard) {
-    std::vector<std::string> fake = DesktopSession::FakeTime("2024-01-07 09:59:15", 4);
+    std::vector<std::string> fake = ShortlyBeforeTheHour();
     if (fake.empty()) GTEST_SKIP() << "libfaketime is not installed";
     Window main = StartClockFocused(fake);
     s.Key("alt+v h");
