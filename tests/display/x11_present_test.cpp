@@ -4,6 +4,7 @@
 // (tests/private_home_main.cpp).
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -119,6 +120,41 @@ TEST_F(X11PresentTest, SmallChangeLeavesTheWaitAfterItAsleep) {
         display_->WaitEvents(150);
         EXPECT_LE(VoluntarySwitches() - before, 1) << "tick " << tick;
     }
+}
+
+// A desktop's request that reaches the socket just before a small change is written: XCB reads it
+// as it writes, and the wait still hands it on (it used to wait for the next event, which in a
+// quiet session never came: a taskbar's minimise went unheard).
+TEST_F(X11PresentTest, AnEventThatArrivesAsASmallChangeIsWrittenIsStillHeard) {
+    struct Closes : DisplayInput {
+        int asked = 0;
+        void CloseRequest(HWND) override { ++asked; }
+    } closes;
+    display_->SetInputSink(&closes);
+    const int w = 240, h = 60;
+    ShowAndWaitMapped(1, RECT{0, 0, w, h});
+    Surface s(w, h);
+    display_->Present(1, s, Region(RECT{0, 0, w, h}));
+    display_->Sync();
+    display_->WaitEvents(50);
+    for (int round = 0; round < 3; ++round) {
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = display_->XWindowOf(1);
+        ev.xclient.message_type = XInternAtom(probe_, "WM_PROTOCOLS", False);
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = static_cast<long>(XInternAtom(probe_, "WM_DELETE_WINDOW", False));
+        ev.xclient.data.l[1] = CurrentTime;
+        XSendEvent(probe_, ev.xclient.window, False, NoEventMask, &ev); // to the window's owner
+        XSync(probe_, False);
+        usleep(20000); // on its way to the display's socket
+        s.Row(30)[10 + round] = 0xFF0000;
+        display_->Present(1, s, Region(RECT{10 + round, 30, 11 + round, 31}));
+        for (int i = 0; i < 5 && closes.asked <= round; ++i)
+            display_->WaitEvents(100);
+        EXPECT_EQ(closes.asked, round + 1) << "round " << round;
+    }
+    display_->SetInputSink(&sink_);
 }
 
 // Bytes this process has written so far (the X connection is all it writes to here).

@@ -388,10 +388,10 @@ void X11Display::EndSessionOnce() {
     Sink()->EndSession();
 }
 
-// Each pass: Xlib's queue, then one flush if anything was asked since the last (Xlib reads the
-// socket as it flushes, so its queue is looked at again; what went through XCB alone is only
-// written), then poll; otherwise the socket is read only when poll finds it readable. A tick that
-// sent one digit costs one write and one poll.
+// Each pass: Xlib's queue, then one flush if anything was asked since the last (a flush reads
+// the socket too, so the queue is looked at again), then poll; otherwise the socket is read only
+// when poll finds it readable. A tick that sent one digit costs one write, one read that finds
+// nothing and one poll.
 bool X11Display::WaitEvents(int timeoutMs) {
     if (dead_) {
         EndSessionOnce();
@@ -431,8 +431,11 @@ bool X11Display::WaitEvents(int timeoutMs) {
             Flush();
             if (QLength(dpy_) > 0) continue; // read by the flush
         } else if (xcbUnflushed_) {
-            xcb_flush(XGetXCBConnection(dpy_)); // writes only
+            // XCB reads the socket as it writes, into a queue of its own that neither poll nor
+            // Xlib's queue shows: an event that came just then would wait for the next one.
+            xcb_flush(XGetXCBConnection(dpy_));
             xcbUnflushed_ = false;
+            if (XEventsQueued(dpy_, QueuedAfterReading) > 0) continue;
         }
         if (timeoutMs == 0 && polled) break;
         int wait = timeoutMs < 0 || timed ? -1

@@ -214,7 +214,7 @@ void X11Display::PutRect(XWin& w, const RECT& r) {
         ++w.shmPending;
     } else if (bytes < kShmMinBytes && w.image->bits_per_pixel == 32) {
         // A small rectangle (a clock's digit) goes through XCB: its rows gathered here, one
-        // request, and no flush of Xlib's (which reads the socket too) in the wait after it.
+        // request, none of Xlib's image handling.
         const XImage* img = w.image;
         const size_t row = static_cast<size_t>(width) * 4;
         const char* first = img->data + static_cast<size_t>(y) * img->bytes_per_line + x * 4;
