@@ -390,8 +390,7 @@ void X11Display::EndSessionOnce() {
 
 // Each pass: Xlib's queue, then one flush if anything was asked since the last (a flush reads
 // the socket too, so the queue is looked at again), then poll; otherwise the socket is read only
-// when poll finds it readable. A tick that sent one digit costs one write, one read that finds
-// nothing and one poll.
+// when poll finds it readable. A tick that sent one digit costs one write and one poll.
 bool X11Display::WaitEvents(int timeoutMs) {
     if (dead_) {
         EndSessionOnce();
@@ -433,9 +432,12 @@ bool X11Display::WaitEvents(int timeoutMs) {
         } else if (xcbUnflushed_) {
             // XCB reads the socket as it writes, into a queue of its own that neither poll nor
             // Xlib's queue shows: an event that came just then would wait for the next one.
-            xcb_flush(XGetXCBConnection(dpy_));
+            xcb_connection_t* xcb = XGetXCBConnection(dpy_);
+            const uint64_t read = xcb_total_read(xcb);
+            xcb_flush(xcb);
             xcbUnflushed_ = false;
-            if (XEventsQueued(dpy_, QueuedAfterReading) > 0) continue;
+            if (xcb_total_read(xcb) != read && XEventsQueued(dpy_, QueuedAfterReading) > 0)
+                continue;
         }
         if (timeoutMs == 0 && polled) break;
         int wait = timeoutMs < 0 || timed ? -1
