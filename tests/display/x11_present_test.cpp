@@ -124,20 +124,21 @@ TEST_F(X11PresentTest, SmallChangeLeavesTheWaitAfterItAsleep) {
 
 // A desktop's request that reaches the socket just before a small change is written: XCB reads it
 // as it writes, and the wait still hands it on (it used to wait for the next event, which in a
-// quiet session never came: a taskbar's minimise went unheard).
+// quiet session never came: a taskbar's minimise went unheard). A change of one pixel is written
+// by the wait's flush; one of 56 KB by the request itself, larger than XCB's buffer.
 TEST_F(X11PresentTest, AnEventThatArrivesAsASmallChangeIsWrittenIsStillHeard) {
     struct Closes : DisplayInput {
         int asked = 0;
         void CloseRequest(HWND) override { ++asked; }
     } closes;
     display_->SetInputSink(&closes);
-    const int w = 240, h = 60;
+    const int w = 240, h = 160;
     ShowAndWaitMapped(1, RECT{0, 0, w, h});
     Surface s(w, h);
     display_->Present(1, s, Region(RECT{0, 0, w, h}));
     display_->Sync();
     display_->WaitEvents(50);
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 4; ++round) {
         XEvent ev{};
         ev.xclient.type = ClientMessage;
         ev.xclient.window = display_->XWindowOf(1);
@@ -148,8 +149,11 @@ TEST_F(X11PresentTest, AnEventThatArrivesAsASmallChangeIsWrittenIsStillHeard) {
         XSendEvent(probe_, ev.xclient.window, False, NoEventMask, &ev); // to the window's owner
         XSync(probe_, False);
         usleep(20000); // on its way to the display's socket
-        s.Row(30)[10 + round] = 0xFF0000;
-        display_->Present(1, s, Region(RECT{10 + round, 30, 11 + round, 31}));
+        const RECT change = round % 2 ? RECT{0, 0, 120, 120} : RECT{10 + round, 130, 11 + round, 131};
+        for (int y = change.top; y < change.bottom; ++y)
+            for (int x = change.left; x < change.right; ++x)
+                s.Row(y)[x] = 0xFF0000u + static_cast<uint32_t>(round);
+        display_->Present(1, s, Region(change));
         for (int i = 0; i < 5 && closes.asked <= round; ++i)
             display_->WaitEvents(100);
         EXPECT_EQ(closes.asked, round + 1) << "round " << round;

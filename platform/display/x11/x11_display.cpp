@@ -430,13 +430,14 @@ bool X11Display::WaitEvents(int timeoutMs) {
             Flush();
             if (QLength(dpy_) > 0) continue; // read by the flush
         } else if (xcbUnflushed_) {
-            // XCB reads the socket as it writes, into a queue of its own that neither poll nor
-            // Xlib's queue shows: an event that came just then would wait for the next one.
+            // XCB reads the socket as it writes (here, or at a request too large for its
+            // buffer), into a queue of its own that neither poll nor Xlib's queue shows: an
+            // event that came just then would wait for the next one.
             xcb_connection_t* xcb = XGetXCBConnection(dpy_);
-            const uint64_t read = xcb_total_read(xcb);
             xcb_flush(xcb);
             xcbUnflushed_ = false;
-            if (xcb_total_read(xcb) != read && XEventsQueued(dpy_, QueuedAfterReading) > 0)
+            if (xcb_total_read(xcb) != xcbReadBefore_ &&
+                XEventsQueued(dpy_, QueuedAfterReading) > 0)
                 continue;
         }
         if (timeoutMs == 0 && polled) break;

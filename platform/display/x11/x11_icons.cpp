@@ -14,10 +14,10 @@ namespace x11 {
 // longs and copy each out of one (5,000 instructions for the live picture each minute). XCB hands
 // Xlib's buffered requests on first, so the order of requests holds; the next wait flushes.
 void X11Display::PutIcon(Window window, const std::vector<uint32_t>& data) {
+    BeforeXcbRequest();
     xcb_change_property(XGetXCBConnection(dpy_), XCB_PROP_MODE_REPLACE,
                         static_cast<xcb_window_t>(window), static_cast<xcb_atom_t>(aNetWmIcon_),
                         XCB_ATOM_CARDINAL, 32, static_cast<uint32_t>(data.size()), data.data());
-    xcbUnflushed_ = true;
 }
 
 void X11Display::SetIconProperty(XWin& w) {

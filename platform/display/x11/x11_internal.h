@@ -188,6 +188,12 @@ class X11Display final : public X11DisplayBackend {
     void EndSessionOnce();
     // Sends what Xlib has buffered. Each flush also reads the socket, so the wait flushes only
     // when a request was made since the last one.
+    // Before a request made through XCB, which may write at once and read what came meanwhile
+    // into its own queue: the wait after it looks whether XCB read anything since the first.
+    void BeforeXcbRequest() {
+        if (!xcbUnflushed_) xcbReadBefore_ = xcb_total_read(XGetXCBConnection(dpy_));
+        xcbUnflushed_ = true;
+    }
     void Flush() {
         XFlush(dpy_); // (XCB's requests too: Xlib takes the socket back from XCB first)
         flushedRequest_ = NextRequest(dpy_);
@@ -229,6 +235,7 @@ class X11Display final : public X11DisplayBackend {
     unsigned long delivered_ = 0;
     unsigned long flushedRequest_ = 0;
     bool xcbUnflushed_ = false; // requests made through XCB since the last flush
+    uint64_t xcbReadBefore_ = 0; // what XCB had read before the first of them
     std::vector<char> putRows_; // a small rectangle's rows, gathered for XCB
     std::map<uint16_t, std::unique_ptr<XWin>> wins_;
     std::map<int, Cursor> cursors_;

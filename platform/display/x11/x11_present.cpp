@@ -225,13 +225,13 @@ void X11Display::PutRect(XWin& w, const RECT& r) {
                 std::memcpy(putRows_.data() + i * row, first + i * img->bytes_per_line, row);
             data = putRows_.data();
         }
+        BeforeXcbRequest();
         xcb_put_image(
             XGetXCBConnection(dpy_), XCB_IMAGE_FORMAT_Z_PIXMAP,
             static_cast<xcb_drawable_t>(w.window), static_cast<xcb_gcontext_t>(XGContextFromGC(gc)),
             static_cast<uint16_t>(width), static_cast<uint16_t>(height), static_cast<int16_t>(x),
             static_cast<int16_t>(y), 0, static_cast<uint8_t>(depth_), static_cast<uint32_t>(bytes),
             reinterpret_cast<const uint8_t*>(data));
-        xcbUnflushed_ = true;
     } else {
         XPutImage(dpy_, w.window, gc, w.image, x, y, x, y, width, height);
     }
