@@ -188,16 +188,16 @@ class X11Display final : public X11DisplayBackend {
     void EndSessionOnce();
     // Sends what Xlib has buffered. Each flush also reads the socket, so the wait flushes only
     // when a request was made since the last one.
+    void Flush() {
+        XFlush(dpy_); // (XCB's requests too: Xlib takes the socket back from XCB first)
+        flushedRequest_ = NextRequest(dpy_);
+        xcbUnflushed_ = false;
+    }
     // Before a request made through XCB, which may write at once and read what came meanwhile
     // into its own queue: the wait after it looks whether XCB read anything since the first.
     void BeforeXcbRequest() {
         if (!xcbUnflushed_) xcbReadBefore_ = xcb_total_read(XGetXCBConnection(dpy_));
         xcbUnflushed_ = true;
-    }
-    void Flush() {
-        XFlush(dpy_); // (XCB's requests too: Xlib takes the socket back from XCB first)
-        flushedRequest_ = NextRequest(dpy_);
-        xcbUnflushed_ = false;
     }
     int ToPlatformX(const XWin& w, int x) const {
         return w.info.screenRect.left + FloorDiv(x, scale_);
