@@ -161,11 +161,17 @@ void ApplyMap(const char* map) {
         g_drives[2].root = CanonicalRoot(c);
     } else {
         for (const std::string& entry : SplitText(map, ';')) {
+            if (entry.empty()) continue; // "c=/x;" ends with an empty one
             if (entry.size() < 3 || entry[1] != '=' ||
-                !std::isalpha(static_cast<unsigned char>(entry[0])))
+                !std::isalpha(static_cast<unsigned char>(entry[0])) || entry[2] != '/') {
+                // A mistyped map would otherwise only show as files that are not found.
+                std::fprintf(stderr,
+                             "mirevo: MIREVO_DRIVES: \"%.200s\" is not a letter, '=' and a "
+                             "folder starting with '/'; it is left out\n",
+                             entry.c_str());
                 continue;
+            }
             std::string root = entry.substr(2);
-            if (root.empty() || root[0] != '/') continue;
             int letter = std::toupper(static_cast<unsigned char>(entry[0])) - 'A';
             g_drives[letter].mapped = true;
             g_drives[letter].root = CanonicalRoot(root);

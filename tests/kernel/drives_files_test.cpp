@@ -73,6 +73,28 @@ TEST_F(DrivesTest, DeepHostFolderGetsASpareDriveAtStart) {
     EXPECT_EQ(dos, std::string(1, char('A' + drive)) + ":\\X.INI");
 }
 
+// A mistyped entry of the map is left out, and said so; the others still hold.
+TEST_F(DrivesTest, MistypedDriveMapEntriesAreLeftOutAndReported) {
+    setenv("MIREVO_DRIVES", ("c:" + d_ + ";c=" + c_ + ";x=relative/path;;7=/tmp;d=" + d_ + ";").c_str(),
+           1);
+    setenv("XDG_RUNTIME_DIR", root_.c_str(), 1);
+    testing::internal::CaptureStderr();
+    KernelStart(nullptr, nullptr);
+    KernelShutdown();
+    std::string said = testing::internal::GetCapturedStderr();
+    unsetenv("MIREVO_DRIVES");
+    unsetenv("XDG_RUNTIME_DIR");
+    for (const std::string& bad : {"c:" + d_, std::string("x=relative/path"), std::string("7=/tmp")})
+        EXPECT_NE(said.find("\"" + bad + "\""), std::string::npos) << bad << " in: " << said;
+    EXPECT_EQ(said.find("\"c=" + c_), std::string::npos) << said;
+    std::string host;
+    ASSERT_TRUE(KernelDosToHost("C:\\New.Txt", &host));
+    EXPECT_EQ(host, c_ + "/New.Txt");
+    ASSERT_TRUE(KernelDosToHost("D:\\New.Txt", &host));
+    EXPECT_EQ(host, d_ + "/New.Txt");
+    EXPECT_FALSE(KernelDosToHost("X:\\New.Txt", &host));
+}
+
 TEST_F(DrivesTest, ResolutionRules) {
     mkdir((c_ + "/Tools").c_str(), 0755);
     const std::string utf8Name = "\xE8\xA1\xA8\xE7\xA4\xBA"; // 表示 as the host spells it
