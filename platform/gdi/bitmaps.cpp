@@ -13,10 +13,14 @@ namespace {
 const int kMaxSide = 16384;
 const long kMaxPixels = 16L << 20; // 64 MB of pixels at most per bitmap
 
-bool SizeOk(int w, int h) {
-    if (h < 0) h = -h;
-    return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide &&
-           static_cast<long>(w) * h <= kMaxPixels;
+// A DIB's height is negative for rows stored top-down; its rows are counted as a long, since the
+// most negative int has no positive counterpart.
+long DibRows(int h) {
+    return h < 0 ? -static_cast<long>(h) : h;
+}
+
+bool SizeOk(int w, long h) {
+    return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && static_cast<long>(w) * h <= kMaxPixels;
 }
 const uint32_t kVga16[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
                              0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
@@ -63,9 +67,10 @@ bool DepthSupported(int bpp) {
 } // namespace
 
 bool DecodeDibPixels(const DibFormat& f, const uint8_t* bits, size_t bitsLen, Surface* out) {
-    if (!bits || !SizeOk(f.width, f.height) || !DepthSupported(f.bpp) || f.compression != BI_RGB)
+    if (!bits || !SizeOk(f.width, DibRows(f.height)) || !DepthSupported(f.bpp) ||
+        f.compression != BI_RGB)
         return false;
-    int h = f.height < 0 ? -f.height : f.height;
+    const int h = static_cast<int>(DibRows(f.height));
     size_t stride = DibStride(f.width, f.bpp);
     if (bitsLen < stride * h) return false;
     out->Resize(f.width, h);
@@ -167,8 +172,8 @@ HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const
                        const BITMAPINFO* info, UINT usage) {
     if (!header) return 0;
     int w = static_cast<int>(header->biWidth), h = static_cast<int>(header->biHeight);
-    if (!SizeOk(w, h)) return 0;
-    Surface s(w, h < 0 ? -h : h, 0);
+    if (!SizeOk(w, DibRows(h))) return 0;
+    Surface s(w, static_cast<int>(DibRows(h)), 0);
     if ((init & CBM_INIT) && bits && info) {
         const BITMAPINFOHEADER& ih = info->bmiHeader;
         DibFormat f;
@@ -176,7 +181,7 @@ HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const
         f.height = static_cast<int>(ih.biHeight);
         f.bpp = ih.biBitCount;
         f.compression = ih.biCompression;
-        if (f.width != w || (f.height < 0 ? -f.height : f.height) != s.height) return 0;
+        if (f.width != w || DibRows(f.height) != s.height) return 0;
         if (f.bpp <= 8) {
             size_t n = ih.biClrUsed && ih.biClrUsed < (1u << f.bpp) ? ih.biClrUsed : 1u << f.bpp;
             f.palette.resize(n);

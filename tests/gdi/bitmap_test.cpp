@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "gdi/bitmaps_private.h"
 #include "gdi_fixture.h"
 #include "kernel/resource.h"
 
@@ -277,6 +278,57 @@ TEST_F(BitmapTest, FourBitDibDecodesToTheStandardColours) {
     }
     EXPECT_EQ(LoadBitmap(kTestInstance, "SHORT_BMP"), 0) << "a truncated file is refused";
     EXPECT_EQ(LoadBitmap(kTestInstance, "MISSING"), 0);
+}
+
+// Heights that give no rows are refused, wherever they come from: the most negative one (its
+// rows cannot be counted as an int; the fuzzer found a file with it) and a negative one where
+// rows are never stored top-down. A top-down DIB still decodes.
+TEST_F(BitmapTest, HeightsThatGiveNoRowsAreRefused) {
+    const int kMost = -2147483647 - 1;
+    auto file = [](int height) {
+        std::vector<uint8_t> b{'B', 'M'};
+        Put32(b, 0);
+        Put32(b, 0);
+        Put32(b, 14 + 40 + 64);
+        PutInfo4(b, 16, height);
+        PutRows4(b, 16, 2, [](int x, int y) { return y == 0 ? x : 15 - x; });
+        return b;
+    };
+    for (int height : {kMost, 0}) {
+        std::vector<uint8_t> bmp = file(height);
+        Surface s;
+        EXPECT_FALSE(DecodeBmpFile(bmp.data(), bmp.size(), &s, nullptr)) << height;
+    }
+    std::vector<uint8_t> topDown = file(-2);
+    Surface s;
+    ASSERT_TRUE(DecodeBmpFile(topDown.data(), topDown.size(), &s, nullptr));
+    EXPECT_EQ(s.height, 2);
+    EXPECT_EQ(s.At(0, 1), kStd16[0]) << "the first row stored is the top one";
+
+    struct {
+        BITMAPINFOHEADER h;
+        RGBQUAD colors[16];
+    } info{};
+    info.h.biSize = 40;
+    info.h.biWidth = 16;
+    info.h.biPlanes = 1;
+    info.h.biBitCount = 4;
+    BITMAPINFOHEADER header = info.h;
+    const std::vector<uint8_t> bits(64, 0);
+    struct Case {
+        int headerHeight, infoHeight;
+    };
+    for (Case c : {Case{kMost, 2}, Case{2, kMost}}) {
+        header.biHeight = c.headerHeight;
+        info.h.biHeight = c.infoHeight;
+        EXPECT_EQ(CreateDIBitmap(dc, &header, CBM_INIT, bits.data(),
+                                 reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS),
+                  0)
+            << c.headerHeight << " " << c.infoHeight;
+    }
+    EXPECT_EQ(CreateBitmap(16, -2, 1, 1, nullptr), 0);
+    EXPECT_EQ(CreateCompatibleBitmap(dc, 16, -2), 0);
+    EXPECT_EQ(CreateBitmap(16, kMost, 1, 1, nullptr), 0);
 }
 
 TEST_F(BitmapTest, IconResourcePicksThe32x32ImageAndHonoursItsMask) {
