@@ -53,15 +53,33 @@ template <typename F> void PutRows4(std::vector<uint8_t>& b, int w, int h, F ind
     }
 }
 
-// A BMP file: 16 x 2, top row indices 0..15, bottom row 15..0.
-std::vector<uint8_t> TestBmp() {
+// A BMP file: 16 x 2, top row indices 0..15, bottom row 15..0, its header saying `height`.
+std::vector<uint8_t> TestBmp(int height = 2) {
     std::vector<uint8_t> b{'B', 'M'};
     Put32(b, 0); // file size, not relied on
     Put32(b, 0);
     Put32(b, 14 + 40 + 64);
-    PutInfo4(b, 16, 2);
+    PutInfo4(b, 16, height);
     PutRows4(b, 16, 2, [](int x, int y) { return y == 0 ? x : 15 - x; });
     return b;
+}
+
+// A BITMAPINFO of a 4-bit DIB with the standard colours.
+struct Info4 {
+    BITMAPINFOHEADER h;
+    RGBQUAD colors[16];
+};
+Info4 MakeInfo4(int w, int h) {
+    Info4 info{};
+    info.h.biSize = 40;
+    info.h.biWidth = w;
+    info.h.biHeight = h;
+    info.h.biPlanes = 1;
+    info.h.biBitCount = 4;
+    for (int i = 0; i < 16; ++i)
+        info.colors[i] = RGBQUAD{static_cast<BYTE>(kStd16[i]), static_cast<BYTE>(kStd16[i] >> 8),
+                                 static_cast<BYTE>(kStd16[i] >> 16), 0};
+    return info;
 }
 
 // An ICO image: 4-bit colours from `index`, mask bits from `masked`.
@@ -240,18 +258,7 @@ TEST_F(BitmapTest, MonoConversions) {
 TEST_F(BitmapTest, FourBitDibDecodesToTheStandardColours) {
     std::vector<uint8_t> file = TestBmp();
     // Through CreateDIBitmap with a BITMAPINFO and a colour table.
-    struct {
-        BITMAPINFOHEADER h;
-        RGBQUAD colors[16];
-    } info{};
-    info.h.biSize = 40;
-    info.h.biWidth = 16;
-    info.h.biHeight = 2;
-    info.h.biPlanes = 1;
-    info.h.biBitCount = 4;
-    for (int i = 0; i < 16; ++i)
-        info.colors[i] = RGBQUAD{static_cast<BYTE>(kStd16[i]), static_cast<BYTE>(kStd16[i] >> 8),
-                                 static_cast<BYTE>(kStd16[i] >> 16), 0};
+    Info4 info = MakeInfo4(16, 2);
     HBITMAP dib = CreateDIBitmap(dc, &info.h, CBM_INIT, file.data() + 14 + 40 + 64,
                                  reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS);
     // And from a BMP file in the resources, found without regard to case.
@@ -285,34 +292,18 @@ TEST_F(BitmapTest, FourBitDibDecodesToTheStandardColours) {
 // rows are never stored top-down. A top-down DIB still decodes.
 TEST_F(BitmapTest, HeightsThatGiveNoRowsAreRefused) {
     const int kMost = -2147483647 - 1;
-    auto file = [](int height) {
-        std::vector<uint8_t> b{'B', 'M'};
-        Put32(b, 0);
-        Put32(b, 0);
-        Put32(b, 14 + 40 + 64);
-        PutInfo4(b, 16, height);
-        PutRows4(b, 16, 2, [](int x, int y) { return y == 0 ? x : 15 - x; });
-        return b;
-    };
     for (int height : {kMost, 0}) {
-        std::vector<uint8_t> bmp = file(height);
+        std::vector<uint8_t> bmp = TestBmp(height);
         Surface s;
         EXPECT_FALSE(DecodeBmpFile(bmp.data(), bmp.size(), &s, nullptr)) << height;
     }
-    std::vector<uint8_t> topDown = file(-2);
+    std::vector<uint8_t> topDown = TestBmp(-2);
     Surface s;
     ASSERT_TRUE(DecodeBmpFile(topDown.data(), topDown.size(), &s, nullptr));
     EXPECT_EQ(s.height, 2);
     EXPECT_EQ(s.At(0, 1), kStd16[0]) << "the first row stored is the top one";
 
-    struct {
-        BITMAPINFOHEADER h;
-        RGBQUAD colors[16];
-    } info{};
-    info.h.biSize = 40;
-    info.h.biWidth = 16;
-    info.h.biPlanes = 1;
-    info.h.biBitCount = 4;
+    Info4 info = MakeInfo4(16, 2);
     BITMAPINFOHEADER header = info.h;
     const std::vector<uint8_t> bits(64, 0);
     struct Case {
