@@ -20,7 +20,8 @@ long DibRows(int h) {
 }
 
 bool SizeOk(int w, long h) {
-    return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && static_cast<long>(w) * h <= kMaxPixels;
+    return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide &&
+           static_cast<long>(w) * h <= kMaxPixels;
 }
 const uint32_t kVga16[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
                              0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,

@@ -1003,7 +1003,7 @@ void FontDrawPlain(RealizedFont* font, Surface& surface, int x, int y, const cha
                 uint32_t& p = surface.Row(static_cast<int>(py))[px];
                 if (p != pixel)
                     RectGrow(&changed, RECT{static_cast<int>(px), static_cast<int>(py),
-                                         static_cast<int>(px + 1), static_cast<int>(py + 1)});
+                                            static_cast<int>(px + 1), static_cast<int>(py + 1)});
                 p = pixel;
             }
         pen += g.advance;

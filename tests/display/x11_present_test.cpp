@@ -149,7 +149,8 @@ TEST_F(X11PresentTest, AnEventThatArrivesAsASmallChangeIsWrittenIsStillHeard) {
         XSendEvent(probe_, ev.xclient.window, False, NoEventMask, &ev); // to the window's owner
         XSync(probe_, False);
         usleep(20000); // on its way to the display's socket
-        const RECT change = round % 2 ? RECT{0, 0, 120, 120} : RECT{10 + round, 130, 11 + round, 131};
+        const RECT change =
+            round % 2 ? RECT{0, 0, 120, 120} : RECT{10 + round, 130, 11 + round, 131};
         for (int y = change.top; y < change.bottom; ++y)
             for (int x = change.left; x < change.right; ++x)
                 s.Row(y)[x] = 0xFF0000u + static_cast<uint32_t>(round);

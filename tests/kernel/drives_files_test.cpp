@@ -75,8 +75,8 @@ TEST_F(DrivesTest, DeepHostFolderGetsASpareDriveAtStart) {
 
 // A mistyped entry of the map is left out, and said so; the others still hold.
 TEST_F(DrivesTest, MistypedDriveMapEntriesAreLeftOutAndReported) {
-    setenv("MIREVO_DRIVES", ("c:" + d_ + ";c=" + c_ + ";x=relative/path;;7=/tmp;d=" + d_ + ";").c_str(),
-           1);
+    setenv("MIREVO_DRIVES",
+           ("c:" + d_ + ";c=" + c_ + ";x=relative/path;;7=/tmp;d=" + d_ + ";").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", root_.c_str(), 1);
     testing::internal::CaptureStderr();
     KernelStart(nullptr, nullptr);
@@ -84,7 +84,8 @@ TEST_F(DrivesTest, MistypedDriveMapEntriesAreLeftOutAndReported) {
     std::string said = testing::internal::GetCapturedStderr();
     unsetenv("MIREVO_DRIVES");
     unsetenv("XDG_RUNTIME_DIR");
-    for (const std::string& bad : {"c:" + d_, std::string("x=relative/path"), std::string("7=/tmp")})
+    for (const std::string& bad :
+         {"c:" + d_, std::string("x=relative/path"), std::string("7=/tmp")})
         EXPECT_NE(said.find("\"" + bad + "\""), std::string::npos) << bad << " in: " << said;
     EXPECT_EQ(said.find("\"c=" + c_), std::string::npos) << said;
     std::string host;

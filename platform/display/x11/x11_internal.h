@@ -39,8 +39,8 @@ struct ErrorTrap {
 // What a platform window's X window listens to (property changes only while watched: see
 // FollowProperties).
 constexpr long kWindowEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask |
-                               PointerMotionMask | KeyPressMask | KeyReleaseMask |
-                               FocusChangeMask | StructureNotifyMask;
+                               PointerMotionMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
+                               StructureNotifyMask;
 
 // One platform window shown on the X screen, and the pixels that repaint it.
 struct XWin {
@@ -56,9 +56,9 @@ struct XWin {
     // The window manager's WM_STATE as last read, and the one we asked for and wait to see
     // (0: none), so that the manager's answer to our own request is not taken for the user's.
     long wmState = 0, askedState = 0;
-    bool throughWm = false;   // minimised through the window manager: info.kind is DWK_ICON
-    bool quietMap = false;    // mapped without the keyboard: input is asked for again at MapNotify
-    bool wmMaximized = false; // the manager's _NET_WM_STATE says maximised
+    bool throughWm = false;    // minimised through the window manager: info.kind is DWK_ICON
+    bool quietMap = false;     // mapped without the keyboard: input is asked for again at MapNotify
+    bool wmMaximized = false;  // the manager's _NET_WM_STATE says maximised
     bool watchingProps = true; // PropertyChangeMask selected
     std::vector<uint32_t> liveIcon;    // _NET_WM_ICON painted while minimised through the manager
     std::vector<uint32_t> livePicture; // the picture's pixels in it, as painted
@@ -234,9 +234,9 @@ class X11Display final : public X11DisplayBackend {
     DisplayInput* sink_ = nullptr; // null: USER's (DisplayUserInput)
     unsigned long delivered_ = 0;
     unsigned long flushedRequest_ = 0;
-    bool xcbUnflushed_ = false; // requests made through XCB since the last flush
+    bool xcbUnflushed_ = false;  // requests made through XCB since the last flush
     uint64_t xcbReadBefore_ = 0; // what XCB had read before the first of them
-    std::vector<char> putRows_; // a small rectangle's rows, gathered for XCB
+    std::vector<char> putRows_;  // a small rectangle's rows, gathered for XCB
     std::map<uint16_t, std::unique_ptr<XWin>> wins_;
     std::map<int, Cursor> cursors_;
     int cursorId_ = 32512;
