@@ -738,7 +738,7 @@ struct TextRun {
                                         // may come again)
     int width = 0;                      // of the surface: the offsets' row stride
     int count = 0;
-    char text[kMaxRunText] = {};
+    uint64_t key[2] = {}; // the text's bytes, zero after its end (RunKey)
     RECT ink{0, 0, 0, 0}; // the set pixels' bounds, from the text cell's top-left
     // Offsets from ink's top-left, as a glyph's (Glyph::spots): every glyph's quads, then their
     // pairs, then their singles. The storage only grows, so that gathering allocates nothing.
@@ -749,17 +749,18 @@ struct TextRun {
 std::array<TextRun, 4> textRuns;
 unsigned long textRunUses = 0;
 
-// The text's bytes against a run's, the same length: a few, compared in place.
-inline bool SameText(const char* a, const char* b, int count) {
-    for (int i = 0; i < count; ++i)
-        if (a[i] != b[i]) return false;
-    return true;
-}
+// A text of up to kMaxRunText bytes (DrawWhole is called for no longer one) as two words, zero
+// after its end: a run is then found with two compares instead of a loop over its bytes.
+struct RunKey {
+    uint64_t w[2] = {};
+    RunKey(const char* text, int count) { std::memcpy(w, text, static_cast<size_t>(count)); }
+};
+static_assert(sizeof(RunKey) == kMaxRunText);
 
-TextRun* FindRun(const RealizedFont* font, int width, const char* text, int count) {
+TextRun* FindRun(const RealizedFont* font, int width, const RunKey& key, int count) {
     for (TextRun& r : textRuns)
-        if (r.font == font && r.count == count && r.width == width && r.epoch == g_fontEpoch &&
-            SameText(r.text, text, count)) {
+        if (r.key[0] == key.w[0] && r.key[1] == key.w[1] && r.font == font && r.count == count &&
+            r.width == width && r.epoch == g_fontEpoch) {
             r.lastUse = ++textRunUses;
             return &r;
         }
@@ -782,7 +783,8 @@ inline int32_t* Shifted(const int32_t* from, unsigned n, int32_t shift, int32_t*
 
 // Gathers the text's runs in place of the run used longest ago (font->spotsWidth wide); null when
 // the text has no ink, or a glyph of it is drawn by rows.
-[[gnu::noinline]] TextRun* MakeRun(RealizedFont* font, const char* text, int count) {
+[[gnu::noinline]] TextRun* MakeRun(RealizedFont* font, const char* text, const RunKey& key,
+                                   int count) {
     const int width = font->spotsWidth;
     // First each inked glyph and where its ink box starts from the cell's top-left, the counts and
     // the text's ink box; the glyphs' runs stay where they are unless the arena starts anew.
@@ -834,7 +836,8 @@ inline int32_t* Shifted(const int32_t* from, unsigned n, int32_t shift, int32_t*
     run.epoch = g_fontEpoch;
     run.width = width;
     run.count = count;
-    std::memcpy(run.text, text, count);
+    run.key[0] = key.w[0];
+    run.key[1] = key.w[1];
     run.ink = ink;
     run.quads = quads;
     run.pairs = pairs;
@@ -850,7 +853,8 @@ bool DrawWhole(RealizedFont* font, Surface& surface, int x, int y, const char* t
                uint32_t pixel, const RECT& clipRect, RECT* damage, const FilledRect* filled) {
     const RECT screen{0, 0, surface.width, surface.height};
     const bool onFill = filled && filled->pixel != pixel;
-    const TextRun* run = FindRun(font, surface.width, text, count);
+    const RunKey key(text, count);
+    const TextRun* run = FindRun(font, surface.width, key, count);
     if (!run) {
         // Gathered only for a text whose cell starts where it may then be drawn whole.
         const RECT start{x, y, x + 1, y + font->tm.tmHeight};
@@ -859,7 +863,7 @@ bool DrawWhole(RealizedFont* font, Surface& surface, int x, int y, const char* t
               (onFill && RectInside(start, filled->rect))))
             return false;
         SpotsForWidth(font, surface.width);
-        run = MakeRun(font, text, count);
+        run = MakeRun(font, text, key, count);
         if (!run) return false;
     }
     const RECT ink{run->ink.left + x, run->ink.top + y, run->ink.right + x, run->ink.bottom + y};

@@ -307,8 +307,9 @@ TEST(GlyphRows, AreTheRenderersBitmapPixelByPixel) {
 // of them than are kept, so that runs are made anew), each again at other places, partly off the
 // surface, inside damage already reported, on a filled rectangle, and cut by the clip.
 TEST(TextRuns, TextsDrawnAgainDrawAsThemselves) {
-    const char* texts[] = {"1035", "0315", "12:05", "  9 ", "\x8c\x8e\x93\xfa",
-                           "Ag|_", "",     "    ",  "1035"};
+    // (The two long ones differ only past their eighth byte.)
+    const char* texts[] = {"1035", "0315", "12:05", "  9 ",          "\x8c\x8e\x93\xfa", "Ag|_",
+                           "",     "    ", "1035",  "2024.12.21 09", "2024.12.21 10"};
     struct Place {
         int x, y;
     };
