@@ -76,6 +76,26 @@ struct Avx2Lanes {
             tail |= a[i] ^ b[i];
         return tail == 0 && _mm256_testz_si256(acc, acc);
     }
+    __attribute__((target("avx2"))) static uint32_t SameOf(__m256i x) {
+        return static_cast<uint32_t>(
+            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(x, _mm256_setzero_si256()))));
+    }
+    // A row of 32 pixels (an icon's): the mask of those that differ from `to`'s (bit i for pixel
+    // i), and when any does, the row copied there; each pixel loaded once.
+    __attribute__((target("avx2"))) static uint32_t TakeRow32(const uint32_t* from, uint32_t* to) {
+        const __m256i a0 = Load(from), a1 = Load(from + 8), a2 = Load(from + 16),
+                      a3 = Load(from + 24);
+        const __m256i x0 = _mm256_xor_si256(a0, Load(to)), x1 = _mm256_xor_si256(a1, Load(to + 8)),
+                      x2 = _mm256_xor_si256(a2, Load(to + 16)),
+                      x3 = _mm256_xor_si256(a3, Load(to + 24));
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(x0, x1), _mm256_or_si256(x2, x3));
+        if (_mm256_testz_si256(any, any)) return 0;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), a0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 8), a1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 16), a2);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 24), a3);
+        return ~(SameOf(x0) | SameOf(x1) << 8 | SameOf(x2) << 16 | SameOf(x3) << 24);
+    }
     __attribute__((target("avx2"))) static void Copy(uint32_t* to, const uint32_t* from, int n) {
         auto put = [](uint32_t * d, __m256i v) __attribute__((target("avx2"))) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), v);
@@ -142,6 +162,18 @@ inline RECT DiffAndTake(const uint32_t* src, size_t srcStride, uint32_t* kept, s
                         const RECT& r) {
     const int x0 = r.left, x1 = kWidth ? r.left + kWidth : r.right;
     int left = x1, top = -1, right = x0, bottom = -1;
+    if constexpr (kWidth == 32 && requires { L::TakeRow32(src, kept); }) {
+        // A row in one step: compared, its changes' ends found and copied from the same loads.
+        for (int y = r.top; y < r.bottom; ++y, src += srcStride, kept += keptStride) {
+            const uint32_t diff = L::TakeRow32(src + x0, kept + x0);
+            if (!diff) continue;
+            if (top < 0) top = y;
+            bottom = y + 1;
+            left = std::min(left, x0 + __builtin_ctz(diff));
+            right = std::max(right, x0 + 32 - __builtin_clz(diff));
+        }
+        return top < 0 ? RECT{0, 0, 0, 0} : RECT{left, top, right, bottom};
+    }
     for (int y = r.top; y < r.bottom; ++y, src += srcStride, kept += keptStride) {
         if (L::SameSpan(src + x0, kept + x0, x1 - x0)) continue;
         if (top < 0) top = y;
