@@ -118,11 +118,11 @@ static BOOL SameFaceSetting(const RECT& client, int length) {
            memcmp(&shownFace.font, &AppState.faceFont, sizeof(LOGFONT)) == 0;
 }
 
-// Adds the columns, relative to x, a character's ink covers in the three passes (none when it has
-// no ink) to [*left, *right).
-static void AddInkColumns(const ABC& ink, int pen, int* left, int* right) {
+// Adds the columns, relative to x, a character's ink covers in passes that reach up to `reach`
+// pixels right of the first (none when it has no ink) to [*left, *right).
+static void AddInkColumns(const ABC& ink, int pen, int reach, int* left, int* right) {
     if (ink.abcB == 0) return;
-    int l = pen + ink.abcA, r = pen + ink.abcA + (int)ink.abcB + 2;
+    int l = pen + ink.abcA, r = pen + ink.abcA + (int)ink.abcB + reach;
     if (*left >= *right) {
         *left = l;
         *right = r;
@@ -163,8 +163,8 @@ static BOOL DrawChangedChars(HDC dc, int from, int to) {
     int left = 0, right = 0;
     pen = shownFace.pen[from];
     for (int i = from; i < to; ++i) {
-        AddInkColumns(shownFace.ink[i], shownFace.pen[i], &left, &right);
-        AddInkColumns(ink[i], pen, &left, &right);
+        AddInkColumns(shownFace.ink[i], shownFace.pen[i], 2, &left, &right);
+        AddInkColumns(ink[i], pen, 2, &left, &right);
         shownFace.ink[i] = ink[i];
         shownFace.pen[i] = pen;
         shownFace.bytes[i] = 1;
@@ -193,7 +193,7 @@ static BOOL DrawChangedChars(HDC dc, int from, int to) {
             if (shownFace.pen[next] + shownFace.reachRight <= left) continue;
         }
         int l = 0, r = 0;
-        AddInkColumns(shownFace.ink[i], shownFace.pen[i], &l, &r);
+        AddInkColumns(shownFace.ink[i], shownFace.pen[i], 2, &l, &r);
         BOOL inked = l < r && l < right && r > left;
         BOOL filled = shownFace.pen[i] + 2 < right && shownFace.pen[next] + 2 > left;
         if (!inked && !filled) continue;
@@ -284,8 +284,9 @@ LRESULT SCREENPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 // ---- The icon ---------------------------------------------------------------------------------
 
 // Each line centred in its half of the area inside the 2-pixel border; the highlight sits one
-// pixel right and one below, and each line is struck once.
-void DrawIconText(HDC dc, int16_t width, int16_t height) {
+// pixel right and one below, and each line is struck once. Returns where the lines start; with
+// `digitInk`, also gives the ink of '0' to '9' in the icon font.
+static int DrawIconLines(HDC dc, int16_t width, int16_t height, ABC* digitInk) {
     HFONT font = CreateFontIndirect(&AppState.iconFont);
     if (font) SelectObject(dc, font);
     SetBkColor(dc, FACE_BACKGROUND);
@@ -306,17 +307,18 @@ void DrawIconText(HDC dc, int16_t width, int16_t height) {
     TextOut(dc, x + 1, y2 + 1, AppState.iconLine2, length2);
     SetTextColor(dc, ClockTextColor());
     TextOut(dc, x, y2, AppState.iconLine2, length2);
+    if (digitInk) GetCharABCWidths(dc, '0', '9', digitInk);
     SelectObject(dc, StockObject(ANSI_FIXED_FONT));
     if (font) DeleteObject(font);
+    return x;
 }
 
-static void PaintIcon(HWND window) {
-    HPEN shadow = CreatePen(PS_SOLID, 1, FACE_SHADOW);
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
-    RECT client;
-    GetClientRect(window, &client);
-    int w = client.right, h = client.bottom;
+void DrawIconText(HDC dc, int16_t width, int16_t height) {
+    DrawIconLines(dc, width, height, nullptr);
+}
+
+// The raised border and the two lines on the erased icon area.
+static int DrawIconPicture(HDC dc, HPEN shadow, int16_t w, int16_t h, ABC* digitInk) {
     HGDIOBJ oldPen = SelectObject(dc, StockObject(WHITE_PEN));
     // Outer and inner highlight: top and left
     MoveTo(dc, w - 2, 0);
@@ -333,10 +335,121 @@ static void PaintIcon(HWND window) {
     MoveTo(dc, w - 2, 1);
     LineTo(dc, w - 2, h - 2);
     LineTo(dc, 0, h - 2);
-    DrawIconText(dc, (int16_t)w, (int16_t)h);
+    int x = DrawIconLines(dc, w, h, digitInk);
     SelectObject(dc, oldPen);
+    return x;
+}
+
+void DrawWholeIcon(HDC dc, int16_t width, int16_t height) {
+    HPEN shadow = CreatePen(PS_SOLID, 1, FACE_SHADOW);
+    DrawIconPicture(dc, shadow, width, height, nullptr);
+    if (shadow) DeleteObject(shadow);
+}
+
+// ---- The icon painted again where its lines changed ---------------------------------------------
+
+#define ICON_LINE_BYTES 10
+
+// What the icon shows: the whole picture of these lines in this font and colour at this size
+// (a paint of the whole icon made it so, and every paint since kept it). A minute whose second
+// line differs only in digits of the same total width has the same picture but in the columns of
+// those digits' old and new ink (with the highlight, one pixel right of it): only they are
+// painted again, from top to bottom, so that the border and any ink reaching there are as well.
+static struct {
+    BOOL valid;
+    BOOL wholeAsked; // the whole icon was invalidated: its next paint shows the whole picture
+    HWND window;
+    RECT client;
+    LOGFONT font;
+    COLORREF color;
+    int x; // where both lines start
+    char line1[ICON_LINE_BYTES], line2[ICON_LINE_BYTES];
+    ABC digitInk[10];
+} shownIcon;
+
+void ForgetIconPicture(void) {
+    shownIcon.valid = FALSE;
+    shownIcon.wholeAsked = FALSE;
+}
+
+static BOOL SameIconSetting(HWND window, const RECT& client) {
+    return shownIcon.valid && shownIcon.window == window && shownIcon.color == ClockTextColor() &&
+           EqualRect(&shownIcon.client, &client) &&
+           memcmp(&shownIcon.font, &AppState.iconFont, sizeof(LOGFONT)) == 0;
+}
+
+static BOOL IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The columns where the second line's changed digits had and will have ink, into `band`; false
+// when the lines' change needs the whole icon painted again.
+static BOOL IconChangedColumns(HWND window, RECT* band) {
+    RECT client;
+    GetClientRect(window, &client);
+    if (!SameIconSetting(window, client) || !IsIconic(window) ||
+        lstrcmp(shownIcon.line1, AppState.iconLine1) != 0)
+        return FALSE; // a new day (rare) may move both lines: drawn whole
+    const char* was = shownIcon.line2;
+    const char* now = AppState.iconLine2;
+    int left = 0, right = 0, oldPen = 0, newPen = 0;
+    int i = 0;
+    for (; was[i] && now[i]; ++i) {
+        if (!IsDigit(was[i]) || !IsDigit(now[i])) return FALSE;
+        const ABC& a = shownIcon.digitInk[was[i] - '0'];
+        const ABC& b = shownIcon.digitInk[now[i] - '0'];
+        if (was[i] == now[i]) {
+            if (oldPen != newPen) return FALSE; // the rest would move
+        } else {
+            // The text and its highlight one pixel right
+            AddInkColumns(a, oldPen, 1, &left, &right);
+            AddInkColumns(b, newPen, 1, &left, &right);
+        }
+        oldPen += Advance(a);
+        newPen += Advance(b);
+    }
+    if (was[i] || now[i]) return FALSE;
+    *band = RECT{shownIcon.x + left, 0, shownIcon.x + right, client.bottom};
+    if (left >= right) SetRectEmpty(band);
+    return TRUE;
+}
+
+void InvalidateIconChanges(HWND window) {
+    RECT band;
+    if (IconChangedColumns(window, &band)) {
+        if (!IsRectEmpty(&band)) InvalidateRect(window, &band, TRUE);
+        return;
+    }
+    InvalidateRect(window, nullptr, TRUE);
+    shownIcon.wholeAsked = TRUE;
+}
+
+static void PaintIcon(HWND window) {
+    HPEN shadow = CreatePen(PS_SOLID, 1, FACE_SHADOW);
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    RECT client;
+    GetClientRect(window, &client);
+    // What this paint leaves is known when the icon showed a known picture before it or it
+    // paints the whole icon.
+    BOOL known = SameIconSetting(window, client);
+    BOOL remember = (known || shownIcon.wholeAsked) &&
+                    lstrlen(AppState.iconLine1) < ICON_LINE_BYTES &&
+                    lstrlen(AppState.iconLine2) < ICON_LINE_BYTES;
+    int x = DrawIconPicture(dc, shadow, (int16_t)client.right, (int16_t)client.bottom,
+                            remember && !known ? shownIcon.digitInk : nullptr);
     EndPaint(window, &paint);
     if (shadow) DeleteObject(shadow);
+    shownIcon.valid = remember;
+    shownIcon.wholeAsked = FALSE;
+    if (!remember) return;
+    shownIcon.window = window;
+    shownIcon.client = client;
+    shownIcon.font = AppState.iconFont;
+    shownIcon.color = ClockTextColor();
+    shownIcon.x = x;
+    lstrcpy(shownIcon.line1, AppState.iconLine1);
+    lstrcpy(shownIcon.line2, AppState.iconLine2);
 }
 
 // ---- The main window: frame and band ---------------------------------------------------------
@@ -401,6 +514,7 @@ void PaintMainWindow(HWND window, int16_t band) {
         PaintIcon(window);
         return;
     }
+    ForgetIconPicture(); // the client area shows the frame now
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
     PaintFaceFrame(window, dc, band);

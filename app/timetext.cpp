@@ -234,7 +234,7 @@ void UpdateIconTexts(HWND mainWindow) {
     } else {
         FormatIconLines(&date, &time, AppState.iconLine1, AppState.iconLine2);
     }
-    InvalidateRect(mainWindow, nullptr, TRUE);
+    InvalidateIconChanges(mainWindow);
     UpdateWindow(mainWindow);
     if (AppState.hideWhenIconic) ShowWindow(AppState.hMainWnd, SW_HIDE);
 }

@@ -57,6 +57,8 @@ const MODULEDEFINITION g_moduleDefinition = {MODULE_NAME, exportTable,
 
 void ResetAppState(void) {
     AppState = InitialAppState();
+    ForgetFaceText();
+    ForgetIconPicture();
     ResetStringUtilities();
 }
 

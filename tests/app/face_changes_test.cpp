@@ -6,8 +6,7 @@
 #include <cstring>
 
 #include "app/face.h"
-#include "gdi/gdi_internal.h"
-#include "user/wnd.h"
+#include "client_reference.h"
 
 namespace {
 
@@ -16,28 +15,16 @@ class FaceChangesTest : public ClockTest {
   protected:
     FaceChangesTest() { StartAt(23, 59, 58); }
     void TearDown() override {
-        if (memory) {
-            SelectObject(memory, oldBitmap);
-            DeleteObject(bitmap);
-            DeleteDC(memory);
-        }
+        reference.Release();
         ClockTest::TearDown();
     }
 
     // The reference starts as a copy of the face window.
-    void StartReference() {
-        HWND face = AppState.hScreenWnd;
-        GetClientRect(face, &client);
-        HDC screen = GetDC(face);
-        memory = CreateCompatibleDC(screen);
-        bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
-        oldBitmap = SelectObject(memory, bitmap);
-        BitBlt(memory, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
-        ReleaseDC(face, screen);
-    }
+    void StartReference() { reference.Start(AppState.hScreenWnd, true); }
 
     // What the tick drew before it drew only the changes: the whole text, on a fresh DC's state.
     void DrawWholeText() {
+        HDC memory = reference.dc;
         int saved = SaveDC(memory);
         HFONT font = CreateFontIndirect(&AppState.faceFont);
         SelectObject(memory, font);
@@ -48,17 +35,7 @@ class FaceChangesTest : public ClockTest {
     }
 
     // Rows of the face window that differ from the reference (0 when the same).
-    int RowsDifferent() {
-        Wnd* w = WndFromHandle(AppState.hScreenWnd);
-        const Surface& shown = *WndTopLevel(w)->surface;
-        POINT o = WndClientToSurface(w);
-        const Surface& whole = *GdiBitmapSurface(bitmap);
-        int rows = 0;
-        for (int y = 0; y < client.bottom; ++y)
-            rows += std::memcmp(shown.Row(o.y + y) + o.x, whole.Row(y),
-                                client.right * sizeof(uint32_t)) != 0;
-        return rows;
-    }
+    int RowsDifferent() { return reference.RowsDifferent(); }
 
     // One tick on both: the clock's own and the whole text on the reference.
     void Tick() {
@@ -66,10 +43,7 @@ class FaceChangesTest : public ClockTest {
         DrawWholeText();
     }
 
-    RECT client{};
-    HDC memory = 0;
-    HBITMAP bitmap = 0;
-    HGDIOBJ oldBitmap = 0;
+    ClientReference reference;
 };
 
 TEST_F(FaceChangesTest, EverySecondOfADayLooksAsTheWholeTextDrawn) {
@@ -104,7 +78,7 @@ TEST_F(FaceChangesTest, ChangesOfHowTheTextIsDrawnLookAsTheWholeTextDrawn) {
     AppState.timeOnly = TRUE;
     InvalidateRect(AppState.hScreenWnd, nullptr, TRUE);
     UpdateWindow(AppState.hScreenWnd);
-    PatBlt(memory, 0, 0, client.right, client.bottom, PATCOPY);
+    PatBlt(reference.dc, 0, 0, reference.client.right, reference.client.bottom, PATCOPY);
     StartReference();
     for (int i = 0; i < 61; ++i) {
         Tick();
@@ -116,10 +90,6 @@ TEST_F(FaceChangesTest, ChangesOfHowTheTextIsDrawnLookAsTheWholeTextDrawn) {
     InvalidateRect(clock, nullptr, TRUE);
     UpdateWindow(clock);
     harness::Pump();
-    SelectObject(memory, oldBitmap);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    memory = 0;
     StartReference();
     for (int i = 0; i < 3; ++i) {
         Tick();

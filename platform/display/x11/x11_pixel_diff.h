@@ -47,6 +47,7 @@ struct Sse2Lanes {
 
 struct Avx2Lanes {
     static constexpr int kLanes = 8;
+    using Vector = __m256i;
     __attribute__((target("avx2"))) static unsigned SameMask(const uint32_t* a, const uint32_t* b) {
         __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
         __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
@@ -95,6 +96,32 @@ struct Avx2Lanes {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 16), a2);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 24), a3);
         return ~(SameOf(x0) | SameOf(x1) << 8 | SameOf(x2) << 16 | SameOf(x3) << 24);
+    }
+    // The same for the pixels of `lanes` (bit i for pixel i) among 32 that may all be read: only
+    // those are compared and copied. `masks` are the lanes as four vectors (LaneMasks).
+    __attribute__((target("avx2"))) static uint32_t TakeLanes32(const uint32_t* from, uint32_t* to,
+                                                                const __m256i* masks) {
+        const __m256i a0 = Load(from), a1 = Load(from + 8), a2 = Load(from + 16),
+                      a3 = Load(from + 24);
+        const __m256i x0 = _mm256_and_si256(_mm256_xor_si256(a0, Load(to)), masks[0]),
+                      x1 = _mm256_and_si256(_mm256_xor_si256(a1, Load(to + 8)), masks[1]),
+                      x2 = _mm256_and_si256(_mm256_xor_si256(a2, Load(to + 16)), masks[2]),
+                      x3 = _mm256_and_si256(_mm256_xor_si256(a3, Load(to + 24)), masks[3]);
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(x0, x1), _mm256_or_si256(x2, x3));
+        if (_mm256_testz_si256(any, any)) return 0;
+        auto put = [](uint32_t * d, __m256i m, __m256i v) __attribute__((target("avx2"))) {
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(d), m, v);
+        };
+        put(to, masks[0], a0), put(to + 8, masks[1], a1), put(to + 16, masks[2], a2);
+        put(to + 24, masks[3], a3);
+        return ~(SameOf(x0) | SameOf(x1) << 8 | SameOf(x2) << 16 | SameOf(x3) << 24);
+    }
+    __attribute__((target("avx2"))) static void LaneMasks(uint32_t lanes, __m256i* masks) {
+        const __m256i bit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+        for (int k = 0; k < 4; ++k) {
+            const __m256i b = _mm256_set1_epi32(static_cast<int>(lanes >> (8 * k) & 0xFF));
+            masks[k] = _mm256_cmpeq_epi32(_mm256_and_si256(b, bit), bit);
+        }
     }
     __attribute__((target("avx2"))) static void Copy(uint32_t* to, const uint32_t* from, int n) {
         auto put = [](uint32_t * d, __m256i v) __attribute__((target("avx2"))) {
@@ -153,6 +180,28 @@ inline int EndOfDiff(const uint32_t* a, const uint32_t* b, int from, int to, int
     return from;
 }
 
+// What TakeChanges finds over rows of 32 pixels from `from`, each in one step: compared, its
+// changes' ends found and copied from the same loads. kMasked: only the pixels of the lanes of
+// `masks` (LaneMasks) count and are copied.
+template <class L, bool kMasked>
+inline RECT TakeRows32(const uint32_t* src, size_t srcStride, uint32_t* kept, size_t keptStride,
+                       const RECT& r, int from, const typename L::Vector* masks) {
+    int left = from + 32, top = -1, right = from, bottom = -1;
+    for (int y = r.top; y < r.bottom; ++y, src += srcStride, kept += keptStride) {
+        uint32_t diff;
+        if constexpr (kMasked)
+            diff = L::TakeLanes32(src + from, kept + from, masks);
+        else
+            diff = L::TakeRow32(src + from, kept + from);
+        if (!diff) continue;
+        if (top < 0) top = y;
+        bottom = y + 1;
+        left = std::min(left, from + __builtin_ctz(diff));
+        right = std::max(right, from + 32 - __builtin_clz(diff));
+    }
+    return top < 0 ? RECT{0, 0, 0, 0} : RECT{left, top, right, bottom};
+}
+
 // What TakeChanges finds (see there), over rows of `src` and `kept` with their strides. A row is
 // compared whole first (most rows of a repainted icon are the same); once a changed row set the
 // bounds, a later one is searched only where it could widen them. A changed row is copied whole
@@ -162,18 +211,8 @@ inline RECT DiffAndTake(const uint32_t* src, size_t srcStride, uint32_t* kept, s
                         const RECT& r) {
     const int x0 = r.left, x1 = kWidth ? r.left + kWidth : r.right;
     int left = x1, top = -1, right = x0, bottom = -1;
-    if constexpr (kWidth == 32 && requires { L::TakeRow32(src, kept); }) {
-        // A row in one step: compared, its changes' ends found and copied from the same loads.
-        for (int y = r.top; y < r.bottom; ++y, src += srcStride, kept += keptStride) {
-            const uint32_t diff = L::TakeRow32(src + x0, kept + x0);
-            if (!diff) continue;
-            if (top < 0) top = y;
-            bottom = y + 1;
-            left = std::min(left, x0 + __builtin_ctz(diff));
-            right = std::max(right, x0 + 32 - __builtin_clz(diff));
-        }
-        return top < 0 ? RECT{0, 0, 0, 0} : RECT{left, top, right, bottom};
-    }
+    if constexpr (kWidth == 32 && requires { L::TakeRow32(src, kept); })
+        return TakeRows32<L, false>(src, srcStride, kept, keptStride, r, x0, nullptr);
     for (int y = r.top; y < r.bottom; ++y, src += srcStride, kept += keptStride) {
         if (L::SameSpan(src + x0, kept + x0, x1 - x0)) continue;
         if (top < 0) top = y;
@@ -195,6 +234,17 @@ inline RECT DiffAndTake(const uint32_t* src, size_t srcStride, uint32_t* kept, s
     return top < 0 ? RECT{0, 0, 0, 0} : RECT{left, top, right, bottom};
 }
 
+// What TakeChanges finds over a rectangle narrower than 32 pixels whose rows have 32 pixels from
+// `from` (at most r.left) to read: a row in one step as an icon's, the lanes outside r left out
+// of the compare and the copy.
+template <class L>
+inline RECT DiffAndTakeNarrow(const uint32_t* src, size_t srcStride, uint32_t* kept,
+                              size_t keptStride, const RECT& r, int from) {
+    typename L::Vector masks[4];
+    L::LaneMasks(((1u << (r.right - r.left)) - 1) << (r.left - from), masks);
+    return TakeRows32<L, true>(src, srcStride, kept, keptStride, r, from, masks);
+}
+
 // Each build with its lanes' helpers inlined into it (flatten), so that the AVX2 instructions
 // stay inside the function built for them. The icon repainted each minute (32 pixels wide) has a
 // build of its own, its rows' length known: the compares of a row then need no loop.
@@ -203,8 +253,15 @@ using DiffFn = RECT (*)(const uint32_t*, size_t, uint32_t*, size_t, const RECT&)
 #if defined(__x86_64__)
 __attribute__((target("avx2"), flatten)) inline RECT
 DiffAvx2(const uint32_t* src, size_t srcStride, uint32_t* kept, size_t keptStride, const RECT& r) {
-    if (r.right - r.left == kIconWidth)
+    const int width = r.right - r.left;
+    if (width == kIconWidth)
         return DiffAndTake<Avx2Lanes, kIconWidth>(src, srcStride, kept, keptStride, r);
+    // A narrower one (the digits of the icon or the face) where both rows hold 32 pixels to load
+    // from its left or, near the rows' end, from further left.
+    const int rows = static_cast<int>(std::min(srcStride, keptStride));
+    if (width < kIconWidth && rows >= kIconWidth)
+        return DiffAndTakeNarrow<Avx2Lanes>(src, srcStride, kept, keptStride, r,
+                                            std::min<int>(r.left, rows - kIconWidth));
     return DiffAndTake<Avx2Lanes>(src, srcStride, kept, keptStride, r);
 }
 __attribute__((flatten)) inline RECT DiffSse2(const uint32_t* src, size_t srcStride, uint32_t* kept,
