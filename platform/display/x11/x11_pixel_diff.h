@@ -97,24 +97,26 @@ struct Avx2Lanes {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 24), a3);
         return ~(SameOf(x0) | SameOf(x1) << 8 | SameOf(x2) << 16 | SameOf(x3) << 24);
     }
-    // The same for the pixels of `lanes` (bit i for pixel i) among 32 that may all be read: only
-    // those are compared and copied. `masks` are the lanes as four vectors (LaneMasks).
-    __attribute__((target("avx2"))) static uint32_t TakeLanes32(const uint32_t* from, uint32_t* to,
-                                                                const __m256i* masks) {
-        const __m256i a0 = Load(from), a1 = Load(from + 8), a2 = Load(from + 16),
-                      a3 = Load(from + 24);
-        const __m256i x0 = _mm256_and_si256(_mm256_xor_si256(a0, Load(to)), masks[0]),
-                      x1 = _mm256_and_si256(_mm256_xor_si256(a1, Load(to + 8)), masks[1]),
-                      x2 = _mm256_and_si256(_mm256_xor_si256(a2, Load(to + 16)), masks[2]),
-                      x3 = _mm256_and_si256(_mm256_xor_si256(a3, Load(to + 24)), masks[3]);
-        const __m256i any = _mm256_or_si256(_mm256_or_si256(x0, x1), _mm256_or_si256(x2, x3));
+    // The same for the pixels of `lanes` (bit i for pixel i) among the first 8 * kVectors from
+    // `from`, which may all be read: only those are compared and copied. `masks` are the lanes as
+    // vectors (LaneMasks).
+    template <int kVectors>
+    __attribute__((target("avx2"))) static uint32_t TakeLanes(const uint32_t* from, uint32_t* to,
+                                                              const __m256i* masks) {
+        __m256i a[kVectors], x[kVectors];
+        __m256i any = _mm256_setzero_si256();
+        for (int k = 0; k < kVectors; ++k) {
+            a[k] = Load(from + 8 * k);
+            x[k] = _mm256_and_si256(_mm256_xor_si256(a[k], Load(to + 8 * k)), masks[k]);
+            any = _mm256_or_si256(any, x[k]);
+        }
         if (_mm256_testz_si256(any, any)) return 0;
-        auto put = [](uint32_t * d, __m256i m, __m256i v) __attribute__((target("avx2"))) {
-            _mm256_maskstore_epi32(reinterpret_cast<int*>(d), m, v);
-        };
-        put(to, masks[0], a0), put(to + 8, masks[1], a1), put(to + 16, masks[2], a2);
-        put(to + 24, masks[3], a3);
-        return ~(SameOf(x0) | SameOf(x1) << 8 | SameOf(x2) << 16 | SameOf(x3) << 24);
+        uint32_t same = 0;
+        for (int k = 0; k < kVectors; ++k) {
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(to + 8 * k), masks[k], a[k]);
+            same |= SameOf(x[k]) << (8 * k);
+        }
+        return ~same & static_cast<uint32_t>((uint64_t{1} << (8 * kVectors)) - 1);
     }
     __attribute__((target("avx2"))) static void LaneMasks(uint32_t lanes, __m256i* masks) {
         const __m256i bit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
@@ -180,17 +182,17 @@ inline int EndOfDiff(const uint32_t* a, const uint32_t* b, int from, int to, int
     return from;
 }
 
-// What TakeChanges finds over rows of 32 pixels from `from`, each in one step: compared, its
-// changes' ends found and copied from the same loads. kMasked: only the pixels of the lanes of
-// `masks` (LaneMasks) count and are copied.
-template <class L, bool kMasked>
-inline RECT TakeRows32(const uint32_t* src, size_t srcStride, uint32_t* kept, size_t keptStride,
-                       const RECT& r, int from, const typename L::Vector* masks) {
-    int left = from + 32, top = -1, right = from, bottom = -1;
+// What TakeChanges finds over rows of kWidth (16 or 32) pixels from `from`, each in one step:
+// compared, its changes' ends found and copied from the same loads. kMasked: only the pixels of
+// the lanes of `masks` (LaneMasks) count and are copied (unmasked, a row is 32 pixels).
+template <class L, bool kMasked, int kWidth = 32>
+inline RECT TakeRows(const uint32_t* src, size_t srcStride, uint32_t* kept, size_t keptStride,
+                     const RECT& r, int from, const typename L::Vector* masks) {
+    int left = from + kWidth, top = -1, right = from, bottom = -1;
     for (int y = r.top; y < r.bottom; ++y, src += srcStride, kept += keptStride) {
         uint32_t diff;
         if constexpr (kMasked)
-            diff = L::TakeLanes32(src + from, kept + from, masks);
+            diff = L::template TakeLanes<kWidth / L::kLanes>(src + from, kept + from, masks);
         else
             diff = L::TakeRow32(src + from, kept + from);
         if (!diff) continue;
@@ -212,7 +214,7 @@ inline RECT DiffAndTake(const uint32_t* src, size_t srcStride, uint32_t* kept, s
     const int x0 = r.left, x1 = kWidth ? r.left + kWidth : r.right;
     int left = x1, top = -1, right = x0, bottom = -1;
     if constexpr (kWidth == 32 && requires { L::TakeRow32(src, kept); })
-        return TakeRows32<L, false>(src, srcStride, kept, keptStride, r, x0, nullptr);
+        return TakeRows<L, false>(src, srcStride, kept, keptStride, r, x0, nullptr);
     for (int y = r.top; y < r.bottom; ++y, src += srcStride, kept += keptStride) {
         if (L::SameSpan(src + x0, kept + x0, x1 - x0)) continue;
         if (top < 0) top = y;
@@ -242,7 +244,10 @@ inline RECT DiffAndTakeNarrow(const uint32_t* src, size_t srcStride, uint32_t* k
                               size_t keptStride, const RECT& r, int from) {
     typename L::Vector masks[4];
     L::LaneMasks(((1u << (r.right - r.left)) - 1) << (r.left - from), masks);
-    return TakeRows32<L, true>(src, srcStride, kept, keptStride, r, from, masks);
+    // The icon's changed digits mostly fit half a row: half the loads
+    if (r.right - from <= 16)
+        return TakeRows<L, true, 16>(src, srcStride, kept, keptStride, r, from, masks);
+    return TakeRows<L, true>(src, srcStride, kept, keptStride, r, from, masks);
 }
 
 // Each build with its lanes' helpers inlined into it (flatten), so that the AVX2 instructions
