@@ -126,6 +126,15 @@ TEST_F(IconChangesTest, ChangesOfHowTheIconIsDrawnLookAsTheWholeIconPainted) {
              RECT corner{0, 0, 5, 5};
              InvalidateRect(clock, &corner, TRUE);
          }},
+        {"hidden for two minutes, then shown",
+         [](HWND clock) {
+             AppState.hideWhenIconic = TRUE;
+             harness::AdvanceTime(120000);
+             EXPECT_FALSE(IsWindowVisible(clock));
+             AppState.hideWhenIconic = FALSE;
+             ShowWindow(clock, SW_SHOWMINNOACTIVE);
+             harness::Pump();
+         }},
         {"the date in the title instead", [](HWND) { AppState.captionWhenIconic = TRUE; }},
         {"the lines again",
          [](HWND clock) {
