@@ -283,10 +283,14 @@ LRESULT SCREENPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- The icon ---------------------------------------------------------------------------------
 
+// Where both icon lines start: the first line, `textWidth` wide, centred inside the border.
+static int IconTextLeft(int width, int textWidth) {
+    return ((width - 4 - textWidth) >> 1) + 2;
+}
+
 // Each line centred in its half of the area inside the 2-pixel border; the highlight sits one
-// pixel right and one below, and each line is struck once. Returns where the lines start; with
-// `digitInk`, also gives the ink of '0' to '9' in the icon font.
-static int DrawIconLines(HDC dc, int16_t width, int16_t height, ABC* digitInk) {
+// pixel right and one below, and each line is struck once.
+void DrawIconText(HDC dc, int16_t width, int16_t height) {
     HFONT font = CreateFontIndirect(&AppState.iconFont);
     if (font) SelectObject(dc, font);
     SetBkColor(dc, FACE_BACKGROUND);
@@ -295,7 +299,7 @@ static int DrawIconLines(HDC dc, int16_t width, int16_t height, ABC* digitInk) {
     DWORD extent = GetTextExtent(dc, AppState.iconLine1, length1);
     int w = (int16_t)LOWORD(extent);
     int h = (int16_t)HIWORD(extent);
-    int x = ((width - 4 - w) >> 1) + 2;
+    int x = IconTextLeft(width, w);
     int y1 = ((((height - 4) >> 1) - h) >> 1) + 2;
     int y2 = ((((height - 4) >> 1) - h) >> 1) + (height >> 1);
     SetBkMode(dc, TRANSPARENT);
@@ -307,18 +311,12 @@ static int DrawIconLines(HDC dc, int16_t width, int16_t height, ABC* digitInk) {
     TextOut(dc, x + 1, y2 + 1, AppState.iconLine2, length2);
     SetTextColor(dc, ClockTextColor());
     TextOut(dc, x, y2, AppState.iconLine2, length2);
-    if (digitInk) GetCharABCWidths(dc, '0', '9', digitInk);
     SelectObject(dc, StockObject(ANSI_FIXED_FONT));
     if (font) DeleteObject(font);
-    return x;
-}
-
-void DrawIconText(HDC dc, int16_t width, int16_t height) {
-    DrawIconLines(dc, width, height, nullptr);
 }
 
 // The raised border and the two lines on the erased icon area.
-static int DrawIconPicture(HDC dc, HPEN shadow, int16_t w, int16_t h, ABC* digitInk) {
+static void DrawIconPicture(HDC dc, HPEN shadow, int16_t w, int16_t h) {
     HGDIOBJ oldPen = SelectObject(dc, StockObject(WHITE_PEN));
     // Outer and inner highlight: top and left
     MoveTo(dc, w - 2, 0);
@@ -335,20 +333,17 @@ static int DrawIconPicture(HDC dc, HPEN shadow, int16_t w, int16_t h, ABC* digit
     MoveTo(dc, w - 2, 1);
     LineTo(dc, w - 2, h - 2);
     LineTo(dc, 0, h - 2);
-    int x = DrawIconLines(dc, w, h, digitInk);
+    DrawIconText(dc, w, h);
     SelectObject(dc, oldPen);
-    return x;
 }
 
 void DrawWholeIcon(HDC dc, int16_t width, int16_t height) {
     HPEN shadow = CreatePen(PS_SOLID, 1, FACE_SHADOW);
-    DrawIconPicture(dc, shadow, width, height, nullptr);
+    DrawIconPicture(dc, shadow, width, height);
     if (shadow) DeleteObject(shadow);
 }
 
 // ---- The icon painted again where its lines changed ---------------------------------------------
-
-#define ICON_LINE_BYTES 10
 
 // What the icon shows: the whole picture of these lines in this font and colour at this size
 // (a paint of the whole icon made it so, and every paint since kept it). A minute whose second
@@ -363,7 +358,7 @@ static struct {
     LOGFONT font;
     COLORREF color;
     int x; // where both lines start
-    char line1[ICON_LINE_BYTES], line2[ICON_LINE_BYTES];
+    char line1[sizeof AppState.iconLine1], line2[sizeof AppState.iconLine2];
     ABC digitInk[10];
 } shownIcon;
 
@@ -424,6 +419,15 @@ void InvalidateIconChanges(HWND window) {
     shownIcon.wholeAsked = TRUE;
 }
 
+static void MeasureIconText(HDC dc, int width) {
+    HFONT font = CreateFontIndirect(&AppState.iconFont);
+    HGDIOBJ oldFont = font ? SelectObject(dc, font) : HGDIOBJ();
+    DWORD extent = GetTextExtent(dc, AppState.iconLine1, lstrlen(AppState.iconLine1));
+    shownIcon.x = IconTextLeft(width, (int16_t)LOWORD(extent));
+    GetCharABCWidths(dc, '0', '9', shownIcon.digitInk);
+    if (font) SelectObject(dc, oldFont), DeleteObject(font);
+}
+
 static void PaintIcon(HWND window) {
     HPEN shadow = CreatePen(PS_SOLID, 1, FACE_SHADOW);
     PAINTSTRUCT paint;
@@ -433,11 +437,11 @@ static void PaintIcon(HWND window) {
     // What this paint leaves is known when the icon showed a known picture before it or it
     // paints the whole icon.
     BOOL known = SameIconSetting(window, client);
-    BOOL remember = (known || shownIcon.wholeAsked) &&
-                    lstrlen(AppState.iconLine1) < ICON_LINE_BYTES &&
-                    lstrlen(AppState.iconLine2) < ICON_LINE_BYTES;
-    int x = DrawIconPicture(dc, shadow, (int16_t)client.right, (int16_t)client.bottom,
-                            remember && !known ? shownIcon.digitInk : nullptr);
+    BOOL remember = known || shownIcon.wholeAsked;
+    DrawIconPicture(dc, shadow, (int16_t)client.right, (int16_t)client.bottom);
+    // A whole paint (rare: a new date or way of drawing) measures where the lines start and the
+    // digits' ink, for the minutes after it
+    if (shownIcon.wholeAsked) MeasureIconText(dc, client.right);
     EndPaint(window, &paint);
     if (shadow) DeleteObject(shadow);
     shownIcon.valid = remember;
@@ -447,9 +451,8 @@ static void PaintIcon(HWND window) {
     shownIcon.client = client;
     shownIcon.font = AppState.iconFont;
     shownIcon.color = ClockTextColor();
-    shownIcon.x = x;
-    lstrcpy(shownIcon.line1, AppState.iconLine1);
-    lstrcpy(shownIcon.line2, AppState.iconLine2);
+    memcpy(shownIcon.line1, AppState.iconLine1, sizeof shownIcon.line1);
+    memcpy(shownIcon.line2, AppState.iconLine2, sizeof shownIcon.line2);
 }
 
 // ---- The main window: frame and band ---------------------------------------------------------

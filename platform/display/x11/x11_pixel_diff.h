@@ -81,25 +81,9 @@ struct Avx2Lanes {
         return static_cast<uint32_t>(
             _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(x, _mm256_setzero_si256()))));
     }
-    // A row of 32 pixels (an icon's): the mask of those that differ from `to`'s (bit i for pixel
-    // i), and when any does, the row copied there; each pixel loaded once.
-    __attribute__((target("avx2"))) static uint32_t TakeRow32(const uint32_t* from, uint32_t* to) {
-        const __m256i a0 = Load(from), a1 = Load(from + 8), a2 = Load(from + 16),
-                      a3 = Load(from + 24);
-        const __m256i x0 = _mm256_xor_si256(a0, Load(to)), x1 = _mm256_xor_si256(a1, Load(to + 8)),
-                      x2 = _mm256_xor_si256(a2, Load(to + 16)),
-                      x3 = _mm256_xor_si256(a3, Load(to + 24));
-        const __m256i any = _mm256_or_si256(_mm256_or_si256(x0, x1), _mm256_or_si256(x2, x3));
-        if (_mm256_testz_si256(any, any)) return 0;
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), a0);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 8), a1);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 16), a2);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 24), a3);
-        return ~(SameOf(x0) | SameOf(x1) << 8 | SameOf(x2) << 16 | SameOf(x3) << 24);
-    }
-    // The same for the pixels of `lanes` (bit i for pixel i) among the first 8 * kVectors from
-    // `from`, which may all be read: only those are compared and copied. `masks` are the lanes as
-    // vectors (LaneMasks).
+    // A row of the pixels of `lanes` (bit i for pixel i) among the first 8 * kVectors from `from`,
+    // which may all be read: the mask of those that differ from `to`'s, and when any does, they are
+    // copied there; each pixel loaded once. `masks` are the lanes as vectors (LaneMasks).
     template <int kVectors>
     __attribute__((target("avx2"))) static uint32_t TakeLanes(const uint32_t* from, uint32_t* to,
                                                               const __m256i* masks) {
@@ -183,18 +167,15 @@ inline int EndOfDiff(const uint32_t* a, const uint32_t* b, int from, int to, int
 }
 
 // What TakeChanges finds over rows of kWidth (16 or 32) pixels from `from`, each in one step:
-// compared, its changes' ends found and copied from the same loads. kMasked: only the pixels of
-// the lanes of `masks` (LaneMasks) count and are copied (unmasked, a row is 32 pixels).
-template <class L, bool kMasked, int kWidth = 32>
+// compared, its changes' ends found and copied from the same loads; only the pixels of the lanes
+// of `masks` (LaneMasks) count and are copied.
+template <class L, int kWidth>
 inline RECT TakeRows(const uint32_t* src, size_t srcStride, uint32_t* kept, size_t keptStride,
                      const RECT& r, int from, const typename L::Vector* masks) {
     int left = from + kWidth, top = -1, right = from, bottom = -1;
     for (int y = r.top; y < r.bottom; ++y, src += srcStride, kept += keptStride) {
-        uint32_t diff;
-        if constexpr (kMasked)
-            diff = L::template TakeLanes<kWidth / L::kLanes>(src + from, kept + from, masks);
-        else
-            diff = L::TakeRow32(src + from, kept + from);
+        const uint32_t diff =
+            L::template TakeLanes<kWidth / L::kLanes>(src + from, kept + from, masks);
         if (!diff) continue;
         if (top < 0) top = y;
         bottom = y + 1;
@@ -213,8 +194,6 @@ inline RECT DiffAndTake(const uint32_t* src, size_t srcStride, uint32_t* kept, s
                         const RECT& r) {
     const int x0 = r.left, x1 = kWidth ? r.left + kWidth : r.right;
     int left = x1, top = -1, right = x0, bottom = -1;
-    if constexpr (kWidth == 32 && requires { L::TakeRow32(src, kept); })
-        return TakeRows<L, false>(src, srcStride, kept, keptStride, r, x0, nullptr);
     for (int y = r.top; y < r.bottom; ++y, src += srcStride, kept += keptStride) {
         if (L::SameSpan(src + x0, kept + x0, x1 - x0)) continue;
         if (top < 0) top = y;
@@ -236,35 +215,34 @@ inline RECT DiffAndTake(const uint32_t* src, size_t srcStride, uint32_t* kept, s
     return top < 0 ? RECT{0, 0, 0, 0} : RECT{left, top, right, bottom};
 }
 
-// What TakeChanges finds over a rectangle narrower than 32 pixels whose rows have 32 pixels from
-// `from` (at most r.left) to read: a row in one step as an icon's, the lanes outside r left out
-// of the compare and the copy.
+// What TakeChanges finds over a rectangle at most 32 pixels wide whose rows have 32 pixels from
+// `from` (at most r.left) to read: a row in one step, the lanes outside r left out of the compare
+// and the copy.
 template <class L>
 inline RECT DiffAndTakeNarrow(const uint32_t* src, size_t srcStride, uint32_t* kept,
                               size_t keptStride, const RECT& r, int from) {
+    const int width = r.right - r.left;
     typename L::Vector masks[4];
-    L::LaneMasks(((1u << (r.right - r.left)) - 1) << (r.left - from), masks);
+    L::LaneMasks((width >= 32 ? ~0u : (1u << width) - 1) << (r.left - from), masks);
     // The icon's changed digits mostly fit half a row: half the loads
     if (r.right - from <= 16)
-        return TakeRows<L, true, 16>(src, srcStride, kept, keptStride, r, from, masks);
-    return TakeRows<L, true>(src, srcStride, kept, keptStride, r, from, masks);
+        return TakeRows<L, 16>(src, srcStride, kept, keptStride, r, from, masks);
+    return TakeRows<L, 32>(src, srcStride, kept, keptStride, r, from, masks);
 }
 
 // Each build with its lanes' helpers inlined into it (flatten), so that the AVX2 instructions
-// stay inside the function built for them. The icon repainted each minute (32 pixels wide) has a
-// build of its own, its rows' length known: the compares of a row then need no loop.
+// stay inside the function built for them. A change at most as wide as the icon (32 pixels) takes
+// a row in one step: with AVX2 (masked loads) wherever its rows hold 32 pixels to read, with SSE2
+// where it is exactly the icon's width.
 inline constexpr int kIconWidth = 32;
 using DiffFn = RECT (*)(const uint32_t*, size_t, uint32_t*, size_t, const RECT&);
 #if defined(__x86_64__)
 __attribute__((target("avx2"), flatten)) inline RECT
 DiffAvx2(const uint32_t* src, size_t srcStride, uint32_t* kept, size_t keptStride, const RECT& r) {
-    const int width = r.right - r.left;
-    if (width == kIconWidth)
-        return DiffAndTake<Avx2Lanes, kIconWidth>(src, srcStride, kept, keptStride, r);
-    // A narrower one (the digits of the icon or the face) where both rows hold 32 pixels to load
+    // The icon, or the digits of the icon or the face, where both rows hold 32 pixels to load
     // from its left or, near the rows' end, from further left.
     const int rows = static_cast<int>(std::min(srcStride, keptStride));
-    if (width < kIconWidth && rows >= kIconWidth)
+    if (r.right - r.left <= kIconWidth && rows >= kIconWidth)
         return DiffAndTakeNarrow<Avx2Lanes>(src, srcStride, kept, keptStride, r,
                                             std::min<int>(r.left, rows - kIconWidth));
     return DiffAndTake<Avx2Lanes>(src, srcStride, kept, keptStride, r);
