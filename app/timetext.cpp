@@ -186,14 +186,25 @@ void FormatIconCaption(const ClockDate* date, LPSTR out30) {
     PutDayName(&text, date);
 }
 
+// "%02d" of a byte: two digits, three from 100 on; where the text goes on. Each icon line is two
+// of them, which always fit: written straight, for the look-up of the face text's kept pieces
+// costs more than the digits.
+static LPSTR PutTwoDigits(LPSTR at, BYTE value) {
+    if (value >= 100) {
+        *at++ = (char)('0' + value / 100);
+        value %= 100;
+    }
+    at[0] = (char)('0' + value / 10);
+    at[1] = (char)('0' + value % 10);
+    return at + 2;
+}
+static_assert(ICON_LINE_SIZE >= 2 * 3 + 1, "two numbers of a byte and the zero");
+
 void FormatIconLines(const ClockDate* date, const ClockTime* time, LPSTR line1, LPSTR line2) {
-    TextEnd text;
-    StartText(&text, line1, ICON_LINE_SIZE);
-    PutNumber(&text, "%02d", date->month);
-    PutNumber(&text, "%02d", date->day);
-    StartText(&text, line2, ICON_LINE_SIZE);
-    PutNumber(&text, "%02d", time->hour);
-    PutNumber(&text, "%02d", time->minute);
+    LPSTR end = PutTwoDigits(PutTwoDigits(line1, date->month), date->day);
+    *end = '\0';
+    end = PutTwoDigits(PutTwoDigits(line2, time->hour), time->minute);
+    *end = '\0';
 }
 
 // Once a second: draws straight onto the face window without invalidating it; the opaque

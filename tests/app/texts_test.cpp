@@ -99,8 +99,9 @@ TEST_F(TextsTest, TextsOfDatesAndTimes) {
     }
 }
 
-// The tick writes its numbers without the formatter: the same texts, to the formatter's 16 bits.
-TEST_F(TextsTest, FaceTextNumbersAreWhatTheFormatterWrites) {
+// The tick and the minute write their numbers without the formatter: the same texts, to the
+// formatter's 16 bits.
+TEST_F(TextsTest, NumbersAreWhatTheFormatterWrites) {
     for (int year : {0, 7, 999, 2024, 10000, 32767, 32768, 65535})
         for (int n = 0; n < 256; n += 3) {
             ClockDate date{(BYTE)n, (BYTE)(n / 2), (WORD)year, (BYTE)(n % 7)};
@@ -120,6 +121,18 @@ TEST_F(TextsTest, FaceTextNumbersAreWhatTheFormatterWrites) {
             FormatFaceText(&date, &time, TRUE, face);
             EXPECT_EQ(face, timeOnly);
         }
+    for (int n = 0; n < 256; ++n) {
+        ClockDate date{(BYTE)(255 - n), (BYTE)n, 2024, 0};
+        ClockTime time{(BYTE)n, (BYTE)(255 - n), 0, 0};
+        std::string line1 = FormatText1("%02d", date.month);
+        line1 += FormatText1("%02d", date.day);
+        std::string line2 = FormatText1("%02d", time.hour);
+        line2 += FormatText1("%02d", time.minute);
+        char icon1[10], icon2[10];
+        FormatIconLines(&date, &time, icon1, icon2);
+        EXPECT_EQ(icon1, line1) << n;
+        EXPECT_EQ(icon2, line2) << n;
+    }
 }
 
 TEST_F(TextsTest, ClockReadsStraddlingMidnightPairOldDateWithNewTime) {
