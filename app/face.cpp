@@ -367,9 +367,11 @@ void ForgetIconPicture(void) {
     shownIcon.wholeAsked = FALSE;
 }
 
+// Asked twice a minute (the change and its paint): the rectangle and the font are compared as
+// bytes, in line, where the platform's comparison would be a call.
 static BOOL SameIconSetting(HWND window, const RECT& client) {
     return shownIcon.valid && shownIcon.window == window && shownIcon.color == ClockTextColor() &&
-           EqualRect(&shownIcon.client, &client) &&
+           memcmp(&shownIcon.client, &client, sizeof(RECT)) == 0 &&
            memcmp(&shownIcon.font, &AppState.iconFont, sizeof(LOGFONT)) == 0;
 }
 
@@ -382,8 +384,10 @@ static BOOL IsDigit(char c) {
 static BOOL IconChangedColumns(HWND window, RECT* band) {
     RECT client;
     GetClientRect(window, &client);
+    // The first line as bytes, the whole buffer: a paint copies it whole, so the same line has
+    // the same bytes unless something else wrote there (then the icon is painted whole).
     if (!SameIconSetting(window, client) || !IsIconic(window) ||
-        lstrcmp(shownIcon.line1, AppState.iconLine1) != 0)
+        memcmp(shownIcon.line1, AppState.iconLine1, sizeof shownIcon.line1) != 0)
         return FALSE; // a new day (rare) may move both lines: drawn whole
     const char* was = shownIcon.line2;
     const char* now = AppState.iconLine2;
