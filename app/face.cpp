@@ -391,8 +391,14 @@ static BOOL IconChangedColumns(HWND window, RECT* band) {
         return FALSE; // a new day (rare) may move both lines: drawn whole
     const char* was = shownIcon.line2;
     const char* now = AppState.iconLine2;
-    int left = 0, right = 0, oldPen = 0, newPen = 0;
-    int i = 0;
+    // The digits before the first change are the same and in the same places: only how far they
+    // move the pen counts (most minutes change the last digit alone).
+    int i = 0, pen = 0;
+    for (; was[i] == now[i] && was[i]; ++i) {
+        if (!IsDigit(was[i])) return FALSE;
+        pen += Advance(shownIcon.digitInk[was[i] - '0']);
+    }
+    int left = 0, right = 0, oldPen = pen, newPen = pen;
     for (; was[i] && now[i]; ++i) {
         if (!IsDigit(was[i]) || !IsDigit(now[i])) return FALSE;
         const ABC& a = shownIcon.digitInk[was[i] - '0'];
