@@ -166,23 +166,25 @@ inline int EndOfDiff(const uint32_t* a, const uint32_t* b, int from, int to, int
     return from;
 }
 
-// What TakeChanges finds over rows of kWidth (16 or 32) pixels from `from`, each in one step:
+// What TakeChanges finds over rows of kWidth (8, 16 or 32) pixels from `from`, each in one step:
 // compared, its changes' ends found and copied from the same loads; only the pixels of the lanes
 // of `masks` (LaneMasks) count and are copied.
 template <class L, int kWidth>
 inline RECT TakeRows(const uint32_t* src, size_t srcStride, uint32_t* kept, size_t keptStride,
                      const RECT& r, int from, const typename L::Vector* masks) {
-    int left = from + kWidth, top = -1, right = from, bottom = -1;
+    int top = -1, bottom = -1;
+    uint32_t columns = 0; // every changed row's lanes: the change's ends, found once at the end
     for (int y = r.top; y < r.bottom; ++y, src += srcStride, kept += keptStride) {
         const uint32_t diff =
             L::template TakeLanes<kWidth / L::kLanes>(src + from, kept + from, masks);
         if (!diff) continue;
         if (top < 0) top = y;
         bottom = y + 1;
-        left = std::min(left, from + __builtin_ctz(diff));
-        right = std::max(right, from + 32 - __builtin_clz(diff));
+        columns |= diff;
     }
-    return top < 0 ? RECT{0, 0, 0, 0} : RECT{left, top, right, bottom};
+    return top < 0 ? RECT{0, 0, 0, 0}
+                   : RECT{from + __builtin_ctz(columns), top, from + 32 - __builtin_clz(columns),
+                          bottom};
 }
 
 // What TakeChanges finds (see there), over rows of `src` and `kept` with their strides. A row is
@@ -215,36 +217,41 @@ inline RECT DiffAndTake(const uint32_t* src, size_t srcStride, uint32_t* kept, s
     return top < 0 ? RECT{0, 0, 0, 0} : RECT{left, top, right, bottom};
 }
 
-// What TakeChanges finds over a rectangle at most 32 pixels wide whose rows have 32 pixels from
-// `from` (at most r.left) to read: a row in one step, the lanes outside r left out of the compare
-// and the copy.
+// What TakeChanges finds over a rectangle at most 32 pixels wide, where its rows (`rows` pixels
+// to read) hold the 8, 16 or 32 pixels it fits in from `from`: r's left or, near the rows' end,
+// further left. A row in one step, the lanes outside r left out of the compare and the copy; the
+// icon's changed digits mostly fit 8 pixels, a vector.
+inline int NarrowStep(int width) {
+    return width <= 8 ? 8 : width <= 16 ? 16 : 32;
+}
 template <class L>
 inline RECT DiffAndTakeNarrow(const uint32_t* src, size_t srcStride, uint32_t* kept,
-                              size_t keptStride, const RECT& r, int from) {
+                              size_t keptStride, const RECT& r, int rows) {
     const int width = r.right - r.left;
+    const int step = NarrowStep(width);
+    const int from = std::min<int>(r.left, rows - step);
     typename L::Vector masks[4];
     L::LaneMasks((width >= 32 ? ~0u : (1u << width) - 1) << (r.left - from), masks);
-    // The icon's changed digits mostly fit half a row: half the loads
-    if (r.right - from <= 16)
-        return TakeRows<L, 16>(src, srcStride, kept, keptStride, r, from, masks);
+    if (step == 8) return TakeRows<L, 8>(src, srcStride, kept, keptStride, r, from, masks);
+    if (step == 16) return TakeRows<L, 16>(src, srcStride, kept, keptStride, r, from, masks);
     return TakeRows<L, 32>(src, srcStride, kept, keptStride, r, from, masks);
 }
 
 // Each build with its lanes' helpers inlined into it (flatten), so that the AVX2 instructions
 // stay inside the function built for them. A change at most as wide as the icon (32 pixels) takes
-// a row in one step: with AVX2 (masked loads) wherever its rows hold 32 pixels to read, with SSE2
-// where it is exactly the icon's width.
+// a row in one step: with AVX2 (masked loads) wherever its rows hold the 8, 16 or 32 pixels it
+// fits in, with SSE2 where it is exactly the icon's width.
 inline constexpr int kIconWidth = 32;
 using DiffFn = RECT (*)(const uint32_t*, size_t, uint32_t*, size_t, const RECT&);
 #if defined(__x86_64__)
 __attribute__((target("avx2"), flatten)) inline RECT
 DiffAvx2(const uint32_t* src, size_t srcStride, uint32_t* kept, size_t keptStride, const RECT& r) {
-    // The icon, or the digits of the icon or the face, where both rows hold 32 pixels to load
-    // from its left or, near the rows' end, from further left.
+    // The icon, or the digits of the icon or the face, where both rows hold the vectors they
+    // fit in.
     const int rows = static_cast<int>(std::min(srcStride, keptStride));
-    if (r.right - r.left <= kIconWidth && rows >= kIconWidth)
-        return DiffAndTakeNarrow<Avx2Lanes>(src, srcStride, kept, keptStride, r,
-                                            std::min<int>(r.left, rows - kIconWidth));
+    const int width = r.right - r.left;
+    if (width <= kIconWidth && rows >= NarrowStep(width))
+        return DiffAndTakeNarrow<Avx2Lanes>(src, srcStride, kept, keptStride, r, rows);
     return DiffAndTake<Avx2Lanes>(src, srcStride, kept, keptStride, r);
 }
 __attribute__((flatten)) inline RECT DiffSse2(const uint32_t* src, size_t srcStride, uint32_t* kept,
