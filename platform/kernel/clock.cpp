@@ -1,7 +1,6 @@
 // The one time source: the C library's clocks in production, a manual clock in tests.
 #include "kernel/clock.h"
 
-
 namespace platform_clock {
 namespace {
 
@@ -9,16 +8,24 @@ bool g_manual = false;
 int64_t g_manualWallMs = 0;          // milliseconds since the epoch
 int64_t g_manualMonoMs = 10'000'000; // arbitrary fixed start
 
+// A second's local reading: what the DOS calls and the wall boundaries take from it.
+struct LocalReading {
+    DOSDATE date;
+    BYTE hour, minute, second;
+    long gmtoff; // seconds east of UTC
+};
+
 // The local hour (or, when an offset change falls inside it, the minute) last converted: within
-// it the fields differ only in the minutes and seconds, so the clock's reads each second and
+// it the reading differs only in the minutes and seconds, so the clock's reads each second and
 // each minute do not run the C library's time-zone code (cold after a sleep, it is a good part of
-// a tick). A span is kept only when its first and last seconds have the offset of the second
-// converted, and only for the time zone it was converted in.
+// a tick). The reading of its first second is kept as the DOS calls return it, so a read within
+// the span fills them without a broken-down time. A span is kept only when its first and last
+// seconds have the offset of the second converted, and only for the time zone it was converted in.
 struct LocalSpan {
     bool valid = false;
     time_t start = 0;  // the span's first second
     time_t length = 0; // 3600 or 60 seconds
-    std::tm tm{};      // at `start`
+    LocalReading first{};
     long zone = 0;
     int daylight = 0;
     const char* names[2] = {nullptr, nullptr};
@@ -28,6 +35,19 @@ LocalSpan g_span;
 bool SameZone(const LocalSpan& m) {
     return m.zone == timezone && m.daylight == daylight && m.names[0] == tzname[0] &&
            m.names[1] == tzname[1];
+}
+
+LocalReading Reading(const std::tm& tm) {
+    LocalReading r{};
+    r.date.day = static_cast<BYTE>(tm.tm_mday);
+    r.date.month = static_cast<BYTE>(tm.tm_mon + 1);
+    r.date.year = static_cast<WORD>(tm.tm_year + 1900);
+    r.date.dayOfWeek = static_cast<BYTE>(tm.tm_wday);
+    r.hour = static_cast<BYTE>(tm.tm_hour);
+    r.minute = static_cast<BYTE>(tm.tm_min);
+    r.second = static_cast<BYTE>(tm.tm_sec);
+    r.gmtoff = tm.tm_gmtoff;
+    return r;
 }
 
 // Whether the span of `length` seconds holding `at` (converted as `tm`) has one offset
@@ -43,7 +63,7 @@ bool KeepSpan(time_t at, const std::tm& tm, time_t length) {
     LocalSpan& m = g_span;
     m.start = start;
     m.length = length;
-    m.tm = first;
+    m.first = Reading(first);
     m.zone = timezone;
     m.daylight = daylight;
     m.names[0] = tzname[0];
@@ -52,38 +72,31 @@ bool KeepSpan(time_t at, const std::tm& tm, time_t length) {
     return true;
 }
 
-void LocalTime(time_t seconds, std::tm* out) {
-    LocalSpan& m = g_span;
+LocalReading LocalAt(time_t seconds) {
+    const LocalSpan& m = g_span;
     if (m.valid && seconds >= m.start && seconds - m.start < m.length && SameZone(m)) {
-        time_t into = seconds - m.start;
-        *out = m.tm;
-        out->tm_min = static_cast<int>(m.tm.tm_min + into / 60);
-        out->tm_sec = static_cast<int>(into % 60);
-        return;
+        int into = static_cast<int>(seconds - m.start);
+        LocalReading r = m.first;
+        r.minute = static_cast<BYTE>(m.first.minute + into / 60);
+        r.second = static_cast<BYTE>(into % 60);
+        return r;
     }
-    localtime_r(&seconds, out);
-    m.valid = false;
-    if (out->tm_sec < 0 || out->tm_sec > 59) return;
-    if (!KeepSpan(seconds, *out, 3600)) KeepSpan(seconds, *out, 60);
+    std::tm tm{};
+    localtime_r(&seconds, &tm);
+    g_span.valid = false;
+    if (tm.tm_sec >= 0 && tm.tm_sec <= 59 && !KeepSpan(seconds, tm, 3600))
+        KeepSpan(seconds, tm, 60);
+    return Reading(tm);
 }
 
-void Broken(int64_t wallMs, DOSDATE* date, DOSTIME* time) {
-    time_t seconds = static_cast<time_t>(wallMs / 1000);
-    int64_t ms = wallMs % 1000;
-    if (ms < 0) ms += 1000, --seconds;
-    std::tm tm{};
-    LocalTime(seconds, &tm);
-    if (date) {
-        date->day = static_cast<BYTE>(tm.tm_mday);
-        date->month = static_cast<BYTE>(tm.tm_mon + 1);
-        date->year = static_cast<WORD>(tm.tm_year + 1900);
-        date->dayOfWeek = static_cast<BYTE>(tm.tm_wday);
-    }
+void Broken(time_t seconds, int hundredths, DOSDATE* date, DOSTIME* time) {
+    LocalReading r = LocalAt(seconds);
+    if (date) *date = r.date;
     if (time) {
-        time->hour = static_cast<BYTE>(tm.tm_hour);
-        time->minute = static_cast<BYTE>(tm.tm_min);
-        time->second = static_cast<BYTE>(tm.tm_sec);
-        time->hundredths = static_cast<BYTE>(ms / 10);
+        time->hour = r.hour;
+        time->minute = r.minute;
+        time->second = r.second;
+        time->hundredths = static_cast<BYTE>(hundredths);
     }
 }
 
@@ -116,9 +129,8 @@ int64_t NextWallBoundary(int64_t mono, int64_t unitMs) {
     int64_t wall = mono * kMs + wallMinusMono;
     // Local boundaries: every offset from UTC is whole seconds, and the zones in use whole
     // minutes (+05:45 too), but the offset is taken as it is, not assumed.
-    std::tm tm{};
-    LocalTime(static_cast<time_t>(FloorDiv(wall, kSec)), &tm);
-    int64_t offset = static_cast<int64_t>(tm.tm_gmtoff) * kSec;
+    int64_t offset =
+        static_cast<int64_t>(LocalAt(static_cast<time_t>(FloorDiv(wall, kSec))).gmtoff) * kSec;
     int64_t unit = unitMs * kMs;
     int64_t boundary = (FloorDiv(wall + offset, unit) + 1) * unit - offset;
     int64_t monoNs = boundary - wallMinusMono;
@@ -133,13 +145,16 @@ int64_t MonotonicMs() {
 }
 
 void LocalNow(DOSDATE* date, DOSTIME* time) {
-    int64_t wall = g_manualWallMs;
-    if (!g_manual) {
-        timespec ts{};
-        clock_gettime(CLOCK_REALTIME, &ts);
-        wall = static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+    if (g_manual) {
+        int64_t ms = g_manualWallMs % 1000;
+        if (ms < 0) ms += 1000;
+        Broken(static_cast<time_t>((g_manualWallMs - ms) / 1000), static_cast<int>(ms / 10), date,
+               time);
+        return;
     }
-    Broken(wall, date, time);
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    Broken(ts.tv_sec, static_cast<int>(ts.tv_nsec / 10'000'000), date, time);
 }
 
 void UseManualClock(const std::tm& localStart) {
