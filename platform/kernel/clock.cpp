@@ -12,20 +12,23 @@ int64_t g_manualMonoMs = 10'000'000; // arbitrary fixed start
 struct LocalReading {
     DOSDATE date;
     BYTE hour, minute, second;
-    long gmtoff; // seconds east of UTC
+    int32_t gmtoff; // seconds east of UTC
 };
 
 // The local hour (or, when an offset change falls inside it, the minute) last converted: within
 // it the reading differs only in the minutes and seconds, so the clock's reads each second and
 // each minute do not run the C library's time-zone code (cold after a sleep, it is a good part of
-// a tick). The reading of its first second is kept as the DOS calls return it, so a read within
-// the span fills them without a broken-down time. A span is kept only when its first and last
-// seconds have the offset of the second converted, and only for the time zone it was converted in.
+// a tick). Its first second is kept as read, and so is the second read last, because a tick
+// reads one second several times (the time, the date, the timer's next boundary). A span is kept
+// only when its first and last seconds have the offset of the second converted, and only for the
+// time zone it was converted in.
 struct LocalSpan {
     bool valid = false;
     time_t start = 0;  // the span's first second
     time_t length = 0; // 3600 or 60 seconds
     LocalReading first{};
+    time_t lastSecond = 0; // within the span
+    LocalReading last{};
     long zone = 0;
     int daylight = 0;
     const char* names[2] = {nullptr, nullptr};
@@ -46,7 +49,7 @@ LocalReading Reading(const std::tm& tm) {
     r.hour = static_cast<BYTE>(tm.tm_hour);
     r.minute = static_cast<BYTE>(tm.tm_min);
     r.second = static_cast<BYTE>(tm.tm_sec);
-    r.gmtoff = tm.tm_gmtoff;
+    r.gmtoff = static_cast<int32_t>(tm.tm_gmtoff);
     return r;
 }
 
@@ -64,6 +67,8 @@ bool KeepSpan(time_t at, const std::tm& tm, time_t length) {
     m.start = start;
     m.length = length;
     m.first = Reading(first);
+    m.lastSecond = at;
+    m.last = Reading(tm);
     m.zone = timezone;
     m.daylight = daylight;
     m.names[0] = tzname[0];
@@ -72,21 +77,27 @@ bool KeepSpan(time_t at, const std::tm& tm, time_t length) {
     return true;
 }
 
-LocalReading LocalAt(time_t seconds) {
-    const LocalSpan& m = g_span;
-    if (m.valid && seconds >= m.start && seconds - m.start < m.length && SameZone(m)) {
-        int into = static_cast<int>(seconds - m.start);
-        LocalReading r = m.first;
-        r.minute = static_cast<BYTE>(m.first.minute + into / 60);
-        r.second = static_cast<BYTE>(into % 60);
-        return r;
-    }
+// A second outside the kept span (or in another zone): the C library converts it.
+LocalReading Convert(time_t seconds) {
     std::tm tm{};
     localtime_r(&seconds, &tm);
     g_span.valid = false;
     if (tm.tm_sec >= 0 && tm.tm_sec <= 59 && !KeepSpan(seconds, tm, 3600))
         KeepSpan(seconds, tm, 60);
     return Reading(tm);
+}
+
+inline LocalReading LocalAt(time_t seconds) {
+    LocalSpan& m = g_span;
+    if (!m.valid || !SameZone(m)) return Convert(seconds);
+    if (seconds == m.lastSecond) return m.last;
+    if (seconds < m.start || seconds - m.start >= m.length) return Convert(seconds);
+    int into = static_cast<int>(seconds - m.start);
+    m.last = m.first;
+    m.last.minute = static_cast<BYTE>(m.first.minute + into / 60);
+    m.last.second = static_cast<BYTE>(into % 60);
+    m.lastSecond = seconds;
+    return m.last;
 }
 
 void Broken(time_t seconds, int hundredths, DOSDATE* date, DOSTIME* time) {
