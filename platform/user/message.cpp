@@ -180,7 +180,7 @@ static bool FetchTimer(MSG* msg, HWND filter, UINT first, UINT last, bool remove
     msg->message = WM_TIMER;
     msg->wParam = (WPARAM)best->id;
     msg->lParam = (LPARAM)(intptr_t)best->proc;
-    msg->time = GetTickCount();
+    msg->time = (DWORD)now; // the tick count, read once for the deadlines and the message
     msg->pt = u.cursorPos;
     if (remove) Rearm(*best, now);
     return true;
