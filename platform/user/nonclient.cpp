@@ -167,7 +167,7 @@ void WndRecalcFrame(Wnd* w) {
 void WndInvalidateFrame(Wnd* w) {
     if (!w) return;
     w->ncDirty = true;
-    UserPaintMayBePending();
+    UserPaintMayBePending(w);
 }
 
 // ---- Painting the frame -----------------------------------------------------------------------

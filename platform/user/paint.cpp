@@ -9,6 +9,8 @@
 #include "gdi/gdi_internal.h"
 #include "user/user_local.h"
 
+static void IdleAgainIfDone(Wnd* w);
+
 // ---- Invalidation -----------------------------------------------------------------------------
 
 void WndInvalidate(Wnd* w, const RECT* rect, bool erase) {
@@ -38,7 +40,7 @@ void WndInvalidate(Wnd* w, const RECT* rect, bool erase) {
 
 void WndAddUpdate(Wnd* w, const RECT& clientRect) {
     w->update.Add(clientRect);
-    UserPaintMayBePending();
+    UserPaintMayBePending(w);
 }
 
 void InvalidateRect(HWND wnd, const RECT* rect, BOOL erase) {
@@ -256,6 +258,7 @@ HDC BeginPaint(HWND wnd, PAINTSTRUCT* ps) {
     bool erase = w->eraseNeeded;
     w->update.Clear();
     w->eraseNeeded = false;
+    IdleAgainIfDone(w);
     if (!WndIsDrawable(w)) paint.Clear();
     HDC dc = MakeDC(w, true, &paint);
     ps->hdc = dc;
@@ -300,10 +303,30 @@ void UpdateWindow(HWND wnd) {
         UpdateWindow(c);
 }
 
-void UserPaintMayBePending() {
+// The one window marked since the loop last found nothing to paint (0: several, or not known).
+static HWND g_markedAlone = 0;
+
+void UserPaintMayBePending(const Wnd* w) {
     UserState& u = U();
     ++u.paintMarks;
+    HWND h = w ? w->hwnd : HWND(0);
+    if (u.paintIdle)
+        g_markedAlone = h;
+    else if (g_markedAlone != h)
+        g_markedAlone = 0;
     u.paintIdle = false;
+}
+
+// When w alone was marked since the loop last found nothing to paint, and w has nothing left to
+// paint, a walk would find nothing either (the clock's icon, painted each minute at once, would
+// otherwise cost the next fetch a walk). Not for a window with children that the walk would look
+// into: one of them may have been left something while w was iconic.
+static void IdleAgainIfDone(Wnd* w) {
+    UserState& u = U();
+    if (u.paintIdle || g_markedAlone != w->hwnd) return;
+    if (w->ncDirty || !w->update.Empty()) return;
+    if (!w->children.empty() && !(w->iconic && WndIsDrawable(w))) return;
+    u.paintIdle = true;
 }
 
 // Whether w or a window inside it has something to paint (it is not drawable now; it may become

@@ -782,7 +782,7 @@ void UserResetForTests() {
     u.unwinding = wasUnwinding;
     u.timers.clear();
     u.posted.clear();
-    u.paintIdle = false;
+    UserPaintMayBePending(nullptr);
     u.input.clear();
     u.inputMsgs.clear();
     u.quit = false;

@@ -72,9 +72,11 @@ struct ScrollInfo {
 
 // The loop looks for a window to paint on every fetch; walking the whole tree each time costs
 // more than the rest of an idle wake-up. Anything that can give a window something to paint
-// calls UserPaintMayBePending, and the walk is skipped while nothing was marked since a walk
-// that found nothing.
-void UserPaintMayBePending();
+// calls UserPaintMayBePending (with the window, or null when not known), and the walk is
+// skipped while nothing was marked since a walk that found nothing, or since BeginPaint took
+// everything from the one window marked after such a walk.
+struct Wnd;
+void UserPaintMayBePending(const Wnd* w);
 
 // What a window context is clipped to is kept per window (Wnd::visible*), because the clock gets
 // one every second. Whatever changes the tree, a window's place, size, visibility or iconic state,

@@ -317,6 +317,67 @@ TEST_F(UserTest, PaintingIsFoundAgainAfterTheLoopFoundNothingToPaint) {
     EXPECT_EQ(paints(child), 1);
 }
 
+// A window painted at once (UpdateWindow) after it alone was given something to paint lets the
+// loop stop looking again; whatever else was left something must still be found.
+TEST_F(UserTest, PaintingAtOnceLeavesWhatElseWaitsToTheLoop) {
+    HWND a = MakeMain(10, 10, 200, 150, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN);
+    HWND child = MakeChild(a, 1, 20, 20, 40, 30);
+    HWND b = MakeMain(300, 10);
+    ShowWindow(b, SW_SHOWNORMAL);
+    ShowWindow(a, SW_SHOWNORMAL);
+    harness::Pump();
+    auto paints = [&](HWND w) {
+        int n = 0;
+        for (const Logged& l : log)
+            n += l.hwnd == w && l.message == WM_PAINT;
+        return n;
+    };
+    // Two windows given something, one painted at once: the other still comes from the loop.
+    log.clear();
+    InvalidateRect(a, nullptr, TRUE);
+    InvalidateRect(b, nullptr, TRUE);
+    UpdateWindow(b);
+    harness::Pump();
+    EXPECT_EQ(paints(a), 1);
+    EXPECT_EQ(paints(b), 1);
+    // Invalidated again by its own WM_PAINT after BeginPaint: painted once more by the loop.
+    bool again = true;
+    handler = [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT* r) {
+        if (h != b || m != WM_PAINT) return false;
+        PAINTSTRUCT ps;
+        BeginPaint(h, &ps);
+        if (again) InvalidateRect(h, nullptr, FALSE);
+        again = false;
+        EndPaint(h, &ps);
+        *r = 0;
+        return true;
+    };
+    log.clear();
+    InvalidateRect(b, nullptr, TRUE);
+    UpdateWindow(b);
+    harness::Pump();
+    EXPECT_EQ(paints(b), 2);
+    handler = nullptr;
+    // Iconic, painted at once each time it is given something (the clock's icon), while a child
+    // was left something: restored, the child still comes from the loop (its parent clips it, so
+    // the parent's repaint does not reach it). Alone, so that the restore marks nothing else.
+    DestroyWindow(b);
+    ShowWindow(a, SW_SHOWMINIMIZED);
+    harness::Pump();
+    InvalidateRect(child, nullptr, TRUE);
+    harness::Pump();
+    for (int i = 0; i < 2; ++i) {
+        InvalidateRect(a, nullptr, TRUE);
+        UpdateWindow(a);
+        harness::Pump();
+    }
+    log.clear();
+    ShowWindow(a, SW_RESTORE);
+    harness::Pump();
+    EXPECT_EQ(paints(a), 1);
+    EXPECT_EQ(paints(child), 1);
+}
+
 TEST_F(UserTest, FramePaintingReachesTheScreenAndLeavesNoDeviceContextBehind) {
     HWND w = MakeMain(40, 30, 200, 150);
     ShowWindow(w, SW_SHOWNORMAL);
