@@ -254,15 +254,22 @@ HDC BeginPaint(HWND wnd, PAINTSTRUCT* ps) {
     // BeginPaint inside WM_ERASEBKGND may assign it again).
     static Region paint;
     paint = w->update;
-    paint.Intersect(RECT{0, 0, RectW(w->client), RectH(w->client)});
+    // The update region lies inside the client area (WndInvalidate clips to it) unless the client
+    // shrank since: only then is it cut.
+    RECT all{0, 0, RectW(w->client), RectH(w->client)};
+    RECT bounds = paint.Bounds();
+    if (!RectInside(bounds, all)) {
+        paint.Intersect(all);
+        bounds = paint.Bounds();
+    }
     bool erase = w->eraseNeeded;
     w->update.Clear();
     w->eraseNeeded = false;
     IdleAgainIfDone(w);
-    if (!WndIsDrawable(w)) paint.Clear();
+    if (!WndIsDrawable(w)) paint.Clear(), bounds = RECT{0, 0, 0, 0};
     HDC dc = MakeDC(w, true, &paint);
     ps->hdc = dc;
-    ps->rcPaint = paint.Empty() ? RECT{0, 0, 0, 0} : paint.Bounds();
+    ps->rcPaint = bounds;
     ps->fErase = FALSE;
     if (erase && dc && !paint.Empty()) {
         UINT msg = w->iconic ? WM_ICONERASEBKGND : WM_ERASEBKGND;

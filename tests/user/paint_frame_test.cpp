@@ -56,6 +56,18 @@ TEST_F(UserTest, BeginPaintErasesWithTheClassBrushInsideTheUpdateRegionOnly) {
     EXPECT_EQ(harness::WindowPixel(w, 15, 15), kRed);
     EXPECT_EQ(harness::WindowPixel(w, 5, 5), kWhite);
     EXPECT_EQ(harness::WindowPixel(w, 30, 15), kWhite); // right edge excluded
+    // Left from a larger client area: cut to the client area as it is when painted.
+    RECT edge{150, 100, 190, 125};
+    InvalidateRect(w, &edge, TRUE);
+    SetWindowPos(w, 0, 0, 0, 120, 100, SWP_NOMOVE | SWP_NOZORDER);
+    harness::Pump();
+    RECT client{};
+    GetClientRect(w, &client);
+    EXPECT_LE(seen.right, client.right);
+    EXPECT_LE(seen.bottom, client.bottom);
+    SetWindowPos(w, 0, 0, 0, 200, 150, SWP_NOMOVE | SWP_NOZORDER);
+    harness::Pump();
+    FillClient(w, kWhite);
     // Erase only: the class brush, inside the region.
     handler = nullptr;
     InvalidateRect(w, &u, TRUE);
