@@ -9,7 +9,7 @@
 #include "gdi/gdi_internal.h"
 #include "user/user_local.h"
 
-static void IdleAgainIfDone(Wnd* w);
+static void IdleAgainIfDone(Wnd* w, bool drawable);
 
 // ---- Invalidation -----------------------------------------------------------------------------
 
@@ -265,8 +265,9 @@ HDC BeginPaint(HWND wnd, PAINTSTRUCT* ps) {
     bool erase = w->eraseNeeded;
     w->update.Clear();
     w->eraseNeeded = false;
-    IdleAgainIfDone(w);
-    if (!WndIsDrawable(w)) paint.Clear(), bounds = RECT{0, 0, 0, 0};
+    bool drawable = WndIsDrawable(w);
+    IdleAgainIfDone(w, drawable);
+    if (!drawable) paint.Clear(), bounds = RECT{0, 0, 0, 0};
     HDC dc = MakeDC(w, true, &paint);
     ps->hdc = dc;
     ps->rcPaint = bounds;
@@ -327,12 +328,13 @@ void UserPaintMayBePending(const Wnd* w) {
 // When w alone was marked since the loop last found nothing to paint, and w has nothing left to
 // paint, a walk would find nothing either (the clock's icon, painted each minute at once, would
 // otherwise cost the next fetch a walk). Not for a window with children that the walk would look
-// into: one of them may have been left something while w was iconic.
-static void IdleAgainIfDone(Wnd* w) {
+// into (all but a drawable iconic one): one of them may have been left something while w was
+// iconic.
+static void IdleAgainIfDone(Wnd* w, bool drawable) {
     UserState& u = U();
     if (u.paintIdle || g_markedAlone != w->hwnd) return;
     if (w->ncDirty || !w->update.Empty()) return;
-    if (!w->children.empty() && !(w->iconic && WndIsDrawable(w))) return;
+    if (!w->children.empty() && !(w->iconic && drawable)) return;
     u.paintIdle = true;
 }
 
