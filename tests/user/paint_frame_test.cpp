@@ -278,21 +278,30 @@ TEST_F(UserTest, LoopWithNothingLeftToDoFailsAndUnwinds) {
     EXPECT_TRUE(UserUnwinding());
 }
 
-// The loop stops walking the windows while nothing is left to paint; whatever gives a window
-// something to paint afterwards must still bring its WM_PAINT.
-TEST_F(UserTest, PaintingIsFoundAgainAfterTheLoopFoundNothingToPaint) {
-    HWND a = MakeMain(10, 10, 200, 150, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN);
-    HWND child = MakeChild(a, 1, 20, 20, 40, 30);
-    HWND b = MakeMain(300, 10);
-    ShowWindow(a, SW_SHOWNORMAL);
-    ShowWindow(b, SW_SHOWNORMAL);
-    harness::Pump();
-    auto paints = [&](HWND w) {
+// Two top-levels shown and painted, the first clipping its one child; WM_PAINTs counted.
+class PaintLoopTest : public UserTest {
+  protected:
+    HWND a = 0, child = 0, b = 0;
+    void SetUp() override {
+        UserTest::SetUp();
+        a = MakeMain(10, 10, 200, 150, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN);
+        child = MakeChild(a, 1, 20, 20, 40, 30);
+        b = MakeMain(300, 10);
+        ShowWindow(a, SW_SHOWNORMAL);
+        ShowWindow(b, SW_SHOWNORMAL);
+        harness::Pump();
+    }
+    static int paints(HWND w) {
         int n = 0;
         for (const Logged& l : log)
             n += l.hwnd == w && l.message == WM_PAINT;
         return n;
-    };
+    }
+};
+
+// The loop stops walking the windows while nothing is left to paint; whatever gives a window
+// something to paint afterwards must still bring its WM_PAINT.
+TEST_F(PaintLoopTest, PaintingIsFoundAgainAfterTheLoopFoundNothingToPaint) {
     // Invalidated while the loop is idle.
     log.clear();
     InvalidateRect(child, nullptr, TRUE);
@@ -331,19 +340,7 @@ TEST_F(UserTest, PaintingIsFoundAgainAfterTheLoopFoundNothingToPaint) {
 
 // A window painted at once (UpdateWindow) after it alone was given something to paint lets the
 // loop stop looking again; whatever else was left something must still be found.
-TEST_F(UserTest, PaintingAtOnceLeavesWhatElseWaitsToTheLoop) {
-    HWND a = MakeMain(10, 10, 200, 150, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN);
-    HWND child = MakeChild(a, 1, 20, 20, 40, 30);
-    HWND b = MakeMain(300, 10);
-    ShowWindow(b, SW_SHOWNORMAL);
-    ShowWindow(a, SW_SHOWNORMAL);
-    harness::Pump();
-    auto paints = [&](HWND w) {
-        int n = 0;
-        for (const Logged& l : log)
-            n += l.hwnd == w && l.message == WM_PAINT;
-        return n;
-    };
+TEST_F(PaintLoopTest, PaintingAtOnceLeavesWhatElseWaitsToTheLoop) {
     // Two windows given something, one painted at once: the other still comes from the loop.
     log.clear();
     InvalidateRect(a, nullptr, TRUE);
