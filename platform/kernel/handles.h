@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -16,41 +15,54 @@ template <typename T> class HandleTable {
     // 0 when the table is full.
     uint16_t Add(std::unique_ptr<T> object) {
         size_t slot;
-        if (!free_.empty() && (free_.size() > 64 || slots_.size() + first_ >= limit_)) {
-            slot = free_.front();
-            free_.pop_front();
+        if (freeCount_ > 0 && (freeCount_ > 64 || slots_.size() + first_ >= limit_)) {
+            slot = freeHead_;
+            freeHead_ = slots_[slot].nextFree;
+            --freeCount_;
         } else if (slots_.size() + first_ < limit_) {
             slot = slots_.size();
             slots_.emplace_back();
         } else {
             return 0;
         }
-        slots_[slot] = std::move(object);
+        slots_[slot].object = std::move(object);
         ++live_;
         return static_cast<uint16_t>(slot + first_);
     }
     T* Get(uint16_t handle) const {
-        if (handle < first_) return nullptr;
-        size_t slot = handle - first_;
-        return slot < slots_.size() ? slots_[slot].get() : nullptr;
+        // A handle below first_ wraps to a slot past the end.
+        size_t slot = static_cast<size_t>(handle) - first_;
+        return slot < slots_.size() ? slots_[slot].object.get() : nullptr;
     }
     std::unique_ptr<T> Remove(uint16_t handle) {
-        if (!Get(handle)) return nullptr;
-        size_t slot = handle - first_;
-        std::unique_ptr<T> out = std::move(slots_[slot]);
-        free_.push_back(slot);
+        size_t slot = static_cast<size_t>(handle) - first_;
+        if (slot >= slots_.size() || !slots_[slot].object) return nullptr;
+        std::unique_ptr<T> out = std::move(slots_[slot].object);
+        // Queued at the back of the free list.
+        if (freeCount_ == 0)
+            freeHead_ = slot;
+        else
+            slots_[freeTail_].nextFree = slot;
+        freeTail_ = slot;
+        ++freeCount_;
         --live_;
         return out;
     }
     int Live() const { return live_; }
     template <typename F> void ForEach(F f) const {
         for (size_t i = 0; i < slots_.size(); ++i)
-            if (slots_[i]) f(static_cast<uint16_t>(i + first_), *slots_[i]);
+            if (slots_[i].object) f(static_cast<uint16_t>(i + first_), *slots_[i].object);
     }
 
   private:
+    // The free list runs through the free slots themselves (oldest first), so that freeing and
+    // reusing handles allocates nothing.
+    struct Slot {
+        std::unique_ptr<T> object;
+        size_t nextFree = 0;
+    };
     uint16_t first_, limit_;
-    std::vector<std::unique_ptr<T>> slots_;
-    std::deque<size_t> free_;
+    std::vector<Slot> slots_;
+    size_t freeHead_ = 0, freeTail_ = 0, freeCount_ = 0;
     int live_ = 0;
 };
