@@ -15,64 +15,38 @@ HandleTable<Dc>& Dcs() {
 __attribute__((init_priority(201))) std::vector<std::unique_ptr<Dc>> g_targetPool;
 constexpr size_t kTargetPoolSize = 8;
 
-// The stock objects every DC starts with, found once: they are never deleted, so their records
-// stay. Their selections are counted here as GdiAddRef and GdiRelease count them (a window DC
-// starts and usually ends with them, every second).
-struct DefaultObject {
-    uint16_t handle;
-    GdiObject* object;
-};
+// The stock objects every DC starts with, found once (they are never deleted). Stock objects'
+// selections are not counted, so a window DC got and given back every second with them counts
+// nothing.
 struct DefaultObjects {
-    DefaultObject pen, brush, font;
+    uint16_t pen, brush, font;
 };
 
 const DefaultObjects& Defaults() {
-    static const DefaultObjects defaults = [] {
-        auto one = [](int stock) {
-            uint16_t h = GetStockObject(stock);
-            return DefaultObject{h, GdiGet(h)};
-        };
-        return DefaultObjects{one(BLACK_PEN), one(WHITE_BRUSH), one(SYSTEM_FONT)};
-    }();
+    static const DefaultObjects defaults{GetStockObject(BLACK_PEN), GetStockObject(WHITE_BRUSH),
+                                         GetStockObject(SYSTEM_FONT)};
     return defaults;
 }
 
-void AddRef(uint16_t handle, const DefaultObject& stock) {
-    if (handle == stock.handle && stock.object)
-        ++stock.object->refs;
-    else
-        GdiAddRef(handle);
-}
-
-void Release(uint16_t handle, const DefaultObject& stock) {
-    if (handle == stock.handle && stock.object) {
-        if (stock.object->refs > 0) --stock.object->refs; // never pending deletion
-    } else {
-        GdiRelease(handle);
-    }
-}
-
 void RefState(const DcState& s) {
-    const DefaultObjects& d = Defaults();
-    AddRef(s.pen, d.pen);
-    AddRef(s.brush, d.brush);
-    AddRef(s.font, d.font);
-    if (s.bitmap) GdiAddRef(s.bitmap);
+    GdiAddRef(s.pen);
+    GdiAddRef(s.brush);
+    GdiAddRef(s.font);
+    GdiAddRef(s.bitmap);
 }
 
 void UnrefState(const DcState& s) {
-    const DefaultObjects& d = Defaults();
-    Release(s.pen, d.pen);
-    Release(s.brush, d.brush);
-    Release(s.font, d.font);
-    if (s.bitmap) GdiRelease(s.bitmap);
+    GdiRelease(s.pen);
+    GdiRelease(s.brush);
+    GdiRelease(s.font);
+    GdiRelease(s.bitmap);
 }
 
 HDC NewDc(std::unique_ptr<Dc> d) {
     const DefaultObjects& defaults = Defaults();
-    d->st.pen = defaults.pen.handle;
-    d->st.brush = defaults.brush.handle;
-    d->st.font = defaults.font.handle;
+    d->st.pen = defaults.pen;
+    d->st.brush = defaults.brush;
+    d->st.font = defaults.font;
     if (d->memory) {
         d->st.bitmap = GdiDefaultBitmap();
         GdiObject* b = GdiGet(d->st.bitmap);

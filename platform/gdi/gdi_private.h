@@ -22,6 +22,7 @@ enum class BrushKind { Solid, Null, Pattern };
 
 // One GDI object. References from DC states (current and saved) are counted, so that an object
 // deleted while selected lives on until its last selection ends: drawing never meets a freed one.
+// Stock objects are never deleted, and their selections are not counted.
 struct GdiObject {
     ObjKind kind = ObjKind::Pen;
     bool stock = false;
@@ -67,11 +68,18 @@ inline GdiObject* GdiGet(uint16_t handle, ObjKind kind) {
     GdiObject* o = GdiGet(handle);
     return o && o->kind == kind ? o : nullptr;
 }
+// The stock objects are the table's first objects, made with it: every handle below this one is a
+// stock object or none. 0 until the table is made.
+extern uint16_t gdiStockEnd;
+// Counted selections: a DC gets and gives back its stock defaults on every paint, which then
+// looks nothing up.
 inline void GdiAddRef(uint16_t handle) {
+    if (handle < gdiStockEnd) return;
     if (GdiObject* o = GdiGet(handle)) ++o->refs;
 }
 // An object whose deletion was pending goes with its last reference.
 inline void GdiRelease(uint16_t handle) {
+    if (handle < gdiStockEnd) return;
     GdiObject* o = GdiGet(handle);
     if (!o) return;
     if (o->refs > 0) --o->refs;

@@ -82,6 +82,7 @@ ObjectTable::ObjectTable() {
     bmp->stock = true;
     defaultBitmap = table.Add(std::move(bmp));
     ++stockCount;
+    gdiStockEnd = static_cast<uint16_t>(defaultBitmap + 1);
 }
 
 // The one object table of the process, made on first use by GdiMakeObjects.
@@ -104,6 +105,7 @@ std::unique_ptr<GdiObject> NewObject() {
 } // namespace
 
 HandleTable<GdiObject>* gdiObjects = nullptr;
+uint16_t gdiStockEnd = 0;
 
 HandleTable<GdiObject>& GdiMakeObjects() {
     static ObjectTable made;
@@ -113,12 +115,13 @@ HandleTable<GdiObject>& GdiMakeObjects() {
 }
 
 void GdiFreeObject(uint16_t handle) {
-    std::unique_ptr<GdiObject> o = Objects().table.Remove(handle);
-    if (!o || o->kind == ObjKind::Bitmap || Objects().spare.size() >= 8) return;
+    ObjectTable& objs = Objects();
+    std::unique_ptr<GdiObject> o = objs.table.Remove(handle);
+    if (!o || o->kind == ObjKind::Bitmap || objs.spare.size() >= 8) return;
     // Made new here, so that a spare holds nothing of what it was.
     o->~GdiObject();
     new (o.get()) GdiObject();
-    Objects().spare.push_back(std::move(o));
+    objs.spare.push_back(std::move(o));
 }
 
 uint16_t GdiAddObject(std::unique_ptr<GdiObject> object) {
@@ -196,7 +199,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     }
     uint16_t old = *slot;
     if (old == object) return old;
-    ++o->refs;
+    if (!o->stock) ++o->refs;
     *slot = object;
     d->thinPen = 0;
     if (o->kind == ObjKind::Bitmap) {
