@@ -61,10 +61,6 @@ static bool Covers(const RECT& outer, const RECT& inner) {
            outer.bottom >= inner.bottom;
 }
 
-static bool Overlap(const RECT& a, const RECT& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
 // Clip, update and damage regions change on every drawing; the common cases (a first
 // rectangle, one already covered or apart from the rest, a cut that misses) only append.
 void Region::Add(const RECT& r) {
@@ -72,7 +68,7 @@ void Region::Add(const RECT& r) {
     bool apart = true;
     for (const RECT& have : Rects()) {
         if (Covers(have, r)) return;
-        if (Overlap(have, r)) apart = false;
+        if (RectsOverlap(have, r)) apart = false;
     }
     if (apart) {
         Push(r);
@@ -101,7 +97,8 @@ void Region::Add(const Region& r) {
 void Region::Subtract(const RECT& cut) {
     if (RectIsEmpty(cut) || Empty()) return;
     auto rects = Rects();
-    if (std::none_of(rects.begin(), rects.end(), [&](const RECT& r) { return Overlap(r, cut); }))
+    if (std::none_of(rects.begin(), rects.end(),
+                     [&](const RECT& r) { return RectsOverlap(r, cut); }))
         return;
     Region out;
     for (const RECT& r : rects)

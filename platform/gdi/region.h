@@ -20,6 +20,10 @@ inline RECT RectIntersection(const RECT& a, const RECT& b) {
     if (RectIsEmpty(r)) r = RECT{0, 0, 0, 0};
     return r;
 }
+// Whether the two share a pixel.
+inline bool RectsOverlap(const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
 inline bool RectInside(const RECT& inner, const RECT& outer) {
     return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
            inner.bottom <= outer.bottom;
@@ -43,6 +47,23 @@ class Region {
     explicit Region(const RECT& r) {
         if (!RectIsEmpty(r)) inline_[count_++] = r;
     }
+    Region(const Region&) = default;
+    Region(Region&&) = default;
+    Region& operator=(Region&&) = default;
+    // A DC's clip is assigned on every GetDC: a region of a few rectangles is copied in place,
+    // and the heap storage this one had stays for later.
+    Region& operator=(const Region& other) {
+        if (this == &other) return *this;
+        if (other.heap_.empty()) {
+            heap_.clear();
+            for (uint32_t i = 0; i < kInline; ++i)
+                inline_[i] = other.inline_[i];
+        } else {
+            heap_ = other.heap_;
+        }
+        count_ = other.count_;
+        return *this;
+    }
 
     bool Empty() const { return Size() == 0; }
     std::span<const RECT> Rects() const { return {Data(), Size()}; }
@@ -51,6 +72,11 @@ class Region {
     void Clear() {
         heap_.clear();
         count_ = 0;
+    }
+    // Just `r` (nothing when it is empty), as Clear and Add would leave it.
+    void Reset(const RECT& r) {
+        Clear();
+        if (!RectIsEmpty(r)) inline_[count_++] = r;
     }
 
     void Add(const RECT& r); // union

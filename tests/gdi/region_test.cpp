@@ -41,6 +41,8 @@ TEST(Region, UnionsCutsAndIntersectionsCoverWhatTheyShould) {
     for (int round = 0; round < 300; ++round) {
         Region region;
         Pixels model{};
+        // Assigned each region in turn, of few rectangles or many: it holds just the last one.
+        Region assigned(RECT{1, 1, 3, 3});
         for (int step = 0; step < 12; ++step) {
             // A copy keeps its rectangles whatever happens to the region after (regions of a
             // few rectangles hold them in place, larger ones on the heap).
@@ -74,6 +76,15 @@ TEST(Region, UnionsCutsAndIntersectionsCoverWhatTheyShould) {
             ExpectMatches(copy, before);
             Region moved = std::move(copy);
             ExpectMatches(moved, before);
+            assigned = region;
+            ExpectMatches(assigned, model);
+            Region one = region;
+            one.Reset(r);
+            Pixels justR{};
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    justR[y][x] = true;
+            ExpectMatches(one, justR);
             if (HasFatalFailure()) return;
             // Adding what is already there changes nothing.
             if (!region.Empty()) {
