@@ -135,8 +135,8 @@ const Region& DcRebuildClip(Dc& d) {
             r = RectIntersection(r, RECT{u.left + d.target.originX, u.top + d.target.originY,
                                          u.right + d.target.originX, u.bottom + d.target.originY});
         }
-        d.clip.Clear();
-        d.clip.Add(r);
+        d.clip.Reset(r);
+        d.clipBounds = r;
         return d.clip;
     }
     // BaseClipDevice's steps, in the DC's own region (assigned, so its storage is reused).
@@ -156,6 +156,7 @@ const Region& DcRebuildClip(Dc& d) {
         d.clip.Intersect(d.st.userClip);
         d.clip.Offset(d.target.originX, d.target.originY);
     }
+    d.clipBounds = d.clip.Bounds();
     return d.clip;
 }
 
@@ -335,8 +336,7 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
     if (!d) return ERROR;
     RECT r{left, top, right, bottom};
     if (!d->st.hasUserClip) {
-        d->st.userClip.Clear(); // keeps its storage
-        d->st.userClip.Add(r);
+        d->st.userClip.Reset(r); // keeps its storage
         d->st.hasUserClip = true;
     } else {
         d->st.userClip.Intersect(r);

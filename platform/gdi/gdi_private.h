@@ -109,8 +109,10 @@ struct Dc {
     DcState st;
     std::vector<DcState> saved;
     RECT damage{0, 0, 0, 0};
-    // The effective clip in surface coordinates, rebuilt when state or target changes.
+    // The effective clip in surface coordinates, rebuilt when state or target changes, and its
+    // bounds, which most lines of a narrow paint miss.
     Region clip;
+    RECT clipBounds{0, 0, 0, 0};
     bool clipDirty = true;
     // A pattern recoloured for this DC (mono patterns, mono surfaces), valid for one primitive.
     uint32_t patternScratch[64] = {};
@@ -125,7 +127,8 @@ struct Dc {
 extern HandleTable<Dc>* gdiDcs; // null until made
 HandleTable<Dc>& GdiMakeDcs();
 inline Dc* DcGet(HDC dc) {
-    return (gdiDcs ? *gdiDcs : GdiMakeDcs()).Get(dc);
+    // Before the table is made no DC was, and no handle names one.
+    return gdiDcs ? gdiDcs->Get(dc) : nullptr;
 }
 // Rebuilt only after the state or target changed: every primitive asks for it.
 const Region& DcRebuildClip(Dc& dc);

@@ -211,9 +211,16 @@ inline void SolidDots(uint32_t* p, ptrdiff_t stride, int n, uint32_t c) {
 
 // One row of `n` pixels of one colour: blocks of eight, the last one ending at the row's end.
 inline void SolidRun(uint32_t* p, int n, uint32_t c) {
-    if (n < 8) {
+    if (n < 4) {
         for (int i = 0; i < n; ++i)
             p[i] = c;
+        return;
+    }
+    if (n < 8) {
+        // The digits' band of an icon's bevel: two blocks of four, overlapping.
+        const Px4 v = {c, c, c, c};
+        Store4(p, v);
+        Store4(p + n - 4, v);
         return;
     }
     const Px8 v = {c, c, c, c, c, c, c, c};
@@ -355,7 +362,7 @@ namespace {
 
 // A row or a column of one colour over `want` (surface coordinates, one pixel thin), clipped:
 // the bevels of frames and icons, drawn as straight lines.
-[[gnu::always_inline]] inline void FillThin(Dc& dc, const RECT& want, uint32_t color) {
+[[gnu::noinline]] void FillThin(Dc& dc, const RECT& want, uint32_t color) {
     Surface& s = *dc.target.surface;
     const bool row = want.bottom - want.top == 1;
     for (const RECT& c : DcClip(dc).Rects()) {
@@ -529,6 +536,32 @@ void Line(Dc& dc, const PenInk& ink, int x0, int y0, int x1, int y1) {
     DcAddDamage(dc, drawn);
 }
 
+// Whether a line from (x0, y0) to (x1, y1) (surface coordinates) is a straight copy along a row
+// or a column, which a thin solid pen draws as a span: the bevels of frames and icons.
+inline bool StraightCopy(const Dc& dc, int x0, int y0, int x1, int y1) {
+    return fastPaths && dc.st.rop2 == R2_COPYPEN && dc.target.surface && (x0 == x1) != (y0 == y1);
+}
+
+// A line in surface coordinates from (x0, y0) up to, not including, (x1, y1), with the DC's pen:
+// a straight copy with a thin solid pen, found so once for each pen selected, as a span.
+[[gnu::noinline]] void PenLine(Dc& dc, int x0, int y0, int x1, int y1) {
+    if (StraightCopy(dc, x0, y0, x1, y1)) {
+        if (dc.thinPen != dc.st.pen) {
+            GdiObject* pen = GdiGet(dc.st.pen, ObjKind::Pen);
+            if (pen && pen->penStyle == PS_SOLID && pen->penWidth == 1) {
+                dc.thinPen = dc.st.pen;
+                dc.thinPixel = DcPixel(dc, pen->penColor);
+            }
+        }
+        if (dc.thinPen && dc.thinPen == dc.st.pen) {
+            FillThin(dc, StraightSpan(x0, y0, x1, y1), dc.thinPixel);
+            return;
+        }
+    }
+    PenInk ink;
+    if (PenSource(dc, &ink)) Line(dc, ink, x0, y0, x1, y1);
+}
+
 } // namespace
 
 BOOL LineTo(HDC hdc, int x, int y) {
@@ -540,22 +573,15 @@ BOOL LineTo(HDC hdc, int x, int y) {
     int ox = dc->target.originX, oy = dc->target.originY;
     int x0 = dc->st.pos.x + ox, y0 = dc->st.pos.y + oy, x1 = x + ox, y1 = y + oy;
     dc->st.pos = POINT{x, y};
-    if (fastPaths && dc->st.rop2 == R2_COPYPEN && dc->target.surface && (x0 == x1) != (y0 == y1)) {
-        // The bevels of frames and icons: a thin solid copy along a row or a column.
-        if (dc->thinPen != dc->st.pen) {
-            GdiObject* pen = GdiGet(dc->st.pen, ObjKind::Pen);
-            if (pen && pen->penStyle == PS_SOLID && pen->penWidth == 1) {
-                dc->thinPen = dc->st.pen;
-                dc->thinPixel = DcPixel(*dc, pen->penColor);
-            }
-        }
-        if (dc->thinPen && dc->thinPen == dc->st.pen) {
-            FillThin(*dc, StraightSpan(x0, y0, x1, y1), dc->thinPixel);
-            return TRUE;
-        }
+    if (StraightCopy(*dc, x0, y0, x1, y1) && dc->thinPen && dc->thinPen == dc->st.pen &&
+        !dc->clipDirty) {
+        // A span of a pen known thin, as PenLine draws it, on a clip already built. Most of an
+        // icon's bevel misses the narrow band a minute paints, and needs nothing more.
+        const RECT span = StraightSpan(x0, y0, x1, y1);
+        if (RectsOverlap(span, dc->clipBounds)) FillThin(*dc, span, dc->thinPixel);
+        return TRUE;
     }
-    PenInk ink;
-    if (PenSource(*dc, &ink)) Line(*dc, ink, x0, y0, x1, y1);
+    PenLine(*dc, x0, y0, x1, y1);
     return TRUE;
 }
 
