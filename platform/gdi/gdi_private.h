@@ -116,9 +116,10 @@ struct Dc {
     bool clipDirty = true;
     // A pattern recoloured for this DC (mono patterns, mono surfaces), valid for one primitive.
     uint32_t patternScratch[64] = {};
-    // The selected pen when it is found to be solid and one pixel wide, and its colour on this
-    // DC's surface, so that straight lines look nothing up; 0 when not known. Forgotten whenever
-    // an object is selected or the state restored (a pen's handle may then name another pen).
+    // The selected pen when it is found to be solid and one pixel wide (as it is selected, or
+    // at its first line), and its colour on this DC's surface, so that straight lines look
+    // nothing up; 0 when not known. Found again whenever a pen or a bitmap is selected or the
+    // state restored (a pen's handle may then name another pen, its colour another pixel).
     uint16_t thinPen = 0;
     uint32_t thinPixel = 0;
 };
@@ -182,4 +183,10 @@ inline uint32_t MonoPixel(uint32_t p) {
 inline uint32_t DcPixel(const Dc& d, COLORREF c) {
     uint32_t p = PixelFromColorref(c & 0xFFFFFF);
     return DcIsMono(d) ? MonoPixel(p) : p;
+}
+// Notes `pen`, the DC's pen `handle`, as Dc::thinPen when it is thin and solid.
+inline void DcNoteThinPen(Dc& d, uint16_t handle, const GdiObject& pen) {
+    if (pen.penStyle != PS_SOLID || pen.penWidth != 1) return;
+    d.thinPen = handle;
+    d.thinPixel = DcPixel(d, pen.penColor);
 }

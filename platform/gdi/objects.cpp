@@ -201,7 +201,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     if (old == object) return old;
     if (!o->stock) ++o->refs;
     *slot = object;
-    d->thinPen = 0;
+    if (o->kind == ObjKind::Pen || o->kind == ObjKind::Bitmap) d->thinPen = 0;
+    if (o->kind == ObjKind::Pen) DcNoteThinPen(*d, object, *o);
     if (o->kind == ObjKind::Bitmap) {
         d->target.surface = &o->surface;
         d->target.clip = Region(RECT{0, 0, o->surface.width, o->surface.height});

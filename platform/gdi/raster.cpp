@@ -363,9 +363,11 @@ namespace {
 // A row or a column of one colour over `want` (surface coordinates, one pixel thin), clipped:
 // the bevels of frames and icons, drawn as straight lines.
 [[gnu::noinline]] void FillThin(Dc& dc, const RECT& want, uint32_t color) {
+    const Region& clip = DcClip(dc);
+    if (!RectsOverlap(want, dc.clipBounds)) return; // most of an icon's bevel, in a minute's paint
     Surface& s = *dc.target.surface;
     const bool row = want.bottom - want.top == 1;
-    for (const RECT& c : DcClip(dc).Rects()) {
+    for (const RECT& c : clip.Rects()) {
         RECT r = RectIntersection(want, c);
         if (RectIsEmpty(r)) continue;
         DcAddDamage(dc, row ? SolidRow(s, r, color) : SolidColumn(s, r, color));
@@ -543,16 +545,12 @@ inline bool StraightCopy(const Dc& dc, int x0, int y0, int x1, int y1) {
 }
 
 // A line in surface coordinates from (x0, y0) up to, not including, (x1, y1), with the DC's pen:
-// a straight copy with a thin solid pen, found so once for each pen selected, as a span.
+// a straight copy with a thin solid pen as a span.
 [[gnu::noinline]] void PenLine(Dc& dc, int x0, int y0, int x1, int y1) {
     if (StraightCopy(dc, x0, y0, x1, y1)) {
-        if (dc.thinPen != dc.st.pen) {
-            GdiObject* pen = GdiGet(dc.st.pen, ObjKind::Pen);
-            if (pen && pen->penStyle == PS_SOLID && pen->penWidth == 1) {
-                dc.thinPen = dc.st.pen;
-                dc.thinPixel = DcPixel(dc, pen->penColor);
-            }
-        }
+        if (dc.thinPen != dc.st.pen)
+            if (GdiObject* pen = GdiGet(dc.st.pen, ObjKind::Pen))
+                DcNoteThinPen(dc, dc.st.pen, *pen);
         if (dc.thinPen && dc.thinPen == dc.st.pen) {
             FillThin(dc, StraightSpan(x0, y0, x1, y1), dc.thinPixel);
             return;
