@@ -15,34 +15,36 @@ template <typename T> class HandleTable {
     // 0 when the table is full.
     uint16_t Add(std::unique_ptr<T> object) {
         size_t slot;
-        if (freeCount_ > 0 && (freeCount_ > 64 || slots_.size() + first_ >= limit_)) {
+        if (freeCount_ > 0 && (freeCount_ > 64 || size_ + first_ >= limit_)) {
             slot = freeHead_;
-            freeHead_ = slots_[slot].nextFree;
+            freeHead_ = nextFree_[slot];
             --freeCount_;
-        } else if (slots_.size() + first_ < limit_) {
-            slot = slots_.size();
+        } else if (size_ + first_ < limit_) {
+            slot = size_;
             slots_.emplace_back();
+            nextFree_.emplace_back();
+            ++size_;
         } else {
             return 0;
         }
-        slots_[slot].object = std::move(object);
+        slots_[slot] = std::move(object);
         ++live_;
         return static_cast<uint16_t>(slot + first_);
     }
     T* Get(uint16_t handle) const {
         // A handle below first_ wraps to a slot past the end.
         size_t slot = static_cast<size_t>(handle) - first_;
-        return slot < slots_.size() ? slots_[slot].object.get() : nullptr;
+        return slot < size_ ? slots_[slot].get() : nullptr;
     }
     std::unique_ptr<T> Remove(uint16_t handle) {
         size_t slot = static_cast<size_t>(handle) - first_;
-        if (slot >= slots_.size() || !slots_[slot].object) return nullptr;
-        std::unique_ptr<T> out = std::move(slots_[slot].object);
+        if (slot >= size_ || !slots_[slot]) return nullptr;
+        std::unique_ptr<T> out = std::move(slots_[slot]);
         // Queued at the back of the free list.
         if (freeCount_ == 0)
             freeHead_ = slot;
         else
-            slots_[freeTail_].nextFree = slot;
+            nextFree_[freeTail_] = static_cast<uint16_t>(slot);
         freeTail_ = slot;
         ++freeCount_;
         --live_;
@@ -50,19 +52,19 @@ template <typename T> class HandleTable {
     }
     int Live() const { return live_; }
     template <typename F> void ForEach(F f) const {
-        for (size_t i = 0; i < slots_.size(); ++i)
-            if (slots_[i].object) f(static_cast<uint16_t>(i + first_), *slots_[i].object);
+        for (size_t i = 0; i < size_; ++i)
+            if (slots_[i]) f(static_cast<uint16_t>(i + first_), *slots_[i]);
     }
 
   private:
-    // The free list runs through the free slots themselves (oldest first), so that freeing and
-    // reusing handles allocates nothing.
-    struct Slot {
-        std::unique_ptr<T> object;
-        size_t nextFree = 0;
-    };
     uint16_t first_, limit_;
-    std::vector<Slot> slots_;
+    // The objects by slot, and how many slots there are: every call on an object looks it up,
+    // which then reads one count and one pointer.
+    std::vector<std::unique_ptr<T>> slots_;
+    size_t size_ = 0;
+    // The free list runs through the free slots (oldest first), so that freeing and reusing
+    // handles allocates nothing: the slot freed after each one, by slot.
+    std::vector<uint16_t> nextFree_;
     size_t freeHead_ = 0, freeTail_ = 0, freeCount_ = 0;
     int live_ = 0;
 };
