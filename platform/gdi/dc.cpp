@@ -85,10 +85,9 @@ std::unique_ptr<Dc> TakeTargetDc() {
     if (g_targetPool.empty()) return std::make_unique<Dc>();
     std::unique_ptr<Dc> d = std::move(g_targetPool.back());
     g_targetPool.pop_back();
-    Region userClip = std::move(d->st.userClip);
-    d->st = DcState{};
-    userClip.Clear();
-    d->st.userClip = std::move(userClip);
+    // Copied, not moved, from a new state: the clip region keeps its storage.
+    static const DcState fresh;
+    d->st = fresh;
     d->damage = RECT{0, 0, 0, 0};
     d->clipDirty = true;
     d->thinPen = 0;

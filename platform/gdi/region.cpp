@@ -111,13 +111,7 @@ void Region::Subtract(const Region& r) {
         Subtract(x);
 }
 
-void Region::Intersect(const RECT& clip) {
-    if (count_ == 1 && heap_.empty()) {
-        // A DC's clip, most of the time.
-        inline_[0] = RectIntersection(inline_[0], clip);
-        if (RectIsEmpty(inline_[0])) count_ = 0;
-        return;
-    }
+void Region::IntersectEach(const RECT& clip) {
     RECT* rects = Data();
     size_t kept = 0, n = Size();
     for (size_t i = 0; i < n; ++i) {

@@ -83,7 +83,15 @@ class Region {
     void Add(const Region& r);
     void Subtract(const RECT& r);
     void Subtract(const Region& r);
-    void Intersect(const RECT& r);
+    void Intersect(const RECT& clip) {
+        if (count_ == 1 && heap_.empty()) {
+            // A DC's clip, most of the time, cut on every GetDC and BeginPaint.
+            inline_[0] = RectIntersection(inline_[0], clip);
+            if (RectIsEmpty(inline_[0])) count_ = 0;
+            return;
+        }
+        IntersectEach(clip);
+    }
     void Intersect(const Region& r);
     void Offset(int dx, int dy);
 
@@ -99,5 +107,6 @@ class Region {
     RECT* Data() { return heap_.empty() ? inline_ : heap_.data(); }
     void Push(const RECT& r);
     void Truncate(size_t n);
+    void IntersectEach(const RECT& clip);
     void PushDifference(const RECT& r, const RECT& cut);
 };
