@@ -63,7 +63,7 @@ static bool Covers(const RECT& outer, const RECT& inner) {
 
 // Clip, update and damage regions change on every drawing; the common cases (a first
 // rectangle, one already covered or apart from the rest, a cut that misses) only append.
-void Region::Add(const RECT& r) {
+void Region::AddToRects(const RECT& r) {
     if (RectIsEmpty(r)) return;
     bool apart = true;
     for (const RECT& have : Rects()) {

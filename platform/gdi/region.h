@@ -79,7 +79,14 @@ class Region {
         if (!RectIsEmpty(r)) inline_[count_++] = r;
     }
 
-    void Add(const RECT& r); // union
+    void Add(const RECT& r) { // union
+        if (count_ == 0 && heap_.empty()) {
+            // The first rectangle of an update area or of damage.
+            if (!RectIsEmpty(r)) inline_[count_++] = r;
+            return;
+        }
+        AddToRects(r);
+    }
     void Add(const Region& r);
     void Subtract(const RECT& r);
     void Subtract(const Region& r);
@@ -107,6 +114,7 @@ class Region {
     RECT* Data() { return heap_.empty() ? inline_ : heap_.data(); }
     void Push(const RECT& r);
     void Truncate(size_t n);
+    void AddToRects(const RECT& r);
     void IntersectEach(const RECT& clip);
     void PushDifference(const RECT& r, const RECT& cut);
 };
