@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 #include <freetype/tttables.h>
+#include <span>
 #include <unordered_map>
 
 #include "gdi/font_engine.h"
@@ -476,14 +477,106 @@ void FontFaceName(RealizedFont* font, char out[LF_FACESIZE]) {
     fonts::CopyFaceName(out, font->face->name);
 }
 
+namespace {
+
+// ---- Texts laid out again ---------------------------------------------------------------------
+//
+// A short text drawn again in the same font (the icon's lines, each struck twice a minute and
+// clipped to the columns of the digits that changed) keeps its inked glyphs and their places from
+// the first time: a glyph whose ink misses the clip's columns is then passed by without being
+// looked up, and the text is measured without a look at its bytes.
+
+constexpr int kMaxShortText = 16; // bytes
+
+// A text of up to kMaxShortText bytes as two words, zero after its end: a text kept is then found
+// with two compares instead of a loop over its bytes.
+struct TextKey {
+    uint64_t w[2] = {};
+    TextKey(const char* text, int count) { std::memcpy(w, text, static_cast<size_t>(count)); }
+};
+static_assert(sizeof(TextKey) == kMaxShortText);
+
+struct Layout {
+    const RealizedFont* font = nullptr; // null: unused
+    unsigned epoch = 0; // the fonts' epoch it was made in (a freed font's glyphs are gone, and its
+                        // address may come again)
+    int count = 0;
+    uint64_t key[2] = {}; // TextKey
+    long advance = 0;     // the whole text's
+    // The glyphs with ink, in the text's order, their bitmap's left and ink's columns from the pen
+    // at the text's start (a glyph stays where it is while its font lives).
+    struct Part {
+        Glyph* glyph;
+        int32_t left, inkLeft, inkRight;
+    };
+    std::array<Part, kMaxShortText> parts;
+    int inked = 0;
+    unsigned long lastUse = 0;
+};
+std::array<Layout, 4> layouts;
+unsigned long layoutUses = 0;
+
+[[gnu::always_inline]] inline Layout* FindLayout(const RealizedFont* font, const TextKey& key,
+                                                 int count) {
+    for (Layout& l : layouts)
+        if (l.key[0] == key.w[0] && l.key[1] == key.w[1] && l.font == font && l.count == count &&
+            l.epoch == g_fontEpoch) {
+            l.lastUse = ++layoutUses;
+            return &l;
+        }
+    return nullptr;
+}
+
+// Lays the text out in place of the layout used longest ago.
+[[gnu::noinline]] const Layout& MakeLayout(RealizedFont* font, const char* text, const TextKey& key,
+                                           int count) {
+    Layout& l =
+        *std::min_element(layouts.begin(), layouts.end(),
+                          [](const Layout& a, const Layout& b) { return a.lastUse < b.lastUse; });
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    long pen = 0;
+    l.inked = 0;
+    for (int i = 0; i < count;) {
+        Glyph& g = GlyphOf(font, NextCode(bytes, &i, count));
+        const long gx = pen + g.left;
+        pen += g.advance;
+        if (g.inkRight > g.inkLeft)
+            l.parts[l.inked++] =
+                Layout::Part{&g, static_cast<int32_t>(gx), static_cast<int32_t>(gx + g.inkLeft),
+                             static_cast<int32_t>(gx + g.inkRight)};
+    }
+    l.font = font;
+    l.epoch = g_fontEpoch;
+    l.count = count;
+    l.key[0] = key.w[0];
+    l.key[1] = key.w[1];
+    l.advance = pen;
+    l.lastUse = ++layoutUses;
+    return l;
+}
+
+inline const Layout& LayoutOf(RealizedFont* font, const char* text, const TextKey& key, int count) {
+    if (const Layout* l = FindLayout(font, key, count)) return *l;
+    return MakeLayout(font, text, key, count);
+}
+
+} // namespace
+
 SIZE FontMeasure(RealizedFont* font, const char* text, int count) {
     if (!font) return SIZE{0, 0};
     SIZE size{0, font->tm.tmHeight};
     if (!text || count <= 0) return size;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     long width = 0;
-    for (int i = 0; i < count;)
-        width += GlyphOf(font, NextCode(bytes, &i, count)).advance;
+    // A text laid out already (one just drawn) is not looked at again; others are not laid out,
+    // since a text measured is often never drawn (the breaking of lines measures many).
+    if (const Layout* l =
+            count <= kMaxShortText ? FindLayout(font, TextKey(text, count), count) : nullptr) {
+        width = l->advance;
+    } else {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+        for (int i = 0; i < count;)
+            width += GlyphOf(font, NextCode(bytes, &i, count)).advance;
+    }
     size.cx = width > INT_MAX ? INT_MAX : static_cast<int>(width);
     return size;
 }
@@ -729,7 +822,6 @@ template <typename Put>
 // each struck twice a minute, the date all day) is stamped whole from the runs of all its glyphs,
 // gathered the first time: one test of its ink box and one set of stores for the whole text.
 
-constexpr int kMaxRunText = 16;       // bytes
 constexpr size_t kMaxRunSpots = 4096; // stores of the three kinds together
 
 struct TextRun {
@@ -738,7 +830,7 @@ struct TextRun {
                                         // may come again)
     int width = 0;                      // of the surface: the offsets' row stride
     int count = 0;
-    uint64_t key[2] = {}; // the text's bytes, zero after its end (RunKey)
+    uint64_t key[2] = {}; // TextKey
     RECT ink{0, 0, 0, 0}; // the set pixels' bounds, from the text cell's top-left
     // Offsets from ink's top-left, as a glyph's (Glyph::spots): every glyph's quads, then their
     // pairs, then their singles. The storage only grows, so that gathering allocates nothing.
@@ -749,15 +841,7 @@ struct TextRun {
 std::array<TextRun, 4> textRuns;
 unsigned long textRunUses = 0;
 
-// A text of up to kMaxRunText bytes (DrawWhole is called for no longer one) as two words, zero
-// after its end: a run is then found with two compares instead of a loop over its bytes.
-struct RunKey {
-    uint64_t w[2] = {};
-    RunKey(const char* text, int count) { std::memcpy(w, text, static_cast<size_t>(count)); }
-};
-static_assert(sizeof(RunKey) == kMaxRunText);
-
-TextRun* FindRun(const RealizedFont* font, int width, const RunKey& key, int count) {
+TextRun* FindRun(const RealizedFont* font, int width, const TextKey& key, int count) {
     for (TextRun& r : textRuns)
         if (r.key[0] == key.w[0] && r.key[1] == key.w[1] && r.font == font && r.count == count &&
             r.width == width && r.epoch == g_fontEpoch) {
@@ -781,34 +865,24 @@ inline int32_t* Shifted(const int32_t* from, unsigned n, int32_t shift, int32_t*
     return to + n;
 }
 
-// Gathers the text's runs in place of the run used longest ago (font->spotsWidth wide); null when
-// the text has no ink, or a glyph of it is drawn by rows.
-[[gnu::noinline]] TextRun* MakeRun(RealizedFont* font, const char* text, const RunKey& key,
-                                   int count) {
+// Gathers the laid out text's runs in place of the run used longest ago (font->spotsWidth wide);
+// null when the text has no ink, or a glyph of it is drawn by rows.
+[[gnu::noinline]] TextRun* MakeRun(RealizedFont* font, const Layout& layout) {
     const int width = font->spotsWidth;
-    // First each inked glyph and where its ink box starts from the cell's top-left, the counts and
-    // the text's ink box; the glyphs' runs stay where they are unless the arena starts anew.
-    struct Part {
-        const Glyph* glyph;
-        int32_t at;
-    };
-    Part parts[kMaxRunText];
-    int n = 0;
+    // First where each inked glyph's ink box starts from the cell's top-left, the counts and the
+    // text's ink box; the glyphs' runs stay where they are unless the arena starts anew.
+    int32_t at[kMaxShortText];
+    const int n = layout.inked;
     unsigned quads = 0, pairs = 0, singles = 0;
     const uint32_t generation = font->spotsGen;
     RECT ink{0, 0, 0, 0};
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    long pen = 0;
-    for (int i = 0; i < count;) {
-        Glyph& g = GlyphOf(font, NextCode(bytes, &i, count));
-        const long gx = pen + g.left;
-        pen += g.advance;
-        if (g.inkRight <= g.inkLeft) continue;
+    for (int k = 0; k < n; ++k) {
+        const Layout::Part& part = layout.parts[k];
+        Glyph& g = *part.glyph;
         if (!SpotsOf(font, g)) return nullptr;
-        const RECT box{static_cast<int>(gx + g.inkLeft), g.top + g.inkTop,
-                       static_cast<int>(gx + g.inkRight), g.top + g.inkBottom};
+        const RECT box{part.inkLeft, g.top + g.inkTop, part.inkRight, g.top + g.inkBottom};
         RectGrow(&ink, box);
-        parts[n++] = Part{&g, box.top * width + box.left};
+        at[k] = box.top * width + box.left;
         quads += g.quads;
         pairs += g.pairs;
         singles += g.singles;
@@ -825,9 +899,9 @@ inline int32_t* Shifted(const int32_t* from, unsigned n, int32_t shift, int32_t*
     int32_t* s = p + pairs;
     const int32_t back = ink.top * width + ink.left;
     for (int k = 0; k < n; ++k) {
-        const Glyph& g = *parts[k].glyph;
+        const Glyph& g = *layout.parts[k].glyph;
         const int32_t* from = font->spots.data() + g.spots;
-        const int32_t shift = parts[k].at - back;
+        const int32_t shift = at[k] - back;
         q = Shifted(from, g.quads, shift, q);
         p = Shifted(from + g.quads, g.pairs, shift, p);
         s = Shifted(from + g.quads + g.pairs, g.singles, shift, s);
@@ -835,9 +909,9 @@ inline int32_t* Shifted(const int32_t* from, unsigned n, int32_t shift, int32_t*
     run.font = font;
     run.epoch = g_fontEpoch;
     run.width = width;
-    run.count = count;
-    run.key[0] = key.w[0];
-    run.key[1] = key.w[1];
+    run.count = layout.count;
+    run.key[0] = layout.key[0];
+    run.key[1] = layout.key[1];
     run.ink = ink;
     run.quads = quads;
     run.pairs = pairs;
@@ -849,11 +923,11 @@ inline int32_t* Shifted(const int32_t* from, unsigned n, int32_t shift, int32_t*
 // Draws the whole text from its runs when its ink box lies inside the clip rectangle and the
 // surface, and inside `damage` already reported (no damage to find) or on `filled` in another
 // colour (every set pixel changes: the damage is the ink box). False when it does not.
-bool DrawWhole(RealizedFont* font, Surface& surface, int x, int y, const char* text, int count,
-               uint32_t pixel, const RECT& clipRect, RECT* damage, const FilledRect* filled) {
+bool DrawWhole(RealizedFont* font, Surface& surface, int x, int y, const char* text,
+               const TextKey& key, int count, uint32_t pixel, const RECT& clipRect, RECT* damage,
+               const FilledRect* filled) {
     const RECT screen{0, 0, surface.width, surface.height};
     const bool onFill = filled && filled->pixel != pixel;
-    const RunKey key(text, count);
     const TextRun* run = FindRun(font, surface.width, key, count);
     if (!run) {
         // Gathered only for a text whose cell starts where it may then be drawn whole.
@@ -863,7 +937,7 @@ bool DrawWhole(RealizedFont* font, Surface& surface, int x, int y, const char* t
               (onFill && RectInside(start, filled->rect))))
             return false;
         SpotsForWidth(font, surface.width);
-        run = MakeRun(font, text, key, count);
+        run = MakeRun(font, LayoutOf(font, text, key, count));
         if (!run) return false;
     }
     const RECT ink{run->ink.left + x, run->ink.top + y, run->ink.right + x, run->ink.bottom + y};
@@ -887,6 +961,7 @@ struct DrawCall {
     Surface& surface;
     uint32_t pixel;
     const Region& clip;
+    bool single; // the clip is one rectangle (its bounds)
     RECT bounds; // the clip's, inside the surface
     RECT known;  // damage already reported
     const FilledRect& fill;
@@ -894,12 +969,11 @@ struct DrawCall {
 };
 
 // A glyph that cannot be drawn whole from its runs (cut by the clip or the surface, or needing
-// reads) and has ink inside the clip's bounds. Out of line, so that the loop over glyphs keeps its
-// values in registers.
+// reads) and has ink inside the clip's bounds.
 [[gnu::noinline]] void DrawCut(const DrawCall& c, Glyph& g, long gx, long gy, const RECT& ink) {
     const RECT& bounds = c.bounds;
     const auto& rects = c.clip.Rects();
-    if (rects.size() == 1) {
+    if (c.single) {
         BlitGlyph(c.font, g, static_cast<int>(gx), static_cast<int>(gy),
                   RectIntersection(ink, bounds), c.surface, c.pixel, c.known, c.fill, c.changed);
         return;
@@ -920,10 +994,30 @@ struct DrawCall {
     }
 }
 
-// Glyph by glyph: each drawn whole from its runs where it can be, else by rows.
+// A glyph with ink at (gx, gy) whose ink meets the clip's columns: with one clip rectangle, drawn
+// whole from its runs where that needs no pixel read (inside damage already reported, or inside a
+// rectangle of one other colour), else by rows.
+[[gnu::always_inline]] inline void DrawGlyph(const DrawCall& c, Glyph& g, long gx, long gy) {
+    const RECT& bounds = c.bounds;
+    // Nothing to draw unless the ink box meets the clip's rows as well.
+    if (gy + g.inkTop >= bounds.bottom || gy + g.inkBottom <= bounds.top) return;
+    const RECT ink{static_cast<int>(gx + g.inkLeft), static_cast<int>(gy + g.inkTop),
+                   static_cast<int>(gx + g.inkRight), static_cast<int>(gy + g.inkBottom)};
+    if (c.single && RectInside(ink, bounds)) {
+        const bool blind = RectInside(ink, c.known);
+        if ((blind || (c.fill.pixel != c.pixel && RectInside(ink, c.fill.rect))) &&
+            StampGlyph(c.font, g, ink, c.surface, c.pixel, blind, c.changed))
+            return;
+    }
+    DrawCut(c, g, gx, gy, ink);
+}
+
+// Glyph by glyph, those whose ink misses the clip's columns passed by (most of those around the
+// changed characters of a text drawn again): a short text from its layout, a longer one from its
+// bytes.
 [[gnu::always_inline]] inline void DrawGlyphs(RealizedFont* font, Surface& surface, int x, int y,
-                                              const char* text, int count, uint32_t pixel,
-                                              const Region& clip, RECT* damage,
+                                              const char* text, const TextKey* key, int count,
+                                              uint32_t pixel, const Region& clip, RECT* damage,
                                               const FilledRect* filled) {
     const RECT screen{0, 0, surface.width, surface.height};
     const auto rects = clip.Rects();
@@ -936,37 +1030,32 @@ struct DrawCall {
                         surface,
                         pixel,
                         clip,
+                        single,
                         bounds,
                         damage ? *damage : RECT{0, 0, 0, 0},
                         filled ? *filled : kNothingFilled,
                         &changed};
     SpotsForWidth(font, surface.width);
-    // With one clip rectangle, where a whole ink box is drawn without reading: inside damage
-    // already reported, or inside a rectangle of one other colour.
-    const RECT none{0, 0, 0, 0};
-    const RECT blind = single ? RectIntersection(bounds, call.known) : none;
-    const RECT fresh =
-        single && call.fill.pixel != pixel ? RectIntersection(bounds, call.fill.rect) : none;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    long pen = x;
-    for (int i = 0; i < count;) {
-        Glyph& g = GlyphOf(font, NextCode(bytes, &i, count));
-        const long gx = pen + g.left;
-        pen += g.advance;
-        // Most glyphs that miss the clip (those around the changed ones) miss its columns.
-        if (gx + g.inkLeft >= bounds.right || gx + g.inkRight <= bounds.left) continue;
-        const long gy = static_cast<long>(y) + g.top;
-        const RECT ink{static_cast<int>(gx + g.inkLeft), static_cast<int>(gy + g.inkTop),
-                       static_cast<int>(gx + g.inkRight), static_cast<int>(gy + g.inkBottom)};
-        const bool inBlind = RectInside(ink, blind);
-        if ((inBlind || RectInside(ink, fresh)) &&
-            StampGlyph(font, g, ink, surface, pixel, inBlind, &changed))
-            continue;
-        // Nothing to draw unless the ink box meets the clip's bounds.
-        if (gy + g.inkTop >= bounds.bottom || gy + g.inkBottom <= bounds.top ||
-            g.inkRight <= g.inkLeft)
-            continue;
-        DrawCut(call, g, gx, gy, ink);
+    if (key) {
+        const Layout& layout = LayoutOf(font, text, *key, count);
+        // The clip's columns from the pen at the text's start.
+        const long from = bounds.left - static_cast<long>(x),
+                   to = bounds.right - static_cast<long>(x);
+        for (const Layout::Part& p : std::span(layout.parts.data(), layout.inked))
+            if (p.inkLeft < to && p.inkRight > from)
+                DrawGlyph(call, *p.glyph, x + static_cast<long>(p.left),
+                          static_cast<long>(y) + p.glyph->top);
+    } else {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+        long pen = x;
+        for (int i = 0; i < count;) {
+            Glyph& g = GlyphOf(font, NextCode(bytes, &i, count));
+            const long gx = pen + g.left;
+            pen += g.advance;
+            if (gx + g.inkLeft < bounds.right && gx + g.inkRight > bounds.left &&
+                g.inkRight > g.inkLeft)
+                DrawGlyph(call, g, gx, static_cast<long>(y) + g.top);
+        }
     }
     if (damage) RectGrow(damage, changed);
 }
@@ -977,14 +1066,19 @@ void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* te
               COLORREF color, const Region& clip, RECT* damage, const FilledRect* filled) {
     if (!font || !text || count <= 0 || clip.Empty()) return;
     const uint32_t pixel = PixelFromColorref(color);
+    if (count > kMaxShortText) {
+        DrawGlyphs(font, surface, x, y, text, nullptr, count, pixel, clip, damage, filled);
+        return;
+    }
+    const TextKey key(text, count);
     // A short text whose cell starts inside the one clip rectangle: the whole text at once when
     // it fits where nothing need be read. (Not the clock's seconds, clipped to the digits that
     // changed.)
     if (const auto rects = clip.Rects();
-        count <= kMaxRunText && rects.size() == 1 && x >= rects[0].left && y >= rects[0].top &&
-        DrawWhole(font, surface, x, y, text, count, pixel, rects[0], damage, filled))
+        rects.size() == 1 && x >= rects[0].left && y >= rects[0].top &&
+        DrawWhole(font, surface, x, y, text, key, count, pixel, rects[0], damage, filled))
         return;
-    DrawGlyphs(font, surface, x, y, text, count, pixel, clip, damage, filled);
+    DrawGlyphs(font, surface, x, y, text, &key, count, pixel, clip, damage, filled);
 }
 
 void FontDrawPlain(RealizedFont* font, Surface& surface, int x, int y, const char* text, int count,

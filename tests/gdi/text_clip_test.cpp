@@ -356,3 +356,39 @@ TEST(TextRuns, TextsDrawnAgainDrawAsThemselves) {
                 }
     }
 }
+
+// A short text is drawn and measured from a layout kept from the first time: one laid out in a
+// font that the engine then freed, and drawn again in a font made next (which may take the freed
+// one's place), is drawn and measured as itself.
+TEST(TextLayouts, AFontMadeAfterOneWasFreedDrawsAndMeasuresTheTextAsItself) {
+    const char text[] = "12:05";
+    const int n = static_cast<int>(std::strlen(text));
+    auto check = [&](RealizedFont* font, const std::string& what) {
+        const RECT all{0, 0, 120, 80};
+        Surface fast(120, 80, kBack), plain(120, 80, kBack);
+        FontDraw(font, fast, 3, 2, text, n, RGB(1, 2, 3), Region(all), nullptr);
+        FontDrawPlain(font, plain, 3, 2, text, n, RGB(1, 2, 3), Region(all), nullptr);
+        EXPECT_TRUE(fast.pixels == plain.pixels) << what;
+        int width = 0;
+        for (int i = 0; i < n; ++i) {
+            ABC abc;
+            FontCharABC(font, static_cast<unsigned char>(text[i]), &abc);
+            width += abc.abcA + static_cast<int>(abc.abcB) + abc.abcC;
+        }
+        EXPECT_EQ(FontMeasure(font, text, n).cx, width) << what;
+    };
+    auto outline = [](int height) {
+        LOGFONT lf{};
+        lf.lfHeight = height;
+        lf.lfCharSet = 128;
+        std::strcpy(lf.lfFaceName, "IPAゴシック");
+        return FontRealize(lf);
+    };
+    check(outline(12), "the first font"); // then the one used longest ago
+    const unsigned epoch = FontRealizeEpoch();
+    RealizedFont* next = nullptr;
+    for (int height = 40; FontRealizeEpoch() == epoch && height < 120; ++height)
+        next = outline(height);
+    ASSERT_NE(FontRealizeEpoch(), epoch) << "no font was freed";
+    check(next, "the font made after the first was freed");
+}
