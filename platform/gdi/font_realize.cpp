@@ -47,18 +47,34 @@ struct KeyHash {
 };
 
 std::unordered_map<Key, RealizedFont*, KeyHash> cache;
-// The fonts found last, compared field by field before the key is built and hashed: the clock
+// The fonts found last, the latest first, compared before the key is built and hashed: the clock
 // creates the same few fonts again every second.
 struct Recent {
     LOGFONT lf{};
     RealizedFont* font = nullptr;
 };
 std::array<Recent, 4> recent;
-unsigned recentNext = 0;
 
 bool SameLogFont(const LOGFONT& a, const LOGFONT& b) {
     return std::memcmp(&a, &b, offsetof(LOGFONT, lfFaceName)) == 0 &&
            std::strncmp(a.lfFaceName, b.lfFaceName, LF_FACESIZE - 1) == 0;
+}
+// The same bytes throughout, the name's tail too, compared a word at a time: the same font (the
+// clock asks with the very same LOGFONT every time), found without a call.
+bool SameBytes(const LOGFONT& a, const LOGFONT& b) {
+    static_assert(sizeof(LOGFONT) >= 8);
+    const auto* p = reinterpret_cast<const unsigned char*>(&a);
+    const auto* q = reinterpret_cast<const unsigned char*>(&b);
+    uint64_t u, v, differ = 0;
+#pragma GCC unroll 8
+    for (size_t i = 0; i + 8 < sizeof(LOGFONT); i += 8) {
+        std::memcpy(&u, p + i, 8);
+        std::memcpy(&v, q + i, 8);
+        differ |= u ^ v;
+    }
+    std::memcpy(&u, p + sizeof(LOGFONT) - 8, 8); // the last word (overlapping the one before)
+    std::memcpy(&v, q + sizeof(LOGFONT) - 8, 8);
+    return (differ | (u ^ v)) == 0;
 }
 // Every realised font. GDI keeps one beside a LOGFONT only while the epoch stays, so a font may be
 // freed once the epoch has moved on: the least used one when the cache is full (a window resized
@@ -67,6 +83,13 @@ bool SameLogFont(const LOGFONT& a, const LOGFONT& b) {
 std::vector<std::unique_ptr<RealizedFont>> realized;
 constexpr size_t kMaxCached = 16;
 unsigned long uses = 0;
+
+// The recent font at k, moved to the front: the font asked for again is the one asked for last.
+RealizedFont* UseRecent(size_t k) {
+    if (k) std::swap(recent[0], recent[k]);
+    recent[0].font->lastUse = ++uses;
+    return recent[0].font;
+}
 
 Key KeyOf(const LOGFONT& lf) {
     LOGFONT k;
@@ -435,16 +458,28 @@ RealizedFont* FindOrRealize(const LOGFONT& lf) {
 
 } // namespace
 
-RealizedFont* FontRealize(const LOGFONT& lf) {
-    for (const Recent& r : recent)
-        if (r.font && SameLogFont(r.lf, lf)) {
-            r.font->lastUse = ++uses;
-            return r.font;
+namespace {
+
+// A font not asked for with these very bytes lately.
+[[gnu::noinline]] RealizedFont* RealizeNotRecent(const LOGFONT& lf) {
+    for (size_t k = 0; k < recent.size(); ++k)
+        if (recent[k].font && SameLogFont(recent[k].lf, lf)) {
+            recent[k].lf = lf; // the same font: these bytes find it on the first look next time
+            return UseRecent(k);
         }
     RealizedFont* font = FindOrRealize(lf);
     font->lastUse = ++uses;
-    recent[recentNext++ % recent.size()] = Recent{lf, font};
+    std::move_backward(recent.begin(), recent.end() - 1, recent.end()); // the oldest goes
+    recent[0] = Recent{lf, font};
     return font;
+}
+
+} // namespace
+
+RealizedFont* FontRealize(const LOGFONT& lf) {
+    for (size_t k = 0; k < recent.size(); ++k)
+        if (recent[k].font && SameBytes(recent[k].lf, lf)) return UseRecent(k);
+    return RealizeNotRecent(lf);
 }
 
 size_t FontRealizedCount() {

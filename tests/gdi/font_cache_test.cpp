@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 
 #include "gdi/font_internal.h"
@@ -48,6 +50,35 @@ TEST(RealizedFontCache, AddingAFontForgetsOnlyTheNamesThatFellBack) {
     EXPECT_TRUE(RemoveFontResource(nuv));
     EXPECT_EQ(FaceOf(FontRealize(Font(nuv, 12))), "System");
     EXPECT_EQ(FontRealize(Font("System", 16)), system);
+}
+
+// Fonts asked for in turn, more of them than are kept as found lately, some with other bytes past
+// the face name's end (which do not count): each is the font its fields name, every time.
+TEST(RealizedFontCache, FontsAskedForInTurnAreEachTheOneTheyName) {
+    struct Ask {
+        const char* face;
+        int height;
+        char tail; // fills the name's bytes past its end; 0 leaves them zero
+    };
+    const Ask asks[] = {{"System", 16, 0},       {"IPAゴシック", 12, 0},   {"IPAゴシック", 12, 'x'},
+                        {"System", 16, 'y'},     {"IPAゴシック", 13, 0},   {"IPAゴシック", 14, 0},
+                        {"IPAゴシック", 15, 0},  {"IPAゴシック", 12, 'z'}, {"System", 16, 0},
+                        {"IPAゴシック", 15, 'x'}};
+    std::map<std::pair<std::string, int>, RealizedFont*> named;
+    for (int round = 0; round < 3; ++round)
+        for (const Ask& a : asks) {
+            LOGFONT lf = Font(a.face, a.height);
+            const size_t end = std::strlen(a.face);
+            if (a.tail) std::memset(lf.lfFaceName + end + 1, a.tail, LF_FACESIZE - end - 1);
+            RealizedFont* font = FontRealize(lf);
+            auto [it, first] = named.emplace(std::pair(std::string(a.face), a.height), font);
+            EXPECT_EQ(font, it->second) << a.face << " " << a.height << " round " << round;
+            EXPECT_EQ(FaceOf(font), a.face);
+        }
+    std::set<RealizedFont*> distinct;
+    for (const auto& [name, font] : named)
+        distinct.insert(font);
+    EXPECT_EQ(distinct.size(), named.size()) << "fonts of other fields are other fonts";
 }
 
 // A window resized step by step asks for a font of each size: the cache keeps the fonts used
