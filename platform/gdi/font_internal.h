@@ -29,6 +29,9 @@ void FontFaceName(RealizedFont* font, char out[LF_FACESIZE]);
 // Width and height of a CP932 byte string of `count` bytes (invalid bytes measure as the default
 // glyph).
 SIZE FontMeasure(RealizedFont* font, const char* text, int count);
+// The same for a text about to be drawn in this font (opaque text's background, a line's place):
+// a short one is laid out now, for the drawing to find.
+SIZE FontMeasureToDraw(RealizedFont* font, const char* text, int count);
 // The ink of one character (a byte, or lead << 8 | trail): abcA from the pen to the first inked
 // column, abcB inked columns, abcC from there to the next pen (abcA + abcB + abcC is the advance).
 // A character without ink has abcB 0 and its advance in abcC.

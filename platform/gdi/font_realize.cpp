@@ -597,23 +597,33 @@ inline const Layout& LayoutOf(RealizedFont* font, const char* text, const TextKe
 
 } // namespace
 
+namespace {
+
+SIZE Extent(const RealizedFont* font, long width) {
+    return SIZE{width > INT_MAX ? INT_MAX : static_cast<int>(width), font->tm.tmHeight};
+}
+
+} // namespace
+
 SIZE FontMeasure(RealizedFont* font, const char* text, int count) {
     if (!font) return SIZE{0, 0};
-    SIZE size{0, font->tm.tmHeight};
-    if (!text || count <= 0) return size;
-    long width = 0;
+    if (!text || count <= 0) return Extent(font, 0);
     // A text laid out already (one just drawn) is not looked at again; others are not laid out,
     // since a text measured is often never drawn (the breaking of lines measures many).
     if (const Layout* l =
-            count <= kMaxShortText ? FindLayout(font, TextKey(text, count), count) : nullptr) {
-        width = l->advance;
-    } else {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-        for (int i = 0; i < count;)
-            width += GlyphOf(font, NextCode(bytes, &i, count)).advance;
-    }
-    size.cx = width > INT_MAX ? INT_MAX : static_cast<int>(width);
-    return size;
+            count <= kMaxShortText ? FindLayout(font, TextKey(text, count), count) : nullptr)
+        return Extent(font, l->advance);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    long width = 0;
+    for (int i = 0; i < count;)
+        width += GlyphOf(font, NextCode(bytes, &i, count)).advance;
+    return Extent(font, width);
+}
+
+SIZE FontMeasureToDraw(RealizedFont* font, const char* text, int count) {
+    if (!font || !text || count <= 0 || count > kMaxShortText)
+        return FontMeasure(font, text, count);
+    return Extent(font, LayoutOf(font, text, TextKey(text, count), count).advance);
 }
 
 namespace {

@@ -34,7 +34,7 @@ int CharLen(const char* s, int i, int n) {
     int sx = x + dc.target.originX, sy = y + dc.target.originY;
     FilledRect cell; // opaque: the cell (inside the clip) holds the background when glyphs come
     if (dc.st.bkMode == OPAQUE) {
-        SIZE size = FontMeasure(font, text, count);
+        SIZE size = FontMeasureToDraw(font, text, count);
         FillSource bg;
         bg.color = DcPixel(dc, dc.st.bkColor);
         PaintRect(dc, sx, sy, sx + size.cx, sy + size.cy, bg, 0xF0);
@@ -245,7 +245,7 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
     for (const TextLine& l : lines) {
         const char* p = s.data() + l.start;
         int n = l.end - l.start;
-        int w = FontMeasure(font, p, n).cx;
+        int w = FontMeasureToDraw(font, p, n).cx;
         int x = rect->left;
         if (format & DT_CENTER)
             x = rect->left + (width - w) / 2;

@@ -303,6 +303,34 @@ TEST(GlyphRows, AreTheRenderersBitmapPixelByPixel) {
     }
 }
 
+namespace {
+
+// The system font, or the outline face at 12 pixels.
+RealizedFont* SmallFont(const char* face) {
+    LOGFONT lf{};
+    lf.lfHeight = face[0] ? 12 : 0;
+    lf.lfCharSet = 128;
+    std::strcpy(lf.lfFaceName, face);
+    return FontRealize(lf);
+}
+
+// A CP932 text's width from its characters' widths, one by one.
+int WidthByCharacters(RealizedFont* font, const std::string& t) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(t.data());
+    const int n = static_cast<int>(t.size());
+    int width = 0;
+    for (int i = 0; i < n; ++i) {
+        unsigned code = bytes[i];
+        if (fonts::CharLength(bytes, i, n) == 2) code = code << 8 | bytes[++i];
+        ABC abc;
+        FontCharABC(font, code, &abc);
+        width += abc.abcA + static_cast<int>(abc.abcB) + abc.abcC;
+    }
+    return width;
+}
+
+} // namespace
+
 // Short texts drawn again are stamped whole from runs gathered the first time: texts in turn (more
 // of them than are kept, so that runs are made anew), each again at other places, partly off the
 // surface, inside damage already reported, on a filled rectangle, and cut by the clip.
@@ -318,11 +346,7 @@ TEST(TextRuns, TextsDrawnAgainDrawAsThemselves) {
     constexpr uint32_t kInk = 0x102030;
     const RECT all{0, 0, kW, kH}, none{0, 0, 0, 0};
     for (const char* face : {"", "IPAゴシック"}) {
-        LOGFONT lf{};
-        lf.lfHeight = face[0] ? 12 : 0;
-        lf.lfCharSet = 128;
-        std::strcpy(lf.lfFaceName, face);
-        RealizedFont* font = FontRealize(lf);
+        RealizedFont* font = SmallFont(face);
         for (int round = 0; round < 3; ++round)
             for (const char* text : texts)
                 for (const Place& at : places) {
@@ -358,23 +382,19 @@ TEST(TextRuns, TextsDrawnAgainDrawAsThemselves) {
 }
 
 // A short text is drawn and measured from a layout kept from the first time: one laid out in a
-// font that the engine then freed, and drawn again in a font made next (which may take the freed
-// one's place), is drawn and measured as itself.
+// font that the engine then freed, and laid out again in a font made next (which may take the
+// freed one's place), is measured and drawn as itself.
 TEST(TextLayouts, AFontMadeAfterOneWasFreedDrawsAndMeasuresTheTextAsItself) {
     const char text[] = "12:05";
     const int n = static_cast<int>(std::strlen(text));
     auto check = [&](RealizedFont* font, const std::string& what) {
+        const int width = WidthByCharacters(font, text);
+        EXPECT_EQ(FontMeasureToDraw(font, text, n).cx, width) << what; // lays the text out
         const RECT all{0, 0, 120, 80};
         Surface fast(120, 80, kBack), plain(120, 80, kBack);
         FontDraw(font, fast, 3, 2, text, n, RGB(1, 2, 3), Region(all), nullptr);
         FontDrawPlain(font, plain, 3, 2, text, n, RGB(1, 2, 3), Region(all), nullptr);
         EXPECT_TRUE(fast.pixels == plain.pixels) << what;
-        int width = 0;
-        for (int i = 0; i < n; ++i) {
-            ABC abc;
-            FontCharABC(font, static_cast<unsigned char>(text[i]), &abc);
-            width += abc.abcA + static_cast<int>(abc.abcB) + abc.abcC;
-        }
         EXPECT_EQ(FontMeasure(font, text, n).cx, width) << what;
     };
     auto outline = [](int height) {
@@ -391,4 +411,30 @@ TEST(TextLayouts, AFontMadeAfterOneWasFreedDrawsAndMeasuresTheTextAsItself) {
         next = outline(height);
     ASSERT_NE(FontRealizeEpoch(), epoch) << "no font was freed";
     check(next, "the font made after the first was freed");
+}
+
+// A text measured to be drawn is laid out when short: it measures as its characters do, in both
+// fonts, the first time and again, at the length where laying out stops and past it.
+TEST(TextLayouts, TextsMeasuredToBeDrawnMeasureAsTheirCharacters) {
+    const std::string texts[] = {"",
+                                 " 9 ",
+                                 "12:05",
+                                 "\x8c\x8e\x93\xfa",
+                                 "A\x81",
+                                 "0123456789abcdef",
+                                 "0123456789abcdefg",
+                                 "2024.12.21 09:05:03 \x93\xfa"};
+    for (const char* face : {"", "IPAゴシック"}) {
+        RealizedFont* font = SmallFont(face);
+        for (int round = 0; round < 2; ++round)
+            for (const std::string& t : texts) {
+                SCOPED_TRACE(std::string(face) + " '" + t + "' round " + std::to_string(round));
+                const int n = static_cast<int>(t.size());
+                const SIZE toDraw = FontMeasureToDraw(font, t.data(), n);
+                const SIZE measured = FontMeasure(font, t.data(), n);
+                EXPECT_EQ(toDraw.cx, WidthByCharacters(font, t));
+                EXPECT_EQ(measured.cx, toDraw.cx);
+                EXPECT_EQ(measured.cy, toDraw.cy);
+            }
+    }
 }
