@@ -118,18 +118,21 @@ static BOOL SameFaceSetting(const RECT& client, int length) {
            memcmp(&shownFace.font, &AppState.faceFont, sizeof(LOGFONT)) == 0;
 }
 
+// Adds [from, to) to [*low, *high), which is empty while *low >= *high.
+static void JoinSpan(int from, int to, int* low, int* high) {
+    if (*low >= *high) {
+        *low = from;
+        *high = to;
+        return;
+    }
+    if (from < *low) *low = from;
+    if (to > *high) *high = to;
+}
+
 // Adds the columns, relative to x, a character's ink covers in passes that reach up to `reach`
 // pixels right of the first (none when it has no ink) to [*left, *right).
 static void AddInkColumns(const ABC& ink, int pen, int reach, int* left, int* right) {
-    if (ink.abcB == 0) return;
-    int l = pen + ink.abcA, r = pen + ink.abcA + (int)ink.abcB + reach;
-    if (*left >= *right) {
-        *left = l;
-        *right = r;
-        return;
-    }
-    if (l < *left) *left = l;
-    if (r > *right) *right = r;
+    if (ink.abcB != 0) JoinSpan(pen + ink.abcA, pen + ink.abcA + (int)ink.abcB + reach, left, right);
 }
 
 static void WidenReach(const ABC& ink) {
@@ -288,6 +291,12 @@ static int IconTextLeft(int width, int textWidth) {
     return ((width - 4 - textWidth) >> 1) + 2;
 }
 
+// A line's top (1 or 2), `textHeight` high: centred in its half of the area inside the 2-pixel
+// border.
+static int IconLineTop(int height, int textHeight, int line) {
+    return ((((height - 4) >> 1) - textHeight) >> 1) + (line == 1 ? 2 : height >> 1);
+}
+
 // Each line centred in its half of the area inside the 2-pixel border; the highlight sits one
 // pixel right and one below, and each line is struck once.
 void DrawIconText(HDC dc, int16_t width, int16_t height) {
@@ -300,8 +309,8 @@ void DrawIconText(HDC dc, int16_t width, int16_t height) {
     int w = (int16_t)LOWORD(extent);
     int h = (int16_t)HIWORD(extent);
     int x = IconTextLeft(width, w);
-    int y1 = ((((height - 4) >> 1) - h) >> 1) + 2;
-    int y2 = ((((height - 4) >> 1) - h) >> 1) + (height >> 1);
+    int y1 = IconLineTop(height, h, 1);
+    int y2 = IconLineTop(height, h, 2);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, FACE_HIGHLIGHT);
     TextOut(dc, x + 1, y1 + 1, AppState.iconLine1, length1);
@@ -357,9 +366,16 @@ static struct {
     RECT client;
     LOGFONT font;
     COLORREF color;
-    int x; // where both lines start
+    int x;        // where both lines start
+    int line2Top; // the second line's top
     char line1[sizeof AppState.iconLine1], line2[sizeof AppState.iconLine2];
     ABC digitInk[10];
+    // The rows of each digit's ink from its cell's top (none where top >= bottom); when not
+    // known, the changed columns are painted from the icon's top to its bottom.
+    BOOL rowsKnown;
+    struct {
+        int top, bottom;
+    } digitRows[10];
 } shownIcon;
 
 void ForgetIconPicture(void) {
@@ -379,8 +395,8 @@ static BOOL IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// The columns where the second line's changed digits had and will have ink, into `band`; false
-// when the lines' change needs the whole icon painted again.
+// The columns where the second line's changed digits had and will have ink, and the rows of that
+// ink where known, into `band`; false when the lines' change needs the whole icon painted again.
 static BOOL IconChangedColumns(HWND window, RECT* band) {
     RECT client;
     GetClientRect(window, &client);
@@ -398,7 +414,7 @@ static BOOL IconChangedColumns(HWND window, RECT* band) {
         if (!IsDigit(was[i])) return FALSE;
         pen += Advance(shownIcon.digitInk[was[i] - '0']);
     }
-    int left = 0, right = 0, oldPen = pen, newPen = pen;
+    int left = 0, right = 0, top = 0, bottom = 0, oldPen = pen, newPen = pen;
     for (; was[i] && now[i]; ++i) {
         if (!IsDigit(was[i]) || !IsDigit(now[i])) return FALSE;
         const ABC& a = shownIcon.digitInk[was[i] - '0'];
@@ -406,16 +422,27 @@ static BOOL IconChangedColumns(HWND window, RECT* band) {
         if (was[i] == now[i]) {
             if (oldPen != newPen) return FALSE; // the rest would move
         } else {
-            // The text and its highlight one pixel right
+            // The text and its highlight one pixel right and one below
             AddInkColumns(a, oldPen, 1, &left, &right);
             AddInkColumns(b, newPen, 1, &left, &right);
+            const char digits[2] = {was[i], now[i]};
+            for (char digit : digits) {
+                const auto& rows = shownIcon.digitRows[digit - '0'];
+                if (rows.top < rows.bottom) JoinSpan(rows.top, rows.bottom + 1, &top, &bottom);
+            }
         }
         oldPen += Advance(a);
         newPen += Advance(b);
     }
     if (was[i] || now[i]) return FALSE;
     *band = RECT{shownIcon.x + left, 0, shownIcon.x + right, client.bottom};
-    if (left >= right) SetRectEmpty(band);
+    if (shownIcon.rowsKnown) {
+        band->top = shownIcon.line2Top + top;
+        band->bottom = shownIcon.line2Top + bottom;
+        if (band->top < 0) band->top = 0;
+        if (band->bottom > client.bottom) band->bottom = client.bottom;
+    }
+    if (left >= right || band->top >= band->bottom) SetRectEmpty(band);
     return TRUE;
 }
 
@@ -429,12 +456,26 @@ void InvalidateIconChanges(HWND window) {
     shownIcon.wholeAsked = TRUE;
 }
 
-static void MeasureIconText(HDC dc, int width) {
+static void MeasureIconText(HDC dc, int width, int height) {
     HFONT font = CreateFontIndirect(&AppState.iconFont);
     HGDIOBJ oldFont = font ? SelectObject(dc, font) : HGDIOBJ();
     DWORD extent = GetTextExtent(dc, AppState.iconLine1, lstrlen(AppState.iconLine1));
     shownIcon.x = IconTextLeft(width, (int16_t)LOWORD(extent));
+    shownIcon.line2Top = IconLineTop(height, (int16_t)HIWORD(extent), 2);
     GetCharABCWidths(dc, '0', '9', shownIcon.digitInk);
+    // The rows of the digits' ink, from the cell's top (the ascent above the baseline)
+    static const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    TEXTMETRIC tm;
+    shownIcon.rowsKnown = GetTextMetrics(dc, &tm);
+    for (int d = 0; d < 10 && shownIcon.rowsKnown; ++d) {
+        GLYPHMETRICS glyph;
+        if (GetGlyphOutline(dc, '0' + d, GGO_METRICS, &glyph, 0, NULL, &identity) == GDI_ERROR) {
+            shownIcon.rowsKnown = FALSE;
+            break;
+        }
+        shownIcon.digitRows[d].top = tm.tmAscent - glyph.gmptGlyphOrigin.y;
+        shownIcon.digitRows[d].bottom = shownIcon.digitRows[d].top + (int)glyph.gmBlackBoxY;
+    }
     if (font) SelectObject(dc, oldFont), DeleteObject(font);
 }
 
@@ -451,7 +492,7 @@ static void PaintIcon(HWND window) {
     DrawIconPicture(dc, shadow, (int16_t)client.right, (int16_t)client.bottom);
     // A whole paint (rare: a new date or way of drawing) measures where the lines start and the
     // digits' ink, for the minutes after it
-    if (shownIcon.wholeAsked) MeasureIconText(dc, client.right);
+    if (shownIcon.wholeAsked) MeasureIconText(dc, client.right, client.bottom);
     EndPaint(window, &paint);
     if (shadow) DeleteObject(shadow);
     shownIcon.valid = remember;

@@ -36,6 +36,7 @@ SIZE FontMeasureToDraw(RealizedFont* font, const char* text, int count);
 // column, abcB inked columns, abcC from there to the next pen (abcA + abcB + abcC is the advance).
 // A character without ink has abcB 0 and its advance in abcC.
 void FontCharABC(RealizedFont* font, unsigned code, ABC* abc);
+void FontGlyphMetrics(RealizedFont* font, unsigned code, GLYPHMETRICS* metrics);
 // A rectangle of the surface the caller has just filled with one pixel value (opaque text's
 // background): a glyph pixel inside it changes exactly when its colour is another.
 struct FilledRect {

@@ -499,6 +499,18 @@ void FontCharABC(RealizedFont* font, unsigned code, ABC* abc) {
     }
 }
 
+void FontGlyphMetrics(RealizedFont* font, unsigned code, GLYPHMETRICS* gm) {
+    *gm = GLYPHMETRICS{};
+    if (!font) return;
+    const Glyph& g = GlyphOf(font, code);
+    gm->gmCellIncX = g.advance;
+    if (g.inkRight <= g.inkLeft || g.inkBottom <= g.inkTop) return; // no ink: an empty box
+    gm->gmBlackBoxX = static_cast<UINT>(g.inkRight - g.inkLeft);
+    gm->gmBlackBoxY = static_cast<UINT>(g.inkBottom - g.inkTop);
+    // The cell's top is the ascent above the baseline.
+    gm->gmptGlyphOrigin = POINT{g.left + g.inkLeft, font->tm.tmAscent - (g.top + g.inkTop)};
+}
+
 void FontMetrics(RealizedFont* font, TEXTMETRIC* tm) {
     if (font && tm) *tm = font->tm;
 }

@@ -158,6 +158,17 @@ BOOL GetCharABCWidths(HDC hdc, UINT first, UINT last, ABC* widths) {
     return TRUE;
 }
 
+DWORD GetGlyphOutline(HDC hdc, UINT code, UINT format, GLYPHMETRICS* metrics, DWORD, void*,
+                      const MAT2* m) {
+    Dc* dc = DcGet(hdc);
+    auto is = [](const FIXED& f, int value) { return f.fract == 0 && f.value == value; };
+    if (!dc || !metrics || format != GGO_METRICS || !m || !is(m->eM11, 1) || !is(m->eM12, 0) ||
+        !is(m->eM21, 0) || !is(m->eM22, 1))
+        return GDI_ERROR;
+    FontGlyphMetrics(DcFont(*dc), code, metrics);
+    return 0;
+}
+
 BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* metrics) {
     Dc* dc = DcGet(hdc);
     if (!dc || !metrics) return FALSE;

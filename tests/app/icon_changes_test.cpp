@@ -1,7 +1,7 @@
-// A minute's new icon lines repaint only the columns of the digits that changed. The icon must
-// look exactly as if it had been painted whole every minute: checked against a bitmap on which
-// every minute paints the whole icon, for every minute of a day (its popups included) and across
-// what changes how the icon is drawn.
+// A minute's new icon lines repaint only the columns and rows of the digits that changed. The
+// icon must look exactly as if it had been painted whole every minute: checked against a bitmap
+// on which every minute paints the whole icon, for every minute of a day (its popups included)
+// and across what changes how the icon is drawn.
 #include "clock_fixture.h"
 
 #include <cstring>
@@ -82,11 +82,13 @@ TEST_F(IconChangesTest, AMinuteRepaintsOnlyTheColumnsOfItsChangedDigits) {
     RECT last = Invalidated("1058", "1059");
     RECT two = Invalidated("1059", "1100");
     RECT same = Invalidated("1100", "1100");
-    // The last digit's columns, over the whole height; the last three digits' columns
+    // The last digit's columns, over the rows of its ink in the lower half inside the border;
+    // the last three digits' columns
     EXPECT_GT(last.left, client.right / 2);
     EXPECT_LT(last.right - last.left, client.right / 3);
-    EXPECT_EQ(last.top, 0);
-    EXPECT_EQ(last.bottom, client.bottom);
+    EXPECT_GE(last.top, client.bottom / 2);
+    EXPECT_LE(last.bottom, client.bottom - 2);
+    EXPECT_GT(last.bottom, last.top);
     EXPECT_LT(two.left, last.left);
     EXPECT_LT(two.right - two.left, client.right);
     EXPECT_TRUE(IsRectEmpty(&same));

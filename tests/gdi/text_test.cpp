@@ -188,30 +188,61 @@ TEST_F(TextTest, FontObjectsAreKeptAsLogFonts) {
     EXPECT_STREQ(sys.lfFaceName, "System");
 }
 
-// A character's A, B and C widths: where its ink lies from the pen, and its advance in all.
-TEST_F(TextTest, CharABCWidthsAreWhereTheInkLies) {
+// A character's A, B and C widths and its glyph metrics: where its ink lies from the pen, and its
+// advance in all; in the system font and in a large italic outline font, whose ink may reach past
+// its cell.
+TEST_F(TextTest, CharABCWidthsAndGlyphMetricsAreWhereTheInkLies) {
+    surface.Resize(120, 90, kBack);
+    Attach(0, 0, RECT{0, 0, 120, 90});
+    SetTextColor(dc, RGB(0, 0, 0));
     SetBkMode(dc, TRANSPARENT);
+    LOGFONT lf{};
+    lf.lfHeight = -40;
+    lf.lfItalic = 1;
+    lf.lfCharSet = SHIFTJIS_CHARSET;
+    HFONT italic = CreateFontIndirect(&lf);
+    const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
     const struct {
         UINT code;
         const char* text;
-    } cases[] = {{'W', "W"}, {'1', "1"}, {'.', "."}, {0x93fa, "\x93\xfa"}, {' ', " "}};
-    for (const auto& c : cases) {
-        std::fill(surface.pixels.begin(), surface.pixels.end(), kBack);
-        ABC abc{};
-        ASSERT_TRUE(GetCharABCWidths(dc, c.code, c.code, &abc));
-        int length = static_cast<int>(std::strlen(c.text));
-        EXPECT_EQ(abc.abcA + static_cast<int>(abc.abcB) + abc.abcC,
-                  LOWORD(GetTextExtent(dc, c.text, length)))
-            << c.text;
-        TextOut(dc, 20, 10, c.text, length);
-        Box ink = Where(surface, 0x000000);
-        if (abc.abcB == 0) {
-            EXPECT_EQ(ink.count, 0) << c.text;
-            continue;
+    } cases[] = {{'W', "W"}, {'1', "1"}, {'.', "."}, {'g', "g"}, {0x93fa, "\x93\xfa"}, {' ', " "}};
+    for (HGDIOBJ font : {GetStockObject(SYSTEM_FONT), HGDIOBJ(italic)}) {
+        SelectObject(dc, font);
+        TEXTMETRIC tm{};
+        GetTextMetrics(dc, &tm);
+        for (const auto& c : cases) {
+            std::fill(surface.pixels.begin(), surface.pixels.end(), kBack);
+            ABC abc{};
+            ASSERT_TRUE(GetCharABCWidths(dc, c.code, c.code, &abc));
+            GLYPHMETRICS gm{};
+            ASSERT_EQ(GetGlyphOutline(dc, c.code, GGO_METRICS, &gm, 0, nullptr, &identity), 0u);
+            int length = static_cast<int>(std::strlen(c.text));
+            EXPECT_EQ(abc.abcA + static_cast<int>(abc.abcB) + abc.abcC,
+                      LOWORD(GetTextExtent(dc, c.text, length)))
+                << c.text;
+            EXPECT_EQ(gm.gmCellIncX, LOWORD(GetTextExtent(dc, c.text, length))) << c.text;
+            TextOut(dc, 20, 20, c.text, length);
+            Box ink = Where(surface, 0x000000);
+            EXPECT_EQ(gm.gmBlackBoxX, abc.abcB) << c.text;
+            if (abc.abcB == 0) {
+                EXPECT_EQ(ink.count, 0) << c.text;
+                EXPECT_EQ(gm.gmBlackBoxY, 0u) << c.text;
+                continue;
+            }
+            EXPECT_EQ(ink.left, 20 + abc.abcA) << c.text;
+            EXPECT_EQ(ink.right, 20 + abc.abcA + static_cast<int>(abc.abcB)) << c.text;
+            EXPECT_EQ(ink.left, 20 + gm.gmptGlyphOrigin.x) << c.text;
+            EXPECT_EQ(ink.top, 20 + tm.tmAscent - gm.gmptGlyphOrigin.y) << c.text;
+            EXPECT_EQ(ink.bottom - ink.top, static_cast<int>(gm.gmBlackBoxY)) << c.text;
         }
-        EXPECT_EQ(ink.left, 20 + abc.abcA) << c.text;
-        EXPECT_EQ(ink.right, 20 + abc.abcA + static_cast<int>(abc.abcB)) << c.text;
     }
+    GLYPHMETRICS gm{};
+    const MAT2 doubled{{0, 2}, {0, 0}, {0, 0}, {0, 2}};
+    EXPECT_EQ(GetGlyphOutline(dc, '1', GGO_BITMAP, &gm, 0, nullptr, &identity), GDI_ERROR);
+    EXPECT_EQ(GetGlyphOutline(dc, '1', GGO_METRICS, &gm, 0, nullptr, &doubled), GDI_ERROR);
+    EXPECT_EQ(GetGlyphOutline(dc, '1', GGO_METRICS, &gm, 0, nullptr, nullptr), GDI_ERROR);
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(italic);
     ABC range[3];
     ASSERT_TRUE(GetCharABCWidths(dc, '0', '2', range));
     ABC one{};

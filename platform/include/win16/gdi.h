@@ -238,6 +238,28 @@ struct ABC {
 };
 // One entry per character code from first to last: single bytes, or lead << 8 | trail.
 BOOL GetCharABCWidths(HDC dc, UINT first, UINT last, ABC* widths);
+struct FIXED {
+    UINT fract;
+    int value;
+};
+struct MAT2 {
+    FIXED eM11, eM12, eM21, eM22;
+};
+struct GLYPHMETRICS {
+    UINT gmBlackBoxX;      // inked columns
+    UINT gmBlackBoxY;      // inked rows
+    POINT gmptGlyphOrigin; // the inked box's top left from the pen on the baseline (y upwards)
+    int gmCellIncX;        // the advance
+    int gmCellIncY;
+};
+#define GGO_METRICS 0
+#define GGO_BITMAP 1
+#define GGO_NATIVE 2
+#define GDI_ERROR 0xFFFFFFFFul
+// GGO_METRICS with the identity matrix only (anything else is GDI_ERROR): where a character's
+// ink lies as TextOut draws it, in every font. Returns 0 then.
+DWORD GetGlyphOutline(HDC dc, UINT code, UINT format, GLYPHMETRICS* metrics, DWORD size,
+                      void* buffer, const MAT2* matrix);
 int GetTextFace(HDC dc, int size, LPSTR face);
 // face null: one call per face; otherwise one call per size of that face. Returns the last
 // value the callback returned (a callback returning 0 stops the enumeration).
