@@ -356,9 +356,10 @@ void DrawWholeIcon(HDC dc, int16_t width, int16_t height) {
 
 // What the icon shows: the whole picture of these lines in this font and colour at this size
 // (a paint of the whole icon made it so, and every paint since kept it). A minute whose second
-// line differs only in digits of the same total width has the same picture but in the columns of
-// those digits' old and new ink (with the highlight, one pixel right of it): only they are
-// painted again, from top to bottom, so that the border and any ink reaching there are as well.
+// line differs only in digits of the same total width has the same picture but where those
+// digits' old and new ink lie (with the highlight, one pixel right of it and one below): only
+// those columns are painted again, over the rows of that ink (from the glyphs' metrics), or from
+// top to bottom where the rows are not known.
 static struct {
     BOOL valid;
     BOOL wholeAsked; // the whole icon was invalidated: its next paint shows the whole picture

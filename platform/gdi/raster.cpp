@@ -264,6 +264,35 @@ inline void SolidRun(uint32_t* p, int n, uint32_t c) {
     return RECT{left, r.top, right, r.top + 1};
 }
 
+// The bounds of the pixels of r (at most 8 wide, where the surface's rows are) that are not `c`
+// into *others, a row at a time from the eight pixels that hold it; false where it cannot.
+inline bool NarrowOthers(const Surface& s, const RECT& r, uint32_t c, RECT* others) {
+#if defined(__SSE2__)
+    const int width = r.right - r.left;
+    if (width > 8 || s.width < 8) return false;
+    const int from = std::min(r.left, s.width - 8);
+    const unsigned lanes = ((1u << width) - 1) << (r.left - from);
+    const __m128i v = _mm_set1_epi32(static_cast<int>(c));
+    unsigned columns = 0; // every row's lanes that differ
+    int top = -1, bottom = -1;
+    const uint32_t* row = s.Row(r.top) + from;
+    for (int y = r.top; y < r.bottom; ++y, row += s.width) {
+        const unsigned other = ~(Same4(row, v) | Same4(row + 4, v) << 4) & lanes;
+        if (!other) continue;
+        if (top < 0) top = y;
+        bottom = y + 1;
+        columns |= other;
+    }
+    *others = top < 0 ? RECT{0, 0, 0, 0}
+                      : RECT{from + __builtin_ctz(columns), top, from + 32 - __builtin_clz(columns),
+                             bottom};
+    return true;
+#else
+    (void)s, (void)r, (void)c, (void)others;
+    return false;
+#endif
+}
+
 // The same over a rectangle (wider than a column, taller than a row). A text cell wiped every
 // second is mostly its colour already, and only what changes becomes damage. The bounds are found
 // from the outside in (the first and the last row that change, then how far the rows between reach
@@ -276,6 +305,13 @@ inline void SolidRun(uint32_t* p, int n, uint32_t c) {
         // are the rectangle's, with nothing else read.
         SolidRows(s.Row(r.top) + r.left, stride, r.bottom - r.top, r.right - r.left, c);
         return r;
+    }
+    // A changed digit's columns on an icon: each row in one step
+    if (RECT others; NarrowOthers(s, r, c, &others)) {
+        if (RectIsEmpty(others)) return none;
+        SolidRows(s.Row(others.top) + others.left, stride, others.bottom - others.top,
+                  others.right - others.left, c);
+        return others;
     }
     int top = r.top, left = r.right, right = r.left;
     for (; top < r.bottom; ++top) {
