@@ -558,6 +558,8 @@ struct Layout {
     };
     std::array<Part, kMaxShortText> parts;
     int inked = 0;
+    int32_t inkTop = 0, inkBottom = 0; // the rows of their ink from the cell's top
+
     unsigned long lastUse = 0;
 };
 std::array<Layout, 4> layouts;
@@ -583,14 +585,18 @@ unsigned long layoutUses = 0;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     long pen = 0;
     l.inked = 0;
+    l.inkTop = l.inkBottom = 0;
     for (int i = 0; i < count;) {
         Glyph& g = GlyphOf(font, NextCode(bytes, &i, count));
         const long gx = pen + g.left;
         pen += g.advance;
-        if (g.inkRight > g.inkLeft)
-            l.parts[l.inked++] =
-                Layout::Part{&g, static_cast<int32_t>(gx), static_cast<int32_t>(gx + g.inkLeft),
-                             static_cast<int32_t>(gx + g.inkRight)};
+        if (g.inkRight <= g.inkLeft) continue;
+        const int32_t top = g.top + g.inkTop, bottom = g.top + g.inkBottom;
+        l.inkTop = l.inked == 0 ? top : std::min(l.inkTop, top);
+        l.inkBottom = l.inked == 0 ? bottom : std::max(l.inkBottom, bottom);
+        l.parts[l.inked++] =
+            Layout::Part{&g, static_cast<int32_t>(gx), static_cast<int32_t>(gx + g.inkLeft),
+                         static_cast<int32_t>(gx + g.inkRight)};
     }
     l.font = font;
     l.epoch = g_fontEpoch;
@@ -1081,6 +1087,11 @@ struct DrawCall {
     const bool single = rects.size() == 1;
     const RECT bounds = RectIntersection(single ? rects[0] : clip.Bounds(), screen);
     if (RectIsEmpty(bounds)) return;
+    const Layout* layout = key ? &LayoutOf(font, text, *key, count) : nullptr;
+    // A text whose ink misses the clip's rows (an icon's other line) draws nothing.
+    if (layout && (static_cast<long>(y) + layout->inkTop >= bounds.bottom ||
+                   static_cast<long>(y) + layout->inkBottom <= bounds.top))
+        return;
     static const FilledRect kNothingFilled;
     RECT changed{0, 0, 0, 0};
     const DrawCall call{font,
@@ -1093,12 +1104,11 @@ struct DrawCall {
                         filled ? *filled : kNothingFilled,
                         &changed};
     SpotsForWidth(font, surface.width);
-    if (key) {
-        const Layout& layout = LayoutOf(font, text, *key, count);
+    if (layout) {
         // The clip's columns from the pen at the text's start.
         const long from = bounds.left - static_cast<long>(x),
                    to = bounds.right - static_cast<long>(x);
-        for (const Layout::Part& p : std::span(layout.parts.data(), layout.inked))
+        for (const Layout::Part& p : std::span(layout->parts.data(), layout->inked))
             if (p.inkLeft < to && p.inkRight > from)
                 DrawGlyph(call, *p.glyph, x + static_cast<long>(p.left),
                           static_cast<long>(y) + p.glyph->top);
