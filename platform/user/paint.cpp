@@ -311,17 +311,14 @@ void UpdateWindow(HWND wnd) {
         UpdateWindow(c);
 }
 
-// The one window marked since the loop last found nothing to paint (0: several, or not known).
-static HWND g_markedAlone = 0;
-
 void UserPaintMayBePending(const Wnd* w) {
     UserState& u = U();
     ++u.paintMarks;
     HWND h = w ? w->hwnd : HWND(0);
     if (u.paintIdle)
-        g_markedAlone = h;
-    else if (g_markedAlone != h)
-        g_markedAlone = 0;
+        u.paintMarkedAlone = h;
+    else if (u.paintMarkedAlone != h)
+        u.paintMarkedAlone = 0;
     u.paintIdle = false;
 }
 
@@ -332,7 +329,7 @@ void UserPaintMayBePending(const Wnd* w) {
 // iconic.
 static void IdleAgainIfDone(Wnd* w, bool drawable) {
     UserState& u = U();
-    if (u.paintIdle || g_markedAlone != w->hwnd) return;
+    if (u.paintIdle || u.paintMarkedAlone != w->hwnd) return;
     if (w->ncDirty || !w->update.Empty()) return;
     if (!w->children.empty() && !(w->iconic && drawable)) return;
     u.paintIdle = true;

@@ -43,6 +43,7 @@ struct UserState {
     // last mark found nothing to paint anywhere.
     uint32_t paintMarks = 0;
     bool paintIdle = false;
+    HWND paintMarkedAlone = 0; // the one window marked since the walk found nothing (0: several)
     std::deque<InputEvent> input;
     std::deque<MSG> inputMsgs; // converted input waiting to be taken
     bool quit = false;
