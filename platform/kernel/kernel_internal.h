@@ -1,6 +1,7 @@
 // What the rest of the platform needs from KERNEL beyond the public API.
 #pragma once
 
+#include <csignal>
 #include <string>
 
 #include "win16.h"
@@ -18,6 +19,12 @@ struct KernelStartInfo {
 KernelStartInfo KernelStart(const MODULEDEFINITION* module, const char* argv0,
                             const char* displayName = nullptr);
 void KernelShutdown(); // this process no longer counts as running on its display
+// A later instance starts once the first has set up, as the second copy of a program ran only
+// when the first yielded: waits (up to `maxMs`, or until *stop is set) until the first instance
+// on this display has called KernelFirstInstanceStarted or ended. True when it has, or when
+// this process is the first. The first calls KernelFirstInstanceStarted at its loop's first wait.
+bool KernelAwaitFirstInstance(int maxMs, const volatile std::sig_atomic_t* stop);
+void KernelFirstInstanceStarted();
 
 // ---- The program's identity, from its module definition -------------------------------------
 // Set by KernelStart; the process entry sets it first for the messages it prints before.

@@ -1,0 +1,96 @@
+// The built program started in adverse conditions: two copies at once, a snapshot path that is
+// no regular file, a font configuration that is a named pipe, a closed standard error, the X
+// server going away. Each run has its own HOME and XDG_RUNTIME_DIR (run_program.h), each X server
+// its own display.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <string>
+#include <vector>
+
+#include "entry/run_program.h"
+
+namespace {
+
+const std::string kProgram = MIREVO_BINARY_DIR "/mirevo";
+
+class AdverseStart : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (access(kProgram.c_str(), X_OK) != 0) GTEST_SKIP() << "mirevo is not built";
+        ASSERT_TRUE(user_.Ok());
+    }
+    ScratchUser user_;
+};
+
+// ---- Two at once ------------------------------------------------------------------------------
+
+class AdverseStartOnX11 : public AdverseStart {
+  protected:
+    void SetUp() override {
+        AdverseStart::SetUp();
+        if (IsSkipped()) return;
+        if (!HaveCommand("xdotool") || !HaveCommand("xprop"))
+            GTEST_SKIP() << "xdotool or xprop is not installed";
+        if (!server_.Start("1024x768x24")) GTEST_SKIP() << "Xvfb could not be started";
+    }
+    // The shown top-level windows of the program, by their window type: "NORMAL" for a main
+    // window, "DIALOG" for a message box.
+    std::vector<std::string> ShownKinds() {
+        std::vector<std::string> kinds;
+        std::string ids =
+            CommandOutput("DISPLAY=" + server_.Name() +
+                          " xdotool search --onlyvisible --name '^Mirevo$' 2>/dev/null");
+        for (size_t at = 0, nl; at < ids.size(); at = nl + 1) {
+            nl = ids.find('\n', at);
+            if (nl == std::string::npos) nl = ids.size();
+            if (nl == at) continue;
+            std::string type = CommandOutput("DISPLAY=" + server_.Name() + " xprop -id " +
+                                             ids.substr(at, nl - at) + " _NET_WM_WINDOW_TYPE");
+            const std::string prefix = "_NET_WM_WINDOW_TYPE_";
+            size_t k = type.find(prefix);
+            if (k == std::string::npos) {
+                kinds.push_back("?");
+                continue;
+            }
+            k += prefix.size();
+            kinds.push_back(type.substr(k, type.find_first_of(", \n", k) - k));
+        }
+        return kinds;
+    }
+    XvfbServer server_;
+};
+
+// A launcher's double-click, or an autostart beside a manual start: the one that comes second
+// waits for the first to set up, then starts as a later instance with the first's classes.
+TEST_F(AdverseStartOnX11, TwoClocksStartedAtOnceBothShowTheirWindows) {
+    ProgramRun run{};
+    run.display = server_.Name();
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        RunningProgram a(kProgram, user_, run);
+        usleep(2000);
+        RunningProgram b(kProgram, user_, run);
+        std::vector<std::string> kinds;
+        for (long end = XvfbNowMs() + 15000; XvfbNowMs() < end; usleep(50000)) {
+            kinds = ShownKinds();
+            int normal = 0, dialog = 0;
+            for (const std::string& k : kinds) {
+                normal += k == "NORMAL";
+                dialog += k == "DIALOG";
+            }
+            if (normal == 2 || dialog > 0) break;
+        }
+        ASSERT_EQ(kinds, (std::vector<std::string>{"NORMAL", "NORMAL"}))
+            << "a: " << a.Err() << "\nb: " << b.Err();
+        EXPECT_EQ(a.Wait(0), -1);
+        EXPECT_EQ(b.Wait(0), -1);
+        a.Signal(SIGTERM);
+        b.Signal(SIGTERM);
+        EXPECT_EQ(a.Wait(), 0) << a.Err();
+        EXPECT_EQ(b.Wait(), 0) << b.Err();
+    }
+}
+
+} // namespace
