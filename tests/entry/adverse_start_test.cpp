@@ -93,4 +93,24 @@ TEST_F(AdverseStartOnX11, TwoClocksStartedAtOnceBothShowTheirWindows) {
     }
 }
 
+// The end of the session as when the X server dies: a clean exit, with nothing of the program's
+// left unfreed for the leak checker of the sanitizer build to report.
+TEST_F(AdverseStartOnX11, TheXServerGoingAwayEndsTheClockCleanly) {
+    for (bool iconic : {false, true}) {
+        SCOPED_TRACE(iconic ? "iconic" : "open");
+        if (iconic) ASSERT_TRUE(server_.Start("1024x768x24")); // the first one was killed
+        ProgramRun run{};
+        run.display = server_.Name();
+        if (iconic) run.args.push_back("--iconic");
+        RunningProgram p(kProgram, user_, run);
+        ASSERT_EQ(
+            server_.Run(
+                "timeout 10 xdotool search --sync --onlyvisible --class '^Mirevo$' >/dev/null"),
+            0)
+            << p.Err();
+        server_.Kill();
+        EXPECT_EQ(p.Wait(20000), 0) << p.Err();
+    }
+}
+
 } // namespace
