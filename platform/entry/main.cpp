@@ -85,6 +85,9 @@ void TakeTerminationSignals() {
         sigaddset(&set, sig);
     }
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    // A warning to a standard error whose reader is gone is lost, not the end of the clock. The
+    // X connection's loss still shows: its writes then fail, and Xlib reports the server gone.
+    signal(SIGPIPE, SIG_IGN);
 }
 
 [[noreturn]] void UsageError(const char* format, ...) {

@@ -24,6 +24,41 @@ class AdverseStart : public ::testing::Test {
     ScratchUser user_;
 };
 
+// Each run writes a warning to a standard error that is a pipe whose reader is gone; the
+// termination signal, kept until the start is over, then ends it as a session's end.
+TEST_F(AdverseStart, AClosedStandardErrorLosesTheWarningsNotTheProgram) {
+    std::string fonts = user_.Dir() + "/no-fonts";
+    ASSERT_EQ(mkdir(fonts.c_str(), 0755), 0);
+    std::string config = user_.Dir() + "/fonts.conf";
+    WriteHostFile(config, "<?xml version=\"1.0\"?><fontconfig><dir>" + fonts + "</dir><cachedir>" +
+                              user_.Dir() + "/font-cache</cachedir></fontconfig>");
+    XvfbServer server;
+    bool haveX = server.Start();
+    struct Case {
+        const char* warning;
+        ProgramRun run;
+        bool onX;
+    } cases[] = {
+        {"a malformed drive", {{"--headless"}, {{"MIREVO_DRIVES", "c=" + user_.Home() + ";q"}}}},
+        {"no Japanese face", {{"--headless"}, {{"FONTCONFIG_FILE", config}}}},
+        {"a bad scale", {{}, {{"MIREVO_SCALE", "huge"}}}, true},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.warning);
+        if (c.onX && !haveX) continue;
+        if (c.onX) c.run.display = server.Name();
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        close(fds[0]);
+        c.run.standardError = fds[1];
+        c.run.blockTerminationSignals = true;
+        RunningProgram p(kProgram, user_, c.run);
+        close(fds[1]);
+        p.Signal(SIGTERM);
+        EXPECT_EQ(p.Wait(), 0);
+    }
+}
+
 // ---- Two at once ------------------------------------------------------------------------------
 
 class AdverseStartOnX11 : public AdverseStart {
