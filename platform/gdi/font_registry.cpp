@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include <fontconfig/fontconfig.h>
 #include <malloc.h>
@@ -20,6 +21,7 @@
 #include <freetype/ftwinfnt.h>
 
 #include "gdi/font_engine.h"
+#include "kernel/kernel_internal.h"
 
 bool g_fontFilesRead = false;
 
@@ -42,10 +44,16 @@ bool FileExists(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// A configuration file's text; "" for anything but a regular file, which is never waited on (a
+// named pipe nobody writes would hold the start for ever).
 std::string ReadSmallFile(const std::string& path) {
     std::string text;
-    FILE* f = std::fopen(path.c_str(), "re");
-    if (!f) return text;
+    int fd = KernelOpenRegular(path, O_RDONLY);
+    FILE* f = fd >= 0 ? fdopen(fd, "r") : nullptr;
+    if (!f) {
+        if (fd >= 0) close(fd);
+        return text;
+    }
     char buf[8192];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() < (4u << 20))
@@ -102,7 +110,7 @@ void AddIncluded(const std::string& path, int depth, std::string* out) {
     struct stat st;
     if (path.empty() || stat(path.c_str(), &st) != 0) return;
     if (!S_ISDIR(st.st_mode)) {
-        AddFolderElements(path, depth, out);
+        if (S_ISREG(st.st_mode)) AddFolderElements(path, depth, out);
         return;
     }
     std::vector<std::string> names;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <csignal>
+#include <functional>
 #include <string>
 
 #include "win16.h"
@@ -58,6 +59,17 @@ bool KernelLookupSharedClass(const char* className, SharedClassRecord* out);
 bool KernelDosToHost(const char* dosPath, std::string* hostPath);
 // The DOS path of a host path on some mapped drive ("C:\WINDOWS\MIREVO.INI"), false if none.
 bool KernelHostToDos(const std::string& hostPath, std::string* dosPath);
+
+// ---- Host files the platform itself reads and writes ----------------------------------------
+// Opens a regular host file without waiting on a named pipe or a device; -1 otherwise.
+int KernelOpenRegular(const std::string& hostPath, int flags);
+// Replaces the file at `hostPath` (or makes it) whole or not at all: `fill` writes the new bytes
+// into a file of its own beside it, which is flushed and renamed over the name. Only a regular
+// file is replaced, one reached through a link in its place; anything else at the name (a
+// device, a named pipe, a folder) is refused and left alone, and so is a file this process may
+// not write. False with the reason in *why (as "is not a regular file").
+bool KernelReplaceFile(const std::string& hostPath, const std::function<bool(int fd)>& fill,
+                       std::string* why);
 
 // ---- Test support -----------------------------------------------------------------------------
 void KernelSetDriveMap(const char* map);   // "c=/tmp/a;d=/tmp/b", as MIREVO_DRIVES; resets the dirs
