@@ -243,8 +243,8 @@ bool FinishSnapshot(HeadlessDisplay* headless, const std::string& path) {
     if (headless->SnapshotWritten()) return true;
     UserFlushDamage();
     if (headless->WriteSnapshotNow()) return true;
-    std::fprintf(stderr, "%s: cannot write the snapshot %s\n", KernelModuleFileName(),
-                 path.c_str());
+    std::fprintf(stderr, "%s: cannot write the snapshot %s: %s\n", KernelModuleFileName(),
+                 path.c_str(), headless->SnapshotError().c_str());
     return false;
 }
 

@@ -59,6 +59,72 @@ TEST_F(AdverseStart, AClosedStandardErrorLosesTheWarningsNotTheProgram) {
     }
 }
 
+// ---- Snapshot paths ---------------------------------------------------------------------------
+
+// The snapshot goes into a new file beside its path and is renamed over it: what stands at the
+// path and is no regular file is refused and left as it is, without the exit waiting on it.
+TEST_F(AdverseStart, ASnapshotPathThatIsNoRegularFileIsRefusedAndLeftAlone) {
+    std::string device = user_.Dir() + "/full", fifo = user_.Dir() + "/pipe.png";
+    bool haveDevice = mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0; // as /dev/full
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    for (const std::string& path : {device, fifo}) {
+        if (path == device && !haveDevice) continue; // making device nodes needs root
+        SCOPED_TRACE(path);
+        struct stat before, after;
+        ASSERT_EQ(lstat(path.c_str(), &before), 0);
+        ProgramRun run{{"--headless", "--snapshot", path}};
+        run.blockTerminationSignals = true;
+        RunningProgram p(kProgram, user_, run);
+        p.Signal(SIGTERM);
+        EXPECT_EQ(p.Wait(), 3);
+        EXPECT_NE(p.Err().find("cannot write the snapshot " + path + ": is not a regular file"),
+                  std::string::npos)
+            << p.Err();
+        ASSERT_EQ(lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_rdev, before.st_rdev);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+    }
+    // A link to a picture: the picture is replaced, the link stays.
+    std::string shot = user_.Dir() + "/shot.png", link = user_.Dir() + "/link.png";
+    WriteHostFile(shot, "old");
+    ASSERT_EQ(symlink(shot.c_str(), link.c_str()), 0);
+    ProgramRun run{{"--headless", "--snapshot", link}};
+    run.blockTerminationSignals = true;
+    RunningProgram p(kProgram, user_, run);
+    p.Signal(SIGTERM);
+    EXPECT_EQ(p.Wait(), 0) << p.Err();
+    EXPECT_EQ(ReadPng(shot).width, 640);
+    char target[4096] = {};
+    EXPECT_EQ(readlink(link.c_str(), target, sizeof target - 1), (ssize_t)shot.size());
+}
+
+// ---- Font configuration -----------------------------------------------------------------------
+
+// Font configuration files that are named pipes nobody writes: as the environment's file, as a
+// file it includes, as a file of an included folder. None is waited on; the signal ends the start.
+TEST_F(AdverseStart, AFontConfigurationThatIsANamedPipeDoesNotHoldTheStart) {
+    std::string pipe = user_.Dir() + "/fonts.pipe", folder = user_.Dir() + "/conf.d";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo((folder + "/10-pipe.conf").c_str(), 0644), 0);
+    auto including = [&](const std::string& name, const std::string& included) {
+        std::string path = user_.Dir() + "/" + name;
+        WriteHostFile(path, "<?xml version=\"1.0\"?><fontconfig><include>" + included +
+                                "</include><dir>/usr/share/fonts</dir></fontconfig>");
+        return path;
+    };
+    for (const std::string& file :
+         {pipe, including("file.conf", pipe), including("folder.conf", folder)}) {
+        SCOPED_TRACE(file);
+        ProgramRun run{{"--headless"}, {{"FONTCONFIG_FILE", file}}};
+        run.blockTerminationSignals = true;
+        RunningProgram p(kProgram, user_, run);
+        p.Signal(SIGTERM);
+        EXPECT_EQ(p.Wait(), 0) << p.Err();
+    }
+}
+
 // ---- Two at once ------------------------------------------------------------------------------
 
 class AdverseStartOnX11 : public AdverseStart {
