@@ -451,6 +451,17 @@ int CreateTempBeside(const std::string& host, std::string* tmpHost) {
     return -1;
 }
 
+bool WriteAll(int fd, const void* data, size_t size) {
+    for (size_t done = 0; done < size;) {
+        FaultStep();
+        ssize_t n = FaultWrite(fd, static_cast<const char*>(data) + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 bool PlaceFile(const std::string& host, const std::function<bool(int fd)>& fill, bool replace) {
     std::string name;
     int fd = CreateTempBeside(host, &name);

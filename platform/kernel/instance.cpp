@@ -96,17 +96,9 @@ bool SafeField(const char* s, size_t cap) {
 
 // Replaces the record file under the folder's lock: written beside it, then renamed.
 bool RewriteRecords(const std::string& path, const std::string& text) {
-    std::string tmp = path + ".XXXXXX";
-    std::vector<char> name(tmp.begin(), tmp.end());
-    name.push_back('\0');
-    int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok =
-        write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (ok) ok = rename(name.data(), path.c_str()) == 0;
-    if (!ok) unlink(name.data());
-    return ok;
+    RemoveTempLeftovers(path);
+    return PlaceFile(
+        path, [&](int fd) { return WriteAll(fd, text.data(), text.size()); }, true);
 }
 
 int LockFolder() {
@@ -144,7 +136,9 @@ bool OthersRunHere(const std::string& base) {
         others = flock(g_lockFd, LOCK_EX | LOCK_NB) != 0;
         if (!others) {
             unlink((base + ".classes").c_str()); // left by instances that have ended
-            g_startFd = open((base + ".start").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            // A headless run is alone: nobody waits for it.
+            if (!g_headless)
+                g_startFd = open((base + ".start").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
             if (g_startFd >= 0 && flock(g_startFd, LOCK_EX | LOCK_NB) != 0) {
                 close(g_startFd);
                 g_startFd = -1;
@@ -223,11 +217,11 @@ bool KernelAwaitFirstInstance(int maxMs, const volatile std::sig_atomic_t* stop)
     if (fd < 0) return true;
     // Polled rather than blocked on, so that a termination request is served.
     constexpr int kStepMs = 10;
-    bool started = false;
-    for (int waited = 0; !(started = flock(fd, LOCK_SH | LOCK_NB) == 0) && waited < maxMs &&
-                         !(stop && *stop);
-         waited += kStepMs)
+    bool started = flock(fd, LOCK_SH | LOCK_NB) == 0;
+    for (int waited = 0; !started && waited < maxMs && !(stop && *stop); waited += kStepMs) {
         SleepMs(kStepMs);
+        started = flock(fd, LOCK_SH | LOCK_NB) == 0;
+    }
     close(fd);
     return started;
 }

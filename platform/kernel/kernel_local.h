@@ -60,6 +60,8 @@ int OpenRegular(const std::string& host, int flags);
 int CreateTempBeside(const std::string& host, std::string* tmpHost);
 // Removes the files of that form beside `host` whose writer process is gone.
 void RemoveTempLeftovers(const std::string& host);
+// Writes all `size` bytes through the fault layer (one step per write); false on an error.
+bool WriteAll(int fd, const void* data, size_t size);
 // Puts a file at `host` whole or not at all: `fill` writes a temporary file of CreateTempBeside,
 // which is flushed, closed and then renamed over `host` (`replace`) or linked in where nothing
 // is (not `replace`: an existing name is left as it is, and the result is false with EEXIST).

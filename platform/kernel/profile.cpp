@@ -402,36 +402,11 @@ bool ApplyWrite(const std::string& d, const std::string& section, const char* ke
     return true;
 }
 
-bool WriteWhole(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        FaultStep();
-        ssize_t n = FaultWrite(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += n;
-    }
-    return true;
-}
-
 bool CommitFile(const std::string& host, int dirFd, const std::string& data, mode_t mode) {
-    std::string name;
-    int fd = CreateTempBeside(host, &name);
-    if (fd < 0) return false;
-    bool ok = WriteWhole(fd, data) && fchmod(fd, mode) == 0;
-    FaultStep();
-    ok = ok && fsync(fd) == 0;
-    FaultStep();
-    ok = close(fd) == 0 && ok;
-    FaultStep();
-    if (ok) ok = !FaultRenameFails() && rename(name.c_str(), host.c_str()) == 0;
-    FaultStep();
-    if (!ok) {
-        unlink(name.c_str());
-        return false;
-    }
+    auto fill = [&](int fd) {
+        return WriteAll(fd, data.data(), data.size()) && fchmod(fd, mode) == 0;
+    };
+    if (!PlaceFile(host, fill, true)) return false;
     fsync(dirFd);
     return true;
 }

@@ -88,13 +88,6 @@ bool FinishesWithin(int seconds, const std::function<bool()>& work) {
 }
 
 // The process id of a process that has ended.
-pid_t GonePid() {
-    pid_t child = fork();
-    if (child == 0) _exit(0);
-    waitpid(child, nullptr, 0);
-    return child;
-}
-
 } // namespace
 
 TEST_F(ProfileTest, ReadRules) {
