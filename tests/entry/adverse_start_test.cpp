@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -171,18 +172,17 @@ TEST_F(AdverseStartOnX11, TwoClocksStartedAtOnceBothShowTheirWindows) {
     for (int round = 0; round < 10; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         RunningProgram a(kProgram, user_, run);
-        usleep(2000);
+        usleep(2000); // a few milliseconds apart, as `mirevo & mirevo &` starts them
         RunningProgram b(kProgram, user_, run);
+        // Until both main windows show, or a message box does.
         std::vector<std::string> kinds;
-        for (long end = XvfbNowMs() + 15000; XvfbNowMs() < end; usleep(50000)) {
-            kinds = ShownKinds();
-            int normal = 0, dialog = 0;
-            for (const std::string& k : kinds) {
-                normal += k == "NORMAL";
-                dialog += k == "DIALOG";
-            }
-            if (normal == 2 || dialog > 0) break;
-        }
+        WaitFor(
+            [&] {
+                kinds = ShownKinds();
+                int normal = std::count(kinds.begin(), kinds.end(), "NORMAL");
+                return normal == 2 || std::count(kinds.begin(), kinds.end(), "DIALOG") > 0;
+            },
+            15000);
         ASSERT_EQ(kinds, (std::vector<std::string>{"NORMAL", "NORMAL"}))
             << "a: " << a.Err() << "\nb: " << b.Err();
         EXPECT_EQ(a.Wait(0), -1);
@@ -199,7 +199,9 @@ TEST_F(AdverseStartOnX11, TwoClocksStartedAtOnceBothShowTheirWindows) {
 TEST_F(AdverseStartOnX11, TheXServerGoingAwayEndsTheClockCleanly) {
     for (bool iconic : {false, true}) {
         SCOPED_TRACE(iconic ? "iconic" : "open");
-        if (iconic) ASSERT_TRUE(server_.Start("1024x768x24")); // the first one was killed
+        if (iconic) {
+            ASSERT_TRUE(server_.Start("1024x768x24")); // the first one was killed
+        }
         ProgramRun run{};
         run.display = server_.Name();
         if (iconic) run.args.push_back("--iconic");
