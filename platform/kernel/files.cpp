@@ -462,6 +462,20 @@ bool WriteAll(int fd, const void* data, size_t size) {
     return true;
 }
 
+namespace {
+
+// Moves a finished temporary file to its name: 0, or why not (an errno value).
+int PutInPlace(const std::string& from, const std::string& to, bool replace) {
+    if (replace) return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    if (link(from.c_str(), to.c_str()) == 0) return 0;
+    if (errno == EEXIST) return EEXIST;
+    // Folders that cannot hold hard links still rename without replacing.
+    return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0
+                                                                                          : errno;
+}
+
+} // namespace
+
 bool PlaceFile(const std::string& host, const std::function<bool(int fd)>& fill, bool replace) {
     std::string name;
     int fd = CreateTempBeside(host, &name);
@@ -477,20 +491,9 @@ bool PlaceFile(const std::string& host, const std::function<bool(int fd)>& fill,
     FaultStep();
     check(close(fd) == 0);
     FaultStep();
-    if (error) {
-    } else if (FaultRenameFails()) {
-        error = EIO;
-    } else if (replace) {
-        check(rename(name.c_str(), host.c_str()) == 0);
-    } else if (link(name.c_str(), host.c_str()) != 0) {
-        // Folders that cannot hold hard links still rename without replacing.
-        if (errno == EEXIST)
-            error = EEXIST;
-        else
-            check(renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, host.c_str(), RENAME_NOREPLACE) == 0);
-    }
+    if (!error) error = FaultRenameFails() ? EIO : PutInPlace(name, host, replace);
     FaultStep();
-    if (error || !replace) unlink(name.c_str());
+    if (error || !replace) unlink(name.c_str()); // (linked in place: the name goes)
     errno = error;
     return !error;
 }

@@ -152,9 +152,7 @@ bool OthersRunHere(const std::string& base) {
 }
 
 void SleepMs(int ms) {
-    struct timespec t {
-        0, ms * 1000000L
-    };
+    timespec t = {0, ms * 1000000L};
     nanosleep(&t, nullptr);
 }
 
