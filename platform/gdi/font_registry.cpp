@@ -171,16 +171,17 @@ void AddFolderElements(const std::string& path, int depth, std::string* out) {
 
 } // namespace
 
+// Fontconfig's own cache folders, for a configuration that names none, as fontconfig does.
+const char kDefaultCacheDirs[] =
+    "<cachedir>/var/cache/fontconfig</cachedir><cachedir prefix=\"xdg\">fontconfig</cachedir>";
+
 // The system configuration's folder elements, read without parsing its rules: parsing the whole
 // configuration (hundreds of matches and aliases) was most of the program's start-up.
 std::string ConfigFolderElements() {
     std::string file = Environment("FONTCONFIG_FILE");
     std::string out;
     AddIncluded(ConfigFileName(file.empty() ? "fonts.conf" : file, false), 0, &out);
-    // Fontconfig's own cache folders when the configuration names none, as fontconfig does.
-    if (out.find("<cachedir") == std::string::npos)
-        out += "<cachedir>/var/cache/fontconfig</cachedir><cachedir "
-               "prefix=\"xdg\">fontconfig</cachedir>";
+    if (out.find("<cachedir") == std::string::npos) out += kDefaultCacheDirs;
     return out;
 }
 
@@ -208,7 +209,8 @@ FcConfig* OwnConfig(std::vector<std::string>* dirs) {
     if (dirs->empty()) {
         if (config) FcConfigDestroy(config);
         dirs->push_back("/usr/share/fonts");
-        config = ParsedConfig("<dir>/usr/share/fonts</dir>");
+        // (No configuration to be read: its cache folders too are fontconfig's own.)
+        config = ParsedConfig("<dir>/usr/share/fonts</dir>" + std::string(kDefaultCacheDirs));
     }
     if (config && !FcConfigBuildFonts(config)) {
         FcConfigDestroy(config);

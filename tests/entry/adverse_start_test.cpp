@@ -123,6 +123,8 @@ TEST_F(AdverseStart, AFontConfigurationThatIsANamedPipeDoesNotHoldTheStart) {
         RunningProgram p(kProgram, user_, run);
         p.Signal(SIGTERM);
         EXPECT_EQ(p.Wait(), 0) << p.Err();
+        // As without a configuration: the system's fonts, cached where fontconfig caches them.
+        EXPECT_EQ(p.Err().find("Fontconfig error"), std::string::npos) << p.Err();
     }
 }
 
