@@ -419,7 +419,7 @@ int main(int argc, char** argv) {
                               : options.displayName.empty() ? getenv("DISPLAY")
                                                             : options.displayName.c_str();
     KernelStartInfo start = KernelStart(&g_moduleDefinition, argv[0], displayName);
-    // Started together with the first: it uses the classes and sees the window the first sets up.
+    // A later instance started with the first waits for it to set up: its classes, its window.
     if (start.previousInstance) KernelAwaitFirstInstance(20000, &g_userTerminateSignal);
     UserConnectDisplay();
     g_userBeforeLongSleep = &BeforeLongSleep;
