@@ -1,9 +1,15 @@
 #!/bin/sh
 # Builds the Debian package from a copy of the source tree in OUT/mirevo-VERSION, so that the
 # tree itself gets none of the build's files and the .deb, -dbgsym .deb, .buildinfo and .changes
-# land in OUT. As an ordinary user: the package's rules need no root.
-#   packaging/build-deb.sh OUT [JOBS]
+# land in OUT. The package's rules need no root; run as root with --as USER, the copy is handed to
+# USER and built as USER.
+#   packaging/build-deb.sh [--as USER] OUT [JOBS]
 set -e
+as=""
+if [ "$1" = "--as" ]; then
+    as=$2
+    shift 2
+fi
 src=$(cd "$(dirname "$0")/.." && pwd)
 out=$1
 jobs=${2:-$(nproc 2>/dev/null || echo 2)}
@@ -18,4 +24,9 @@ mkdir "$tree"
     --exclude='./build*.configure.log' --exclude='./obj-*' --exclude=./debian/mirevo \
     --exclude=./debian/.debhelper --exclude=./debian/tmp .) | (cd "$tree" && tar -xf -)
 cd "$tree"
-dpkg-buildpackage -b -us -uc -j"$jobs"
+if [ -n "$as" ]; then
+    chown -R "$as:$(id -gn "$as")" "$out"
+    exec setpriv --reuid="$(id -u "$as")" --regid="$(id -g "$as")" --clear-groups \
+        env HOME="$out" dpkg-buildpackage -b -us -uc -j"$jobs"
+fi
+exec dpkg-buildpackage -b -us -uc -j"$jobs"

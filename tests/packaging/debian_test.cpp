@@ -70,13 +70,15 @@ class AsUser {
         }
         const passwd* pw = getpwnam("nobody");
         if (!pw || !HaveCommand("setpriv")) return;
+        name_ = pw->pw_name;
         prefix_ = "setpriv --reuid=" + std::to_string(pw->pw_uid) + " --regid=" +
                   std::to_string(pw->pw_gid) + " --clear-groups ";
-        ok_ = chown(dir.c_str(), pw->pw_uid, pw->pw_gid) == 0 &&
-              chmod(dir.c_str(), 0755) == 0 &&
-              Run("test -r '" + kSource + "/debian/control' && test -w '" + dir + "'") == 0;
+        ok_ = chown(dir.c_str(), pw->pw_uid, pw->pw_gid) == 0 && chmod(dir.c_str(), 0755) == 0 &&
+              Run("test -w '" + dir + "'") == 0;
     }
     bool Ok() const { return ok_; }
+    // The user's name when it is not the test's own.
+    const std::string& Other() const { return name_; }
     // The command's status; its output goes to `log` when one is given.
     int Run(const std::string& command, const std::string& log = "") const {
         std::string quoted;
@@ -87,7 +89,7 @@ class AsUser {
     }
 
   private:
-    std::string dir_, prefix_;
+    std::string dir_, name_, prefix_;
     bool ok_ = false;
 };
 
@@ -101,9 +103,18 @@ TEST(Debian, ThePackageBuildsAsAnOrdinaryUserInstallsRunsAndGoesWithoutATrace) {
     AsUser as(user.Dir());
     if (!as.Ok()) GTEST_SKIP() << "no ordinary user to build the package as";
 
+    // As root, the script copies the tree (which the other user may not be able to read) and
+    // hands the copy to that user; otherwise the user copies and builds it alike.
     std::string out = user.Dir() + "/out", log = user.Dir() + "/build.log";
-    ASSERT_EQ(as.Run("'" + kSource + "/packaging/build-deb.sh' '" + out + "' 4", log), 0)
+    std::string build = "'" + kSource + "/packaging/build-deb.sh' " +
+                        (as.Other().empty() ? "" : "--as " + as.Other() + " ") + "'" + out +
+                        "' 4 >'" + log + "' 2>&1";
+    ASSERT_EQ(as.Other().empty() ? as.Run(build) : Shell(build), 0)
         << CommandOutput("tail -n 40 '" + log + "'");
+    // Built by that user: the package's files are not root's.
+    if (!as.Other().empty())
+        EXPECT_EQ(CommandOutput("stat -c %U '" + out + "/mirevo-" + ProgramVersion() + "/debian/files'"),
+                  as.Other() + "\n");
     std::string version = ProgramVersion();
     std::vector<std::string> debs = Glob(out + "/mirevo_" + version + "_*.deb");
     std::vector<std::string> dbgsym = Glob(out + "/mirevo-dbgsym_" + version + "_*.deb");
