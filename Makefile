@@ -86,7 +86,7 @@ install: release
 uninstall:
 	@test -f $(RELEASE_BUILD)/install_manifest.txt || \
 		{ echo "uninstall: no $(RELEASE_BUILD)/install_manifest.txt: nothing was installed from here"; exit 1; }
-	./packaging/uninstall.sh $(RELEASE_BUILD)/install_manifest.txt
+	DESTDIR="$(DESTDIR)" ./packaging/uninstall.sh $(RELEASE_BUILD)/install_manifest.txt
 
 # The Debian package: binary only, unsigned, built by dpkg-buildpackage from debian/ (debhelper)
 # in a copy of the tree in build-deb/, where the .deb files and the .changes land.

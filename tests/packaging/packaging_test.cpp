@@ -22,14 +22,15 @@ class Packaging : public ::testing::Test {
     ScratchUser user_;
 };
 
-// Installed, then uninstalled from the install manifest: the program's files and folders go, the
-// files of others in the same folders stay.
+// Installed below DESTDIR as `make install` does, then uninstalled from the install manifest as
+// `make uninstall` does: the program's files and folders go, the files of others in the same
+// folders stay.
 TEST_F(Packaging, InstallPutsEveryFileInItsPlaceAndUninstallTakesBackOnlyThose) {
-    std::string prefix = user_.Dir() + "/prefix";
+    std::string destdir = user_.Dir() + "/dest", prefix = destdir + "/usr/local";
     std::string manifest = user_.Dir() + "/install_manifest.txt";
-    ASSERT_EQ(Shell("cmake --install '" + kBuild + "' --prefix '" + prefix +
-                    "' --strip >/dev/null && cp '" + kBuild + "/install_manifest.txt' '" +
-                    manifest + "'"),
+    ASSERT_EQ(Shell("DESTDIR='" + destdir + "' cmake --install '" + kBuild +
+                    "' --prefix /usr/local --strip >/dev/null && cp '" + kBuild +
+                    "/install_manifest.txt' '" + manifest + "'"),
               0);
     ExpectLayout(prefix, "");
     if (HaveCommand("appstreamcli")) {
@@ -41,7 +42,9 @@ TEST_F(Packaging, InstallPutsEveryFileInItsPlaceAndUninstallTakesBackOnlyThose) 
 
     WriteHostFile(prefix + "/bin/other", "");
     WriteHostFile(prefix + "/share/applications/other.desktop", "");
-    ASSERT_EQ(Shell("sh '" + kSource + "/packaging/uninstall.sh' '" + manifest + "' >/dev/null"), 0);
+    ASSERT_EQ(Shell("DESTDIR='" + destdir + "' sh '" + kSource + "/packaging/uninstall.sh' '" +
+                    manifest + "' >/dev/null"),
+              0);
     EXPECT_EQ(CommandOutput("cd '" + prefix + "' && find . -type f | sort"),
               "./bin/other\n./share/applications/other.desktop\n");
     for (const char* folder : {"share/mirevo", "share/doc/mirevo"})
