@@ -22,22 +22,28 @@ foreach(size 32 64 128)
 endforeach()
 add_custom_target(mirevo_icons ALL DEPENDS ${MIREVO_ICON_FILES})
 
-# The AppStream screenshot, the program's own snapshot of its window (packaging/screenshot.sh);
-# not from a sanitized program, whose leak report at exit would fail the build.
+# The AppStream screenshot, the program's own snapshot of its window (packaging/screenshot.sh). A
+# sanitized program's leak report at its end is the tests' business, not the picture's, and the
+# fixed clock's library comes before the sanitizer's.
 set(MIREVO_SCREENSHOT ${GENERATED_DIR}/screenshot.png)
-if(NOT MIREVO_SANITIZE)
-  add_custom_command(OUTPUT ${MIREVO_SCREENSHOT}
-    COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/screenshot.sh $<TARGET_FILE:mirevo> ${MIREVO_SCREENSHOT}
-    DEPENDS program ${CMAKE_CURRENT_LIST_DIR}/screenshot.sh
-    COMMENT "AppStream screenshot"
-    VERBATIM)
-  add_custom_target(mirevo_screenshot ALL DEPENDS ${MIREVO_SCREENSHOT})
-  install(FILES ${MIREVO_SCREENSHOT} DESTINATION ${CMAKE_INSTALL_DATADIR}/mirevo)
+set(MIREVO_SCREENSHOT_ENV)
+if(MIREVO_SANITIZE)
+  set(MIREVO_SCREENSHOT_ENV ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0)
+endif()
+add_custom_command(OUTPUT ${MIREVO_SCREENSHOT}
+  COMMAND ${CMAKE_COMMAND} -E env ${MIREVO_SCREENSHOT_ENV}
+          sh ${CMAKE_CURRENT_LIST_DIR}/screenshot.sh $<TARGET_FILE:mirevo> ${MIREVO_SCREENSHOT}
+  DEPENDS program ${CMAKE_CURRENT_LIST_DIR}/screenshot.sh
+  COMMENT "AppStream screenshot"
+  VERBATIM)
+add_custom_target(mirevo_screenshot ALL DEPENDS ${MIREVO_SCREENSHOT})
+if(TARGET test_packaging) # its tests install it
+  add_dependencies(test_packaging mirevo_screenshot)
 endif()
 
 install(TARGETS mirevo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${MIREVO_HELP_FILE} ${MIREVO_NUVFON} ${MIREVO_SAMPLE_PROFILE}
-  ${CMAKE_CURRENT_LIST_DIR}/mirevo-autostart.desktop
+  ${MIREVO_SCREENSHOT} ${CMAKE_CURRENT_LIST_DIR}/mirevo-autostart.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/mirevo)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/mirevo.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -10,6 +10,7 @@
 
 #include "display/x11/xlib.h"
 #include "packaging/installed_tree.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -149,20 +150,19 @@ TEST_F(Packaging, TheStartupNotificationEndsWhenTheWindowMaps) {
     RunningProgram p(kBuild + "/mirevo", user_, run);
     std::string message;
     Window from = 0;
-    for (long end = XvfbNowMs() + 10000; XvfbNowMs() < end;) {
-        if (!XPending(dpy)) {
-            usleep(10000);
-            continue;
+    auto whole = [&] { // the events so far, until the message's closing nul
+        while (XPending(dpy)) {
+            XEvent ev;
+            XNextEvent(dpy, &ev);
+            if (ev.type != ClientMessage || ev.xclient.format != 8) continue;
+            if (ev.xclient.message_type == begin) message.clear();
+            else if (ev.xclient.message_type != more) continue;
+            from = ev.xclient.window;
+            message.append(ev.xclient.data.b, 20);
         }
-        XEvent ev;
-        XNextEvent(dpy, &ev);
-        if (ev.type != ClientMessage || ev.xclient.format != 8) continue;
-        if (ev.xclient.message_type == begin) message.clear();
-        else if (ev.xclient.message_type != more) continue;
-        from = ev.xclient.window;
-        message.append(ev.xclient.data.b, 20);
-        if (message.find('\0') != std::string::npos) break;
-    }
+        return message.find('\0') != std::string::npos;
+    };
+    EXPECT_TRUE(WaitFor(whole, 10000, 10)) << p.Err();
     message = message.substr(0, message.find('\0'));
     EXPECT_EQ(message, "remove: ID=\"launcher-42 \\\"clock\\\"_TIME1234\"");
     ASSERT_NE(from, 0u);
