@@ -1,7 +1,8 @@
 # The two commands of the README, and the others around them.
 #   make run        install what is missing for running, build, start the clock
 #   make test       install what is missing for the tests, build, run every test
-#   make            build (the build dependencies must be there: it says which are not)
+#   make            build the program, and the tests and benchmarks when their libraries are
+#                   there (the build dependencies must be there: it says which are not)
 #   make install    a release build without the tests, installed into PREFIX
 #   make uninstall  removes what make install installed
 #   make deb        the Debian package, built by dpkg-buildpackage from debian/
@@ -24,24 +25,30 @@ deps:
 check-deps:
 	@$(SETUP) build
 
-# Configuring again is quick when nothing changed, and picks up new targets at once.
-CONFIGURE = cmake -S . -B $(BUILD) $(CMAKE_FLAGS) > $(BUILD).configure.log 2>&1 || \
+# Configuring again is quick when nothing changed, and picks up new targets at once. The tests
+# and benchmarks are built when the libraries they need are there (make test installs them).
+CONFIGURE = cmake -S . -B $(BUILD) $(1) $(CMAKE_FLAGS) > $(BUILD).configure.log 2>&1 || \
 	{ cat $(BUILD).configure.log; exit 1; }
+# The development build, with the tests and benchmarks when their libraries are there.
+CONFIGURE_DEV = tests=$$($(SETUP) test-libs >/dev/null 2>&1 && echo ON || echo OFF); \
+	$(call CONFIGURE,-DMIREVO_TESTS=$$tests -DMIREVO_BENCH=$$tests)
 configure: check-deps
-	@$(CONFIGURE)
+	@$(SETUP) test-libs >/dev/null 2>&1 || echo "make: the tests and benchmarks are left out," \
+		"their libraries are missing (make test installs them)"
+	@$(CONFIGURE_DEV)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 run:
 	@$(SETUP) --install run
-	@$(CONFIGURE)
+	@$(CONFIGURE_DEV)
 	cmake --build $(BUILD) -j $(JOBS) --target program
 	./scripts/run-clock.sh $(BUILD)
 
 test:
 	@$(SETUP) --install test
-	@$(CONFIGURE)
+	@$(call CONFIGURE,-DMIREVO_TESTS=ON -DMIREVO_BENCH=ON)
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 600
 
@@ -71,8 +78,8 @@ fuzz:
 	./tests/fuzz/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # Installing builds the program alone, optimised, in a folder of its own; CMake notes every file
-# it installs in that folder's install_manifest.txt, which is what uninstalling removes (the
-# folders it made stay, as other files may share them).
+# it installs in that folder's install_manifest.txt, which is what uninstalling removes (with the
+# program's own folders; shared folders such as share/applications stay).
 PREFIX ?= /usr/local
 RELEASE_BUILD = $(BUILD)-release
 release: check-deps

@@ -1,12 +1,13 @@
 #!/bin/sh
 # The Debian packages that each use of the source tree needs: checked, and installed only when
 # asked to (as root, or through sudo).
-#   scripts/setup-deps.sh [--install] build|run|test
-#     build  building the program, installing it and its Debian package: the Build-Depends of
-#            debian/control, and the compiler and make
-#     run    build's, the fonts and the sound theme the clock shows and plays, and Xvfb with the
-#            tools for its screen's picture where there is no display
-#     test   run's, and everything the tests use
+#   scripts/setup-deps.sh [--install] build|run|test|test-libs
+#     build      building the program, installing it and its Debian package: the Build-Depends
+#                of debian/control, and the compiler and make
+#     run        build's, the fonts and the sound theme the clock shows and plays, and Xvfb with
+#                the tools for its screen's picture where there is no display
+#     test       run's, and everything the tests use
+#     test-libs  the libraries that building the tests and benchmarks needs
 # Without --install a missing package is named and the script fails; with it, what is missing is
 # installed, and nothing is done when everything is there.
 set -e
@@ -29,7 +30,8 @@ build_depends() {
 BUILD="$(build_depends | tr '\n' ' ')g++ make dpkg-dev"
 RUN="sound-theme-freedesktop xfonts-shinonome fonts-ipafont-gothic fonts-ipafont-mincho"
 HEADLESS="xvfb x11-utils x11-apps imagemagick"
-TEST="cmake make g++ clang libclang-rt-dev pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
+TEST_LIBS="libgtest-dev libgmock-dev libbenchmark-dev"
+TEST="cmake make g++ clang libclang-rt-dev pkg-config $TEST_LIBS \
 libx11-dev libx11-xcb-dev libxext-dev libxrandr-dev libxss-dev libfontconfig-dev libfreetype-dev \
 libpng-dev libcanberra-dev sound-theme-freedesktop xfonts-shinonome fonts-ipafont-gothic \
 fonts-ipafont-mincho xvfb xdotool x11-utils x11-apps imagemagick appstream desktop-file-utils \
@@ -43,8 +45,9 @@ run)
     [ -n "$DISPLAY" ] || packages="$packages $HEADLESS"
     ;;
 test) packages="$BUILD $RUN $TEST" ;;
+test-libs) packages=$TEST_LIBS ;;
 *)
-    echo "usage: $0 [--install] build|run|test" >&2
+    echo "usage: $0 [--install] build|run|test|test-libs" >&2
     exit 2
     ;;
 esac
