@@ -37,8 +37,8 @@ constexpr uint32_t kBellId = 1;
 
 struct DesktopSound {
     bool on = false;
-    bool failed = false; // the desktop sound did not play: the display beeps
-    bool told = false;   // the user has been told so
+    bool failed = false;    // the desktop sound did not play: the display beeps
+    bool told = false;      // the user has been told so
     bool noLibrary = false; // why: the library is missing (else it cannot play)
     bool hasDriver = false;
     std::string driver;

@@ -37,7 +37,8 @@ std::string LineStarting(const std::string& text, const std::string& prefix) {
 
 // The program's version, from its identity header.
 std::string ProgramVersion() {
-    std::string line = LineStarting(ReadHostFile(kSource + "/app/program.h"), "#define PROGRAM_VERSION ");
+    std::string line =
+        LineStarting(ReadHostFile(kSource + "/app/program.h"), "#define PROGRAM_VERSION ");
     size_t open = line.find('"');
     return line.substr(open + 1, line.rfind('"') - open - 1);
 }
@@ -71,8 +72,8 @@ class AsUser {
         const passwd* pw = getpwnam("nobody");
         if (!pw || !HaveCommand("setpriv")) return;
         name_ = pw->pw_name;
-        prefix_ = "setpriv --reuid=" + std::to_string(pw->pw_uid) + " --regid=" +
-                  std::to_string(pw->pw_gid) + " --clear-groups ";
+        prefix_ = "setpriv --reuid=" + std::to_string(pw->pw_uid) +
+                  " --regid=" + std::to_string(pw->pw_gid) + " --clear-groups ";
         ok_ = chown(dir.c_str(), pw->pw_uid, pw->pw_gid) == 0 && chmod(dir.c_str(), 0755) == 0 &&
               Run("test -w '" + dir + "'") == 0;
     }
@@ -113,8 +114,9 @@ TEST(Debian, ThePackageBuildsAsAnOrdinaryUserInstallsRunsAndGoesWithoutATrace) {
         << CommandOutput("tail -n 40 '" + log + "'");
     // Built by that user: the package's files are not root's.
     if (!as.Other().empty())
-        EXPECT_EQ(CommandOutput("stat -c %U '" + out + "/mirevo-" + ProgramVersion() + "/debian/files'"),
-                  as.Other() + "\n");
+        EXPECT_EQ(
+            CommandOutput("stat -c %U '" + out + "/mirevo-" + ProgramVersion() + "/debian/files'"),
+            as.Other() + "\n");
     std::string version = ProgramVersion();
     std::vector<std::string> debs = Glob(out + "/mirevo_" + version + "_*.deb");
     std::vector<std::string> dbgsym = Glob(out + "/mirevo-dbgsym_" + version + "_*.deb");
@@ -128,8 +130,8 @@ TEST(Debian, ThePackageBuildsAsAnOrdinaryUserInstallsRunsAndGoesWithoutATrace) {
     // the sound library (which a beep loads, the X bell standing in) are recommended.
     std::string depends = CommandOutput("dpkg-deb -f '" + deb + "' Depends");
     std::string recommends = CommandOutput("dpkg-deb -f '" + deb + "' Recommends");
-    for (const char* package : {"libc6", "libx11-6", "libxext6", "libpng16-16", "libfreetype6",
-                                "libfontconfig1"})
+    for (const char* package :
+         {"libc6", "libx11-6", "libxext6", "libpng16-16", "libfreetype6", "libfontconfig1"})
         EXPECT_NE(depends.find(package), std::string::npos) << package << " in " << depends;
     for (const char* package : {"fonts-", "canberra", "sound-theme"})
         EXPECT_EQ(depends.find(package), std::string::npos) << package << " in " << depends;
@@ -166,7 +168,8 @@ TEST(Debian, ThePackageBuildsAsAnOrdinaryUserInstallsRunsAndGoesWithoutATrace) {
     std::string fonts = user.Dir() + "/no-fonts.conf";
     ASSERT_EQ(Shell("mkdir '" + user.Dir() + "/fonts'"), 0);
     WriteHostFile(fonts, "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + user.Dir() +
-                             "/fonts</dir><cachedir>" + user.Dir() + "/fonts</cachedir></fontconfig>\n");
+                             "/fonts</dir><cachedir>" + user.Dir() +
+                             "/fonts</cachedir></fontconfig>\n");
     ProgramRun bare{{"--headless"}, {{"FONTCONFIG_FILE", fonts}}};
     bare.blockTerminationSignals = true;
     RunningProgram p(root + "/usr/bin/mirevo", user, bare);
@@ -209,8 +212,7 @@ TEST(Debian, SetUpNamesWhatIsMissingAndInstallsOnlyWhenAsked) {
         unlink(calls.c_str());
         std::string err = user.Dir() + "/err";
         int status = Shell("env PATH='" + bin + ":/usr/bin:/bin' DISPLAY='" + c.display + "' sh '" +
-                           kSource + "/scripts/setup-deps.sh' " + c.args + " >'" + err +
-                           "' 2>&1");
+                           kSource + "/scripts/setup-deps.sh' " + c.args + " >'" + err + "' 2>&1");
         EXPECT_EQ(WEXITSTATUS(status), c.status);
         std::string said = ReadHostFile(err) + ReadHostFile(calls);
         for (const char* word : c.named)

@@ -155,8 +155,10 @@ TEST_F(Packaging, TheStartupNotificationEndsWhenTheWindowMaps) {
             XEvent ev;
             XNextEvent(dpy, &ev);
             if (ev.type != ClientMessage || ev.xclient.format != 8) continue;
-            if (ev.xclient.message_type == begin) message.clear();
-            else if (ev.xclient.message_type != more) continue;
+            if (ev.xclient.message_type == begin)
+                message.clear();
+            else if (ev.xclient.message_type != more)
+                continue;
             from = ev.xclient.window;
             message.append(ev.xclient.data.b, 20);
         }

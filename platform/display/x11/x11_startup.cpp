@@ -43,7 +43,8 @@ void EndStartupNotification(XlibDisplay* dpy, Window root, Window window) {
         ev.xclient.window = window;
         ev.xclient.message_type = at == 0 ? begin : more;
         ev.xclient.format = 8;
-        std::memcpy(ev.xclient.data.b, message.data() + at, std::min<size_t>(20, message.size() - at));
+        std::memcpy(ev.xclient.data.b, message.data() + at,
+                    std::min<size_t>(20, message.size() - at));
         XSendEvent(dpy, root, False, PropertyChangeMask, &ev);
     }
     id.clear();
