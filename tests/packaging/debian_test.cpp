@@ -112,12 +112,12 @@ TEST(Debian, ThePackageBuildsAsAnOrdinaryUserInstallsRunsAndGoesWithoutATrace) {
                         "' 4 >'" + log + "' 2>&1";
     ASSERT_EQ(as.Other().empty() ? as.Run(build) : Shell(build), 0)
         << CommandOutput("tail -n 40 '" + log + "'");
-    // Built by that user: the package's files are not root's.
-    if (!as.Other().empty())
-        EXPECT_EQ(
-            CommandOutput("stat -c %U '" + out + "/mirevo-" + ProgramVersion() + "/debian/files'"),
-            as.Other() + "\n");
     std::string version = ProgramVersion();
+    // Built by that user: the package's files are not root's.
+    if (!as.Other().empty()) {
+        EXPECT_EQ(CommandOutput("stat -c %U '" + out + "/mirevo-" + version + "/debian/files'"),
+                  as.Other() + "\n");
+    }
     std::vector<std::string> debs = Glob(out + "/mirevo_" + version + "_*.deb");
     std::vector<std::string> dbgsym = Glob(out + "/mirevo-dbgsym_" + version + "_*.deb");
     std::vector<std::string> changes = Glob(out + "/mirevo_" + version + "_*.changes");
