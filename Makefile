@@ -68,3 +68,13 @@ deb: release
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-fuzz $(RELEASE_BUILD) $(BUILD)*.configure.log
+
+# clang-tidy with the checks of .clang-tidy over the program's, the platform's, the tests' and the
+# benchmarks' sources; fails on any finding. clang cannot take -fexec-charset=CP932, so it reads a
+# copy of the compile commands without it (the literals are then UTF-8, which no check looks at).
+.PHONY: tidy
+TIDY_DIRS = app|settings|fonts|dialogs|controls|resources|platform|tests|bench
+tidy: configure
+	@mkdir -p $(BUILD)/tidy
+	sed 's/ -fexec-charset=CP932//g' $(BUILD)/compile_commands.json > $(BUILD)/tidy/compile_commands.json
+	run-clang-tidy -quiet -p $(BUILD)/tidy -j $(JOBS) '^$(CURDIR)/($(TIDY_DIRS))/'

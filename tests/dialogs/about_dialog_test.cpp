@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(, AboutDialogClosing,
                          ::testing::Values(Closing{"Ok", 0, 0, IDOK},
                                            Closing{"Esc", VK_ESCAPE, harness::kNone, IDCANCEL},
                                            Closing{"AltF4", VK_F4, harness::kAlt, IDCANCEL}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---- A template without control 998 ends the program -------------------------------------------
 

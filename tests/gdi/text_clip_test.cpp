@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Fonts, TextClipTest,
                          ::testing::Values(Case{"SystemFont", 0, "  2024.01.07 Sun 09:05:03  ", 12,
                                                 33},
                                            Case{"LargeOutline", 120, "9\x8a\xbf", 60, 40}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace
 
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "\x8e\x9e"
                                "8",
                                -30, -25}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace
 

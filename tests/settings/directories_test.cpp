@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         DefaultDirectoryCase{"NoDriveLetter", "\\data", "", "c:\\tools\\", "c:\\tools\\"},
         DefaultDirectoryCase{"RootOfADrive", "d:\\", "", "d:\\", "d:\\"},
         DefaultDirectoryCase{"Empty", "", "", "c:\\tools\\", "c:\\tools\\"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(DirectoriesTest, ChangeToDirectoryKeepsTheDriveWhenTheDirectoryIsMissing) {
     MakeDirectory("c:\\tools");
