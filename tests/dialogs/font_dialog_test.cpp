@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 
+#include "case_name.h"
 #include "dialog_fixture.h"
 #include "fonts/fontdlg.h"
 #include "settings/messages.h"
@@ -183,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                 false,
                 {IDYES, IDOK},
                 "初期化ファイル c:\\tools\\Mirevo.ini が作成できないわ。\r標準初期化ファイル"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    CaseName());
 
 struct SizeCase {
     const char* typed;
