@@ -5,8 +5,11 @@
 
 #include "gdi/font_engine.h"
 #include "gdi_fixture.h"
+#include "testing/font_reference.h"
 
 namespace {
+
+using harness::FontDrawPlain;
 
 struct Case {
     const char* name;
