@@ -151,7 +151,7 @@ class FontDrawMatchesPlain : public ::testing::TestWithParam<DrawCase> {
         FontDrawPlain(font, plain, c.x, c.y, c.text, n, ColorrefFromPixel(kInk), clip,
                       &plainDamage);
         ASSERT_TRUE(fast.pixels == plain.pixels) << what;
-        ASSERT_TRUE(std::memcmp(&fastDamage, &plainDamage, sizeof(RECT)) == 0 ||
+        ASSERT_TRUE(EqualRect(&fastDamage, &plainDamage) ||
                     (RectIsEmpty(fastDamage) && RectIsEmpty(plainDamage)))
             << what << ": damage " << fastDamage.left << "," << fastDamage.top << ","
             << fastDamage.right << "," << fastDamage.bottom << " plain " << plainDamage.left << ","
@@ -377,7 +377,7 @@ TEST(TextRuns, TextsDrawnAgainDrawAsThemselves) {
                         FontDrawPlain(font, plain, at.x, at.y, text, n, ColorrefFromPixel(kInk),
                                       k.clip, &plainDamage);
                         ASSERT_TRUE(fast.pixels == plain.pixels);
-                        ASSERT_TRUE(std::memcmp(&fastDamage, &plainDamage, sizeof(RECT)) == 0 ||
+                        ASSERT_TRUE(EqualRect(&fastDamage, &plainDamage) ||
                                     (RectIsEmpty(fastDamage) && RectIsEmpty(plainDamage)));
                     }
                 }
