@@ -32,18 +32,17 @@ constexpr int kMaxOutlineHeight = 512;
 
 // A LOGFONT's bytes, the face name's tail (after its end, and its last byte) zeroed, as words:
 // two LOGFONTs ask for the same font exactly when their keys are equal. Fixed size, so that a
-// lookup allocates nothing, and compared a word at a time without a call.
+// lookup allocates nothing, and compared a word at a time without a call (another font mostly
+// differs in the first word, its height).
 static_assert(sizeof(LOGFONT) == offsetof(LOGFONT, lfFaceName) + LF_FACESIZE,
               "a LOGFONT has no padding: its bytes are its fields");
 struct Key {
     static constexpr size_t kWords = (sizeof(LOGFONT) + 7) / 8;
     uint64_t w[kWords] = {};
     bool operator==(const Key& o) const {
-        uint64_t differ = 0;
-#pragma GCC unroll 8
         for (size_t i = 0; i < kWords; ++i)
-            differ |= w[i] ^ o.w[i];
-        return differ == 0;
+            if (w[i] != o.w[i]) return false;
+        return true;
     }
 };
 struct KeyHash {
