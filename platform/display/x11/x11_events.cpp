@@ -27,6 +27,7 @@ const std::array<X11Display::Handler, LASTEvent> X11Display::kHandlers = [] {
 
 void X11Display::HandleEvent(XEvent& ev) {
     if (shmEventBase_ >= 0 && ev.type == shmEventBase_ + ShmCompletion) return OnShmCompletion(ev);
+    if (ev.type >= LASTEvent && OnRandrEvent(ev)) return;
     if (ev.type >= 0 && ev.type < LASTEvent && kHandlers[ev.type]) (this->*kHandlers[ev.type])(ev);
 }
 

@@ -59,6 +59,7 @@ struct XWin {
     bool throughWm = false;    // minimised through the window manager: info.kind is DWK_ICON
     bool quietMap = false;     // mapped without the keyboard: input is asked for again at MapNotify
     bool wmMaximized = false;  // the manager's _NET_WM_STATE says maximised
+    int askedMax = -1;         // the maximise (1) or restore (0) we asked of it, not yet seen
     bool watchingProps = true; // PropertyChangeMask selected
     std::vector<uint32_t> liveIcon;    // _NET_WM_ICON painted while minimised through the manager
     std::vector<uint32_t> livePicture; // the picture's pixels in it, as painted
@@ -86,6 +87,9 @@ class X11Display final : public X11DisplayBackend {
 
     SIZE ScreenSize() override;
     RECT WorkArea() override;
+    std::vector<DisplayMonitor> Monitors() override { return monitors_; }
+    POINT PointerPosition() override;
+    bool DesktopMovesWindows() override { return !dead_ && WmSupports(aNetMoveResize_); }
     void WindowShow(const DisplayWindowInfo& info) override;
     void WindowUpdate(const DisplayWindowInfo& info) override;
     void WindowHide(HWND hwnd) override;
@@ -129,6 +133,8 @@ class X11Display final : public X11DisplayBackend {
     int XKindFor(const DisplayWindowInfo& info) const;
     void Remember(XWin& w, const DisplayWindowInfo& info);
     void MapWindow(XWin& w, bool activate);
+    RECT XRectOf(const XWin& w) const;
+    void SetNetWmStateBeforeMap(XWin& w);
     // Icons (x11_icons.cpp).
     void UpdateLiveIcon(XWin& w, const Surface& s, const Region& dirty);
     void PutIcon(Window window, const std::vector<uint32_t>& data);
@@ -141,6 +147,8 @@ class X11Display final : public X11DisplayBackend {
     void FollowProperties(XWin& w);
     void FollowTheManager();
     void HandleNetWmState(XWin& w);
+    void AskMaximized(XWin& w, bool maximized);
+    void FollowMaximize(XWin& w);
     void NoteUserTime(XWin* w, Time t);
     // Pixels (x11_present.cpp).
     bool EnsureImage(XWin& w, const Surface& s);
@@ -150,8 +158,12 @@ class X11Display final : public X11DisplayBackend {
     void CopyRect(XWin& w, const Surface& s, const RECT& r);
     void PutRect(XWin& w, const RECT& r);
     RECT TakeChanges(XWin& w, const Surface& s, const RECT& r);
-    // The screen and the window manager (x11_display.cpp, x11_wm.cpp).
+    // The screen, its monitors and the window manager (x11_display.cpp, x11_monitors.cpp,
+    // x11_wm.cpp).
     void UpdateScreenInfo();
+    void InitMonitors();
+    void UpdateMonitors();
+    bool OnRandrEvent(XEvent& ev);
     bool WmSupports(Atom a);
     // Events (x11_events.cpp): one handler per event type, dispatched through one table; the
     // window manager's (x11_wm.cpp).
@@ -231,6 +243,9 @@ class X11Display final : public X11DisplayBackend {
     std::vector<Atom> wmSupported_;
     SIZE screen_px_{};
     RECT workArea_{};
+    std::vector<DisplayMonitor> monitors_; // RandR's, each with its part of workArea_
+    int randrEventBase_ = -1;
+    bool randrMonitors_ = false; // RandR 1.5: XRRGetMonitors
     DisplayInput* sink_ = nullptr; // null: USER's (DisplayUserInput)
     unsigned long delivered_ = 0;
     unsigned long flushedRequest_ = 0;
@@ -254,7 +269,7 @@ class X11Display final : public X11DisplayBackend {
         aMotifHints_, aWmState_, aNetWorkArea_, aNetSupported_, aNetSupportingCheck_,
         aNetMoveResize_, aWindowType_, aTypeNormal_, aTypeDialog_, aTypeMenu_, aNetIconName_,
         aNetWmUserTime_, aNetActiveWindow_, aNetWmState_, aMaxHorz_, aMaxVert_, aWindowRole_,
-        aNetCurrentDesktop_, aNetClientList_;
+        aNetCurrentDesktop_, aNetClientList_, aStateModal_, aSkipTaskbar_, aSkipPager_;
 };
 
 } // namespace x11

@@ -139,10 +139,40 @@ void X11Display::HandleNetWmState(XWin& w) {
     }
     if (data) XFree(data);
     bool maximized = horz && vert;
+    if (w.askedMax >= 0) {
+        // Until the manager has done what we asked, its states are on the way there.
+        w.wmMaximized = maximized;
+        if (maximized == (w.askedMax == 1)) w.askedMax = -1;
+        return;
+    }
     if (maximized == w.wmMaximized) return;
     w.wmMaximized = maximized;
     if (w.xKind == DWK_MAIN && w.info.kind == DWK_MAIN && w.mapped)
         Sink()->MaximizeRequest(w.hwnd, maximized);
+}
+
+// USER's maximise and restore of a shown window, asked of the manager (which then gives it its
+// geometry); minimised, the manager keeps whichever it has.
+void X11Display::FollowMaximize(XWin& w) {
+    if (!haveWm_ || !w.mapped || w.xKind != DWK_MAIN || w.info.state == DWS_MINIMIZED) return;
+    if (!WmSupports(aMaxHorz_)) return;
+    bool want = w.info.state == DWS_MAXIMIZED;
+    bool has = w.askedMax >= 0 ? w.askedMax == 1 : w.wmMaximized;
+    if (want != has) AskMaximized(w, want);
+}
+
+void X11Display::AskMaximized(XWin& w, bool maximized) {
+    w.askedMax = maximized ? 1 : 0;
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w.window;
+    ev.xclient.message_type = aNetWmState_;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = maximized ? 1 : 0; // _NET_WM_STATE_ADD, _NET_WM_STATE_REMOVE
+    ev.xclient.data.l[1] = static_cast<long>(aMaxHorz_);
+    ev.xclient.data.l[2] = static_cast<long>(aMaxVert_);
+    ev.xclient.data.l[3] = 1; // a normal application
+    XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
 }
 
 // Minimised where a manager runs: the same X window, iconified by the manager, whose taskbar
@@ -242,8 +272,12 @@ void X11Display::OnClientMessage(XEvent& ev) {
     XWin* w = FindX(ev.xany.window);
     if (!w || ev.xclient.message_type != aProtocols_) return;
     Atom what = static_cast<Atom>(ev.xclient.data.l[0]);
-    if (what == aDeleteWindow_)
+    if (what == aDeleteWindow_) {
+        // The user's act through the desktop: its time lets the question it opens take the
+        // keyboard from the window in front.
+        if (Time t = static_cast<Time>(ev.xclient.data.l[1])) lastUserTime_ = t;
         Sink()->CloseRequest(w->hwnd);
+    }
     else if (what == aPing_)
         AnswerPing(ev);
 }
