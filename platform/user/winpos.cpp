@@ -229,10 +229,18 @@ static SIZE ClampTrack(const MINMAXINFO& mm, int cx, int cy) {
     return SIZE{cx, cy};
 }
 
-static RECT MaximizedRect(const MINMAXINFO& mm) {
+// Maximised, a top-level window lies within its monitor's work area, the border outside it,
+// whatever larger size its WM_GETMINMAXINFO asks for (one screen across every monitor).
+static RECT MaximizedRect(const Wnd* w, const MINMAXINFO& mm) {
     SIZE size = ClampTrack(mm, mm.ptMaxSize.x, mm.ptMaxSize.y);
-    return RECT{mm.ptMaxPosition.x, mm.ptMaxPosition.y, mm.ptMaxPosition.x + size.cx,
-                mm.ptMaxPosition.y + size.cy};
+    RECT r{mm.ptMaxPosition.x, mm.ptMaxPosition.y, mm.ptMaxPosition.x + size.cx,
+           mm.ptMaxPosition.y + size.cy};
+    if (w->parent) return r;
+    int b = (w->style & WS_THICKFRAME) ? UserMetric(SM_CXFRAME) : WndNcLayout(w).border;
+    RECT work = WindowWorkArea(w);
+    RECT within{work.left - b, work.top - b, work.right + b, work.bottom + b};
+    RECT in = RectIntersection(r, within);
+    return RectIsEmpty(in) ? within : in;
 }
 
 // ---- Setting the rectangle --------------------------------------------------------------------
@@ -388,7 +396,7 @@ void UserKeepWindowsOnMonitors() {
         if (w->zoomed && !Reachable(w->rect, monitors)) {
             MINMAXINFO mm = WndMinMax(w);
             if (!(w = WndFromHandle(h))) continue;
-            WndSetRect(w, MaximizedRect(mm), SIZE_MAXIMIZED, true, false);
+            WndSetRect(w, MaximizedRect(w, mm), SIZE_MAXIMIZED, true, false);
         }
     }
     ArrangeIconicWindows(0);
@@ -482,7 +490,7 @@ static bool TargetRect(Wnd*& w, WinState to, RECT* target) {
     MINMAXINFO mm = WndMinMax(w);
     if (!(w = WndFromHandle(hwnd))) return false;
     if (to == WinState::Maximized) {
-        *target = MaximizedRect(mm);
+        *target = MaximizedRect(w, mm);
     } else {
         RECT r = w->restored;
         SIZE size = ClampTrack(mm, RectW(r), RectH(r));

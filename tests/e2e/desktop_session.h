@@ -41,7 +41,8 @@ class DesktopSession {
     DesktopSession& operator=(const DesktopSession&) = delete;
     ~DesktopSession() { Stop(); }
 
-    // Xvfb of `geometry`, then the window manager `wm` ("openbox", "icewm", "xfwm4"; "" none),
+    // Xvfb of `geometry`, then the window manager `wm` ("openbox", "icewm", "xfwm4", "mutter",
+    // "kwin"; "" none),
     // ready once it has announced itself on the root. False when something is missing.
     bool Start(const std::string& wm = "", const char* geometry = "800x600x24") {
         char tmpl[] = "/tmp/mirevo-desktop.XXXXXX";
@@ -55,12 +56,21 @@ class DesktopSession {
         // The probe looks at windows that come and go: an error about one is no failure.
         XSetErrorHandler([](XlibDisplay*, XErrorEvent*) { return 0; });
         if (wm.empty()) return true;
-        // xfwm4 reads its settings over a session bus: it gets one of its own.
-        std::vector<std::string> argv =
-            wm == "openbox" ? std::vector<std::string>{wm, "--sm-disable"}
-            : wm == "xfwm4" ? std::vector<std::string>{"dbus-run-session", wm, "--compositor=off"}
-                            : std::vector<std::string>{wm};
-        wmPid_ = Spawn(argv, dir_ + "/wm.log");
+        // xfwm4, Mutter and KWin talk over a session bus: each gets one of its own.
+        std::vector<std::string> argv, env;
+        if (wm == "openbox") {
+            argv = {wm, "--sm-disable"};
+        } else if (wm == "xfwm4") {
+            argv = {"dbus-run-session", wm, "--compositor=off"};
+        } else if (wm == "mutter") {
+            argv = {"dbus-run-session", "mutter", "--x11", "--replace", "--sm-disable"};
+        } else if (wm == "kwin") {
+            argv = {"dbus-run-session", "kwin_x11", "--replace"};
+            env = {"QT_QPA_PLATFORM=xcb", "KWIN_COMPOSE=N"};
+        } else {
+            argv = {wm};
+        }
+        wmPid_ = Spawn(argv, dir_ + "/wm.log", env);
         // (A manager that is not installed, or fails, ends at once: no need to wait for it.)
         bool ended = false;
         if (!WaitFor(

@@ -212,6 +212,7 @@ bool X11Display::Init(std::string* error) {
         {"_NET_WM_STATE_MODAL", &X11Display::aStateModal_},
         {"_NET_WM_STATE_SKIP_TASKBAR", &X11Display::aSkipTaskbar_},
         {"_NET_WM_STATE_SKIP_PAGER", &X11Display::aSkipPager_},
+        {"_NET_RESTACK_WINDOW", &X11Display::aNetRestack_},
     };
     char* names[std::size(kAtoms)];
     Atom atoms[std::size(kAtoms)] = {};

@@ -165,8 +165,10 @@ void X11Display::OnMap(XEvent& ev) {
     if (!w) return;
     w->viewable = true;
     if (w->quietMap) {
-        // Shown without taking the keyboard; from now on a click gives it as usual.
+        // Shown without taking the keyboard; from now on a click gives it as usual. A manager
+        // that keeps such a window below the focused one (Mutter) is asked to put it on top.
         w->quietMap = false;
+        RaiseThroughWm(*w);
         XWMHints hints{};
         hints.flags = InputHint | StateHint;
         hints.input = True;

@@ -56,6 +56,7 @@ struct XWin {
     // The window manager's WM_STATE as last read, and the one we asked for and wait to see
     // (0: none), so that the manager's answer to our own request is not taken for the user's.
     long wmState = 0, askedState = 0;
+    bool iconifyAsked = false; // asked again: the manager mapped it normal first
     bool throughWm = false;    // minimised through the window manager: info.kind is DWK_ICON
     bool quietMap = false;     // mapped without the keyboard: input is asked for again at MapNotify
     bool wmMaximized = false;  // the manager's _NET_WM_STATE says maximised
@@ -143,6 +144,7 @@ class X11Display final : public X11DisplayBackend {
     void IconifyThroughWm(XWin& w);
     void RestoreThroughWm(XWin& w);
     void ActivateThroughWm(XWin& w);
+    void RaiseThroughWm(XWin& w);
     void LeaveTheManager();
     void FollowProperties(XWin& w);
     void FollowTheManager();
@@ -269,7 +271,7 @@ class X11Display final : public X11DisplayBackend {
         aMotifHints_, aWmState_, aNetWorkArea_, aNetSupported_, aNetSupportingCheck_,
         aNetMoveResize_, aWindowType_, aTypeNormal_, aTypeDialog_, aTypeMenu_, aNetIconName_,
         aNetWmUserTime_, aNetActiveWindow_, aNetWmState_, aMaxHorz_, aMaxVert_, aWindowRole_,
-        aNetCurrentDesktop_, aNetClientList_, aStateModal_, aSkipTaskbar_, aSkipPager_;
+        aNetCurrentDesktop_, aNetClientList_, aStateModal_, aSkipTaskbar_, aSkipPager_, aNetRestack_;
 };
 
 } // namespace x11

@@ -251,6 +251,13 @@ void X11Display::MapWindow(XWin& w, bool activate) {
     }
     w.quietMap = quiet && haveWm_;
     bool fromIcon = w.wmState == IconicState || w.askedState == IconicState;
+    if (haveWm_ && fromIcon && quiet && w.viewable) {
+        // A compositing manager keeps an iconified window mapped, so a map asks it nothing, and
+        // an activation would take the keyboard: the window is withdrawn and mapped again, which
+        // shows it where it was without the keyboard.
+        XWithdrawWindow(dpy_, w.window, screen_);
+        SetNetWmStateBeforeMap(w);
+    }
     if (haveWm_ && fromIcon) w.askedState = NormalState; // a restore: wait for the manager's
     XMapRaised(dpy_, w.window);
     w.mapped = true;

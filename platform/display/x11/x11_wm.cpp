@@ -91,8 +91,14 @@ void X11Display::HandleWmState(XWin& w) {
     if (state != IconicState && state != NormalState) return;
     w.wmState = state;
     if (w.askedState) {
-        // Until the manager has done what we asked, its states are on the way there.
-        if (state == w.askedState) w.askedState = 0;
+        // Until the manager has done what we asked, its states are on the way there. One that
+        // maps a window shown minimised as a normal one (Mutter does) is asked once more.
+        if (state == w.askedState) {
+            w.askedState = 0;
+        } else if (w.askedState == IconicState && state == NormalState && !w.iconifyAsked) {
+            w.iconifyAsked = true;
+            XIconifyWindow(dpy_, w.window, screen_);
+        }
     } else if (w.mapped && w.xKind != DWK_POPUP) {
         if (state == IconicState && w.info.kind != DWK_ICON) {
             if (haveWm_) w.throughWm = true;
@@ -183,6 +189,7 @@ void X11Display::IconifyThroughWm(XWin& w) {
     if (w.askedState == IconicState || (w.wmState == IconicState && !w.askedState && w.mapped))
         return;
     w.askedState = IconicState;
+    w.iconifyAsked = false;
     FollowProperties(w);
     if (!w.mapped) {
         // Shown minimised: mapped in the iconic state (ICCCM).
@@ -255,6 +262,21 @@ void X11Display::ActivateThroughWm(XWin& w) {
     ev.xclient.format = 32;
     ev.xclient.data.l[0] = 1; // an application
     ev.xclient.data.l[1] = static_cast<long>(lastUserTime_);
+    XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+}
+
+// Asks the manager to put the window above the others without giving it the keyboard, as a
+// pager may (_NET_RESTACK_WINDOW).
+void X11Display::RaiseThroughWm(XWin& w) {
+    if (!WmSupports(aNetRestack_)) return;
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w.window;
+    ev.xclient.message_type = aNetRestack_;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = 2; // a pager: the user's own tool
+    ev.xclient.data.l[1] = 0; // no sibling
+    ev.xclient.data.l[2] = Above;
     XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
 }
 
