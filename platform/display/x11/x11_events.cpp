@@ -164,6 +164,10 @@ void X11Display::OnMap(XEvent& ev) {
     XWin* w = FindX(ev.xany.window);
     if (!w) return;
     w->viewable = true;
+    if (w->activateAtMap) {
+        w->activateAtMap = false;
+        ActivateThroughWm(*w, true);
+    }
     if (w->quietMap) {
         // Shown without taking the keyboard; from now on a click gives it as usual. A manager
         // that keeps such a window below the focused one (Mutter) is asked to put it on top.

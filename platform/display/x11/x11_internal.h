@@ -59,6 +59,7 @@ struct XWin {
     bool iconifyAsked = false; // asked again: the manager mapped it normal first
     bool throughWm = false;    // minimised through the window manager: info.kind is DWK_ICON
     bool quietMap = false;     // mapped without the keyboard: input is asked for again at MapNotify
+    bool activateAtMap = false; // a question the user's close request opened: activated once mapped
     bool wmMaximized = false;  // the manager's _NET_WM_STATE says maximised
     int askedMax = -1;         // the maximise (1) or restore (0) we asked of it, not yet seen
     bool watchingProps = true; // PropertyChangeMask selected
@@ -143,7 +144,7 @@ class X11Display final : public X11DisplayBackend {
     // The window manager (x11_wm.cpp).
     void IconifyThroughWm(XWin& w);
     void RestoreThroughWm(XWin& w);
-    void ActivateThroughWm(XWin& w);
+    void ActivateThroughWm(XWin& w, bool byUser = false);
     void RaiseThroughWm(XWin& w);
     void LeaveTheManager();
     void FollowProperties(XWin& w);
@@ -261,6 +262,7 @@ class X11Display final : public X11DisplayBackend {
     Window grabbing_ = 0;         // the drop-down that holds the pointer grab
     std::vector<HWND> unfocused_; // shown without the keyboard: USER hears it at the next wait
     Time lastUserTime_ = 0;       // the server time of the user's last press on one of our windows
+    long closeRequestMs_ = -1000000; // when the desktop last asked a window of ours to close
     bool haveShape_ = false;      // the X Shape extension
     struct Icon {
         std::vector<uint32_t> data; // _NET_WM_ICON: width, height, ARGB

@@ -274,6 +274,10 @@ void X11Display::MapWindow(XWin& w, bool activate) {
         focused_ = w.window;
     } else if (haveWm_ && activate && fromIcon) {
         ActivateThroughWm(w);
+    } else if (haveWm_ && activate && w.xKind == DWK_DIALOG && NowMs() - closeRequestMs_ < 3000) {
+        // The question a close from the desktop asks: its answer is awaited in front, whatever
+        // lies over the window the user closed.
+        w.activateAtMap = true;
     }
     // USER made it active; the keyboard stays elsewhere, so its caption must say so too (told
     // from the wait, not from inside USER's own show).

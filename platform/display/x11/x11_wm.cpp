@@ -254,13 +254,15 @@ void X11Display::FollowTheManager() {
 }
 
 // Asks the manager for the keyboard as an application may: in answer to the user's own action.
-void X11Display::ActivateThroughWm(XWin& w) {
+// `byUser`: the user asked through the desktop's own tools (a taskbar's close), whose request it
+// passes on as theirs.
+void X11Display::ActivateThroughWm(XWin& w, bool byUser) {
     XEvent ev{};
     ev.xclient.type = ClientMessage;
     ev.xclient.window = w.window;
     ev.xclient.message_type = aNetActiveWindow_;
     ev.xclient.format = 32;
-    ev.xclient.data.l[0] = 1; // an application
+    ev.xclient.data.l[0] = byUser ? 2 : 1; // a pager or taskbar; an application
     ev.xclient.data.l[1] = static_cast<long>(lastUserTime_);
     XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
 }
@@ -298,6 +300,7 @@ void X11Display::OnClientMessage(XEvent& ev) {
         // The user's act through the desktop: its time lets the question it opens take the
         // keyboard from the window in front.
         if (Time t = static_cast<Time>(ev.xclient.data.l[1])) lastUserTime_ = t;
+        closeRequestMs_ = NowMs();
         Sink()->CloseRequest(w->hwnd);
     }
     else if (what == aPing_)
