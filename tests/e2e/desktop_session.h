@@ -44,7 +44,9 @@ class DesktopSession {
     // Xvfb of `geometry`, then the window manager `wm` ("openbox", "icewm", "xfwm4", "mutter",
     // "kwin"; "" none),
     // ready once it has announced itself on the root. False when something is missing.
-    bool Start(const std::string& wm = "", const char* geometry = "800x600x24") {
+    // With `monitors` 2, the screen is split into two RandR monitors side by side first (its
+    // own output given to the left one, so that exactly two remain), as xrandr --setmonitor does.
+    bool Start(const std::string& wm = "", const char* geometry = "800x600x24", int monitors = 1) {
         char tmpl[] = "/tmp/mirevo-desktop.XXXXXX";
         if (!mkdtemp(tmpl)) return false;
         dir_ = tmpl;
@@ -55,6 +57,15 @@ class DesktopSession {
         if (!probe_) return false;
         // The probe looks at windows that come and go: an error about one is no failure.
         XSetErrorHandler([](XlibDisplay*, XErrorEvent*) { return 0; });
+        if (monitors == 2) {
+            XWindowAttributes a{};
+            XGetWindowAttributes(probe_, Root(), &a);
+            std::string half = std::to_string(a.width / 2), h = std::to_string(a.height);
+            std::string size = half + "/200x" + h + "/150";
+            if (Run("xrandr --setmonitor left " + size + "+0+0 screen") != 0 ||
+                Run("xrandr --setmonitor right " + size + "+" + half + "+0 none") != 0)
+                return false;
+        }
         if (wm.empty()) return true;
         // xfwm4, Mutter and KWin talk over a session bus: each gets one of its own.
         std::vector<std::string> argv, env;
