@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -302,6 +303,18 @@ class DesktopSession {
                 px[static_cast<size_t>(y) * g.w + x] = XGetPixel(img, x, y) & 0xFFFFFF;
         XDestroyImage(img);
         return px;
+    }
+
+    // Waits until a window has been drawn on the screen at g: most of it is no longer the empty
+    // root's black.
+    bool WaitDrawn(const Geometry& g, int ms = 5000) {
+        return WaitFor(
+            [&] {
+                std::vector<uint32_t> px = Pixels(g);
+                long black = std::count(px.begin(), px.end(), 0u);
+                return !px.empty() && black * 2 < static_cast<long>(px.size());
+            },
+            ms);
     }
 
     template <class Pred> static bool WaitFor(Pred done, int ms = 10000) {

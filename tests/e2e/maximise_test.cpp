@@ -74,23 +74,19 @@ TEST_P(Desk, EverySidesMaximiseIsOneStateInsideTheWorkArea) {
     d.DoubleClickCaption(main);
     EXPECT_TRUE(s.WaitFor(maximised, 5000)) << "a caption's double click: " << where();
     s.Screenshot("double-click");
-    usleep(600000); // (not one double click with the next)
+    usleep(600000); // a user's pause: not one double click with the next
     d.DoubleClickCaption(main);
     EXPECT_TRUE(s.WaitFor(normal, 5000)) << "and again: " << where();
 
     // The system menu's maximise, then the manager's restore (without one, the menu's).
-    Geometry g = s.GeometryOf(main);
-    s.ClickAt(g.x + 10, g.y + 10);
-    usleep(300000);
+    EXPECT_TRUE(d.OpenSystemMenu(main));
     s.Key("x");
     EXPECT_TRUE(s.WaitFor(maximised, 5000)) << "the program's maximise: " << where();
     s.Screenshot("program-maximised");
     if (d.HaveWm()) {
         s.Run("wmctrl -i -r " + std::to_string(main) + " -b remove,maximized_vert,maximized_horz");
     } else {
-        g = s.GeometryOf(main);
-        s.ClickAt(g.x + 10, g.y + 10);
-        usleep(300000);
+        EXPECT_TRUE(d.OpenSystemMenu(main));
         s.Key("r");
     }
     EXPECT_TRUE(s.WaitFor(normal, 5000)) << "the restore: " << where();

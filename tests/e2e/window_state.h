@@ -37,8 +37,22 @@ class ClockDesktop {
             s.WaitFor([&] { return s.Focus() == main; }, 5000);
         }
         s.WaitFor([&] { return Painted(main); }, 5000);
-        usleep(300000);
         return main;
+    }
+
+    // Opens the system menu with a click on its box (some managers keep Alt+Space for a menu of
+    // their own) and waits for it.
+    bool OpenSystemMenu(Window main) {
+        Geometry g = s.GeometryOf(main);
+        s.ClickAt(g.x + 10, g.y + 10);
+        Atom menu = s.Intern("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU");
+        return s.WaitFor(
+            [&] {
+                for (Window w : s.WindowsOf(clock))
+                    if (s.Shown(w) && s.Atom1(w, "_NET_WM_WINDOW_TYPE") == menu) return true;
+                return false;
+            },
+            5000);
     }
 
     // Minimised as the desktop shows it: iconic under a manager (a compositing one keeps the

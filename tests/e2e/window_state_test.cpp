@@ -47,10 +47,7 @@ class Cycle : public ::testing::TestWithParam<Way> {
         if (Is(way, "button") || Is(way, "popup")) {
             d.ClickMinimiseButton(main);
         } else if (Is(way, "sysmenu")) {
-            // (By the mouse: some managers keep Alt+Space for a menu of their own.)
-            Geometry g = d.s.GeometryOf(main);
-            d.s.ClickAt(g.x + 10, g.y + 10);
-            usleep(300000);
+            EXPECT_TRUE(d.OpenSystemMenu(main));
             d.s.Key("n");
         } else if (Is(way, "wm")) {
             d.s.Run("xdotool windowminimize " + std::to_string(main));
