@@ -71,3 +71,7 @@ DisplayMonitor DisplayMonitorAt(POINT p) {
 DisplayMonitor DisplayMonitorOf(const RECT& r) {
     return DisplayMonitorAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
 }
+
+int DisplayMonitorDpi(const RECT& r) {
+    return DisplayMonitorOf(r).dpi;
+}

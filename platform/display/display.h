@@ -61,11 +61,11 @@ enum DisplayWindowState {
 };
 
 // One monitor of the screen, in platform pixels: its rectangle and its part of the work area (the
-// desktop's work area intersected with it), with its physical size where the display knows it.
+// desktop's work area intersected with it), with its density where the display knows it.
 struct DisplayMonitor {
     RECT rect{};
     RECT work{};
-    int widthMm = 0, heightMm = 0;
+    int dpi = 0; // the device's pixels per inch across it (before any scaling); 0: not known
 };
 
 enum DisplayWindowKind {
@@ -145,6 +145,9 @@ DisplayMonitor DisplayMonitorAt(POINT p);
 // The monitor holding the centre of screen rectangle r, else the nearest one: where a window is
 // maximised and its icon goes, and whose density its picture follows.
 DisplayMonitor DisplayMonitorOf(const RECT& r);
+// The density of the monitor holding the centre of screen rectangle r (dots per inch of the
+// device, 0 when not known): what the picture's scale may follow.
+int DisplayMonitorDpi(const RECT& r);
 // Monitors from their rectangles and the desktop's work area, each given its part of it (the whole
 // monitor where the work area misses it); the screen alone when `rects` is empty.
 std::vector<DisplayMonitor> DisplayMonitorsFrom(const std::vector<RECT>& rects, SIZE screen,

@@ -29,7 +29,7 @@ void X11Display::InitMonitors() {
 
 void X11Display::UpdateMonitors() {
     std::vector<RECT> rects;
-    std::vector<SIZE> mm;
+    std::vector<int> dpi;
     if (randrMonitors_) {
         int n = 0;
         XRRMonitorInfo* m = XRRGetMonitors(dpy_, root_, True, &n);
@@ -41,15 +41,14 @@ void X11Display::UpdateMonitors() {
             r = RectIntersection(r, RECT{0, 0, screen_px_.cx, screen_px_.cy});
             if (RectIsEmpty(r)) continue;
             rects.push_back(r);
-            mm.push_back(SIZE{m[i].mwidth, m[i].mheight});
+            dpi.push_back(m[i].mwidth > 0 ? static_cast<int>(m[i].width * 254L / (m[i].mwidth * 10L))
+                                          : 0);
         }
         if (m) XRRFreeMonitors(m);
     }
     monitors_ = DisplayMonitorsFrom(rects, screen_px_, workArea_);
-    for (size_t i = 0; i < mm.size() && i < monitors_.size(); ++i) {
-        monitors_[i].widthMm = mm[i].cx;
-        monitors_[i].heightMm = mm[i].cy;
-    }
+    for (size_t i = 0; i < dpi.size() && i < monitors_.size(); ++i)
+        monitors_[i].dpi = dpi[i];
 }
 
 // RandR's events: the screen's size (which Xlib is told of) and its monitors changed.
