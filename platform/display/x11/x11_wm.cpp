@@ -189,7 +189,9 @@ void X11Display::IconifyThroughWm(XWin& w) {
     if (w.askedState == IconicState || (w.wmState == IconicState && !w.askedState && w.mapped))
         return;
     w.askedState = IconicState;
-    w.iconifyAsked = false;
+    // Asked again only for a window mapped minimised: the normal state of an earlier map is on
+    // its way otherwise.
+    w.iconifyAsked = w.mapped;
     FollowProperties(w);
     if (!w.mapped) {
         // Shown minimised: mapped in the iconic state (ICCCM).
