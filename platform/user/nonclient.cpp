@@ -1,6 +1,10 @@
 // The non-client area: metrics and colours, the frame's layout and painting, hit testing,
 // DefWindowProc, WM_SYSCOMMAND, and moving and sizing with the mouse or the keyboard.
 //
+// Sections, in order: Metrics and colours; Layout; Painting the frame; Hit testing; Moving,
+// sizing, caption buttons (a caption's press handed to the desktop, HandMoveToDesktop);
+// DefWindowProc (SysCommand, the caption's double click); Scroll ranges.
+//
 // The frame of an overlapped window, top to bottom (F = SM_CYFRAME = 4, C = SM_CYCAPTION = 20,
 // M = SM_CYMENU = 19):
 //   rows 0..F-1      frame: a black line, two rows of border colour, a black inner line

@@ -1,5 +1,7 @@
 // Window positions and states: ShowWindow and its SW_ codes, minimise/maximise/restore, icons,
-// MoveWindow, SetWindowPos, WM_GETMINMAXINFO, rectangles and coordinate conversion.
+// MoveWindow, SetWindowPos, WM_GETMINMAXINFO, rectangles and coordinate conversion, and where
+// windows go on the monitors (default placement, maximise, icon slots, monitors that go away).
+// Every change of a window's state, the program's or the desktop's, goes through ChangeState.
 //
 // The platform's order of messages for a state change:
 //   WM_QUERYOPEN (leaving the icon)  WM_SHOWWINDOW (when it was hidden)
@@ -39,8 +41,6 @@ void WndMeasureIconTitle(Wnd* w) {
     w->iconTitle = SIZE{RectW(r), RectH(r)};
     UserLayoutChanged();
 }
-
-// ---- Monitors ---------------------------------------------------------------------------------
 
 // A top-level window's normal rectangle (its place and size when neither minimised nor maximised).
 static RECT NormalRect(const Wnd* w) {
