@@ -55,6 +55,20 @@ test:
 bench: build
 	$(BUILD)/mirevo_bench
 
+# clang-tidy with the checks of .clang-tidy over the program's, the platform's, the tests' and the
+# benchmarks' sources; fails on any finding. clang cannot take -fexec-charset=CP932, so it reads a
+# copy of the compile commands without it (the literals are then UTF-8, which no check looks at).
+.PHONY: tidy
+TIDY_DIRS = app|settings|fonts|dialogs|controls|resources|platform|tests|bench
+# Only the findings are shown: not the command run for each file, nor the count of warnings in
+# system headers that the header filter left out.
+tidy: configure
+	@mkdir -p $(BUILD)/tidy
+	sed 's/ -fexec-charset=CP932//g' $(BUILD)/compile_commands.json > $(BUILD)/tidy/compile_commands.json
+	@{ run-clang-tidy -quiet -p $(BUILD)/tidy -j $(JOBS) '^$(CURDIR)/($(TIDY_DIRS))/' 2>&1; \
+	   echo $$? > $(BUILD)/tidy/status; } | grep -v -e '^clang-tidy' -e ' generated\.$$' || true
+	@test "$$(cat $(BUILD)/tidy/status)" = 0 && echo "tidy: no findings"
+
 # The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer (gcc). Leaks
 # are reported at each test program's exit and fail it.
 SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
