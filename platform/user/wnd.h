@@ -126,7 +126,7 @@ struct Wnd {
     bool sendSizeMove = true; // WM_SIZE/WM_MOVE not sent yet: the first show or move sends them
     bool destroying = false;
     bool shownOnDisplay = false; // top-levels: the display has it mapped
-    int displayHeld = 0; // a state change in progress tells the display once, at its end
+    int displayHeld = 0;         // a state change in progress tells the display once, at its end
 
     // Painting. `update` is in client coordinates; `ncDirty` asks for WM_NCPAINT. What gives
     // them something goes through WndAddUpdate and WndInvalidateFrame, which tell the loop

@@ -94,8 +94,8 @@ class ClockDesktop {
         long supplied = 0;
         if (!XGetWMNormalHints(s.Probe(), main, &h, &supplied)) return *why = "no hints", false;
         Geometry g = s.GeometryOf(main);
-        *why = "min " + std::to_string(h.min_width) + "x" + std::to_string(h.min_height) +
-               " max " + std::to_string(h.max_width) + "x" + std::to_string(h.max_height);
+        *why = "min " + std::to_string(h.min_width) + "x" + std::to_string(h.min_height) + " max " +
+               std::to_string(h.max_width) + "x" + std::to_string(h.max_height);
         return (h.flags & PMinSize) && (h.flags & PMaxSize) && h.min_width < 200 &&
                h.min_height < 100 && h.max_width > g.w && h.max_height > g.h;
     }

@@ -146,9 +146,9 @@ TEST_P(Cycle, EndsAsBeforeTheMinimise) {
     Restore(main, way.up);
     ASSERT_TRUE(s.WaitFor([&] { return d.Restored(main); })) << "restored";
     EXPECT_TRUE(s.WaitFor(asBefore, 5000))
-        << s.GeometryOf(main).x << "," << s.GeometryOf(main).y << " " << s.GeometryOf(main).w
-        << "x" << s.GeometryOf(main).h << " before " << before.x << "," << before.y << " "
-        << before.w << "x" << before.h;
+        << s.GeometryOf(main).x << "," << s.GeometryOf(main).y << " " << s.GeometryOf(main).w << "x"
+        << s.GeometryOf(main).h << " before " << before.x << "," << before.y << " " << before.w
+        << "x" << before.h;
     std::string why;
     EXPECT_TRUE(d.NormalLimits(main, &why)) << why;
     usleep(300000);

@@ -60,9 +60,9 @@ struct XWin {
     bool throughWm = false;    // minimised through the window manager: info.kind is DWK_ICON
     bool quietMap = false;     // mapped without the keyboard: input is asked for again at MapNotify
     bool activateAtMap = false; // a question the user's close request opened: activated once mapped
-    bool wmMaximized = false;  // the manager's _NET_WM_STATE says maximised
-    int askedMax = -1;         // the maximise (1) or restore (0) we asked of it, not yet seen
-    bool watchingProps = true; // PropertyChangeMask selected
+    bool wmMaximized = false;   // the manager's _NET_WM_STATE says maximised
+    int askedMax = -1;          // the maximise (1) or restore (0) we asked of it, not yet seen
+    bool watchingProps = true;  // PropertyChangeMask selected
     std::vector<uint32_t> liveIcon;    // _NET_WM_ICON painted while minimised through the manager
     std::vector<uint32_t> livePicture; // the picture's pixels in it, as painted
     std::vector<RECT> shapedAs;        // without a manager: the icon window's shape
@@ -248,7 +248,7 @@ class X11Display final : public X11DisplayBackend {
     RECT workArea_{};
     std::vector<DisplayMonitor> monitors_; // RandR's, each with its part of workArea_
     int randrEventBase_ = -1;
-    bool randrMonitors_ = false; // RandR 1.5: XRRGetMonitors
+    bool randrMonitors_ = false;   // RandR 1.5: XRRGetMonitors
     DisplayInput* sink_ = nullptr; // null: USER's (DisplayUserInput)
     unsigned long delivered_ = 0;
     unsigned long flushedRequest_ = 0;
@@ -263,7 +263,7 @@ class X11Display final : public X11DisplayBackend {
     std::vector<HWND> unfocused_; // shown without the keyboard: USER hears it at the next wait
     Time lastUserTime_ = 0;       // the server time of the user's last press on one of our windows
     long closeRequestMs_ = -1000000; // when the desktop last asked a window of ours to close
-    bool haveShape_ = false;      // the X Shape extension
+    bool haveShape_ = false;         // the X Shape extension
     struct Icon {
         std::vector<uint32_t> data; // _NET_WM_ICON: width, height, ARGB
     };
@@ -273,7 +273,8 @@ class X11Display final : public X11DisplayBackend {
         aMotifHints_, aWmState_, aNetWorkArea_, aNetSupported_, aNetSupportingCheck_,
         aNetMoveResize_, aWindowType_, aTypeNormal_, aTypeDialog_, aTypeMenu_, aNetIconName_,
         aNetWmUserTime_, aNetActiveWindow_, aNetWmState_, aMaxHorz_, aMaxVert_, aWindowRole_,
-        aNetCurrentDesktop_, aNetClientList_, aStateModal_, aSkipTaskbar_, aSkipPager_, aNetRestack_;
+        aNetCurrentDesktop_, aNetClientList_, aStateModal_, aSkipTaskbar_, aSkipPager_,
+        aNetRestack_;
 };
 
 } // namespace x11

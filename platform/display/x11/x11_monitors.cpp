@@ -41,8 +41,8 @@ void X11Display::UpdateMonitors() {
             r = RectIntersection(r, RECT{0, 0, screen_px_.cx, screen_px_.cy});
             if (RectIsEmpty(r)) continue;
             rects.push_back(r);
-            dpi.push_back(m[i].mwidth > 0 ? static_cast<int>(m[i].width * 254L / (m[i].mwidth * 10L))
-                                          : 0);
+            dpi.push_back(
+                m[i].mwidth > 0 ? static_cast<int>(m[i].width * 254L / (m[i].mwidth * 10L)) : 0);
         }
         if (m) XRRFreeMonitors(m);
     }

@@ -310,8 +310,8 @@ void X11Display::WindowUpdate(const DisplayWindowInfo& info) {
     // the manager gives it the monitor's work area.
     FollowMaximize(w);
     const RECT r = XRectOf(w);
-    bool managersPlace = haveWm_ && w.xKind == DWK_MAIN &&
-                         (w.wmMaximized || w.askedMax == 1) && info.state != DWS_NORMAL;
+    bool managersPlace = haveWm_ && w.xKind == DWK_MAIN && (w.wmMaximized || w.askedMax == 1) &&
+                         info.state != DWS_NORMAL;
     if (!managersPlace && !SameRect(r, w.placed)) {
         w.placed = r;
         PlaceWindow(w);

@@ -306,8 +306,7 @@ void X11Display::OnClientMessage(XEvent& ev) {
         if (Time t = static_cast<Time>(ev.xclient.data.l[1])) lastUserTime_ = t;
         closeRequestMs_ = NowMs();
         Sink()->CloseRequest(w->hwnd);
-    }
-    else if (what == aPing_)
+    } else if (what == aPing_)
         AnswerPing(ev);
 }
 
