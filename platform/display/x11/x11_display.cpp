@@ -210,6 +210,10 @@ bool X11Display::Init(std::string* error) {
         {"WM_WINDOW_ROLE", &X11Display::aWindowRole_},
         {"_NET_CURRENT_DESKTOP", &X11Display::aNetCurrentDesktop_},
         {"_NET_CLIENT_LIST", &X11Display::aNetClientList_},
+        {"_NET_WM_STATE_MODAL", &X11Display::aStateModal_},
+        {"_NET_WM_STATE_SKIP_TASKBAR", &X11Display::aSkipTaskbar_},
+        {"_NET_WM_STATE_SKIP_PAGER", &X11Display::aSkipPager_},
+        {"_NET_RESTACK_WINDOW", &X11Display::aNetRestack_},
     };
     char* names[std::size(kAtoms)];
     Atom atoms[std::size(kAtoms)] = {};
@@ -231,6 +235,7 @@ bool X11Display::Init(std::string* error) {
     XkbSetDetectableAutoRepeat(dpy_, True, nullptr);
     FindAltMask();
     XSelectInput(dpy_, root_, PropertyChangeMask | StructureNotifyMask);
+    InitMonitors();
     UpdateScreenInfo();
     return true;
 }
@@ -281,6 +286,7 @@ void X11Display::UpdateScreenInfo() {
             workArea_ = RectIntersection(wa, RECT{0, 0, screen_px_.cx, screen_px_.cy});
     }
     if (data) XFree(data);
+    UpdateMonitors();
 
     // Is a window manager there, and what does it support?
     haveWm_ = false;
