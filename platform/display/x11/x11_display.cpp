@@ -27,6 +27,7 @@
 #include "display/x11/xlib.h"
 
 #include "display/x11/x11_internal.h"
+#include "display/x11/x11_scale.h"
 
 #include <X11/keysym.h>
 
@@ -475,20 +476,6 @@ bool X11Display::WaitEvents(int timeoutMs) {
     return true;
 }
 
-namespace {
-
-int DecideScale(XlibDisplay* dpy, int requested) {
-    if (requested > 0) return std::min(requested, 8);
-    int s = DefaultScreen(dpy);
-    int mm = DisplayWidthMM(dpy, s);
-    if (mm > 0) {
-        double dpi = DisplayWidth(dpy, s) * 25.4 / mm;
-        if (dpi > 192.0 * 1.05) return 2;
-    }
-    return 1;
-}
-
-} // namespace
 } // namespace x11
 
 DisplayBackend* CreateX11Display(const char* displayName, int scale, std::string* error) {
@@ -506,6 +493,7 @@ DisplayBackend* CreateX11Display(const char* displayName, int scale, std::string
                      "\" (check DISPLAY, or run with --headless)";
         return nullptr;
     }
+    XSetErrorHandler(x11::OnXError); // before the scale's settings are read
     auto* d = new x11::X11Display(dpy, x11::DecideScale(dpy, scale));
     if (!d->Init(error)) {
         delete d;
