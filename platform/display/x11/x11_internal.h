@@ -63,7 +63,8 @@ struct XWin {
     std::vector<uint32_t> liveIcon;    // _NET_WM_ICON painted while minimised through the manager
     std::vector<uint32_t> livePicture; // the picture's pixels in it, as painted
     std::vector<RECT> shapedAs;        // without a manager: the icon window's shape
-    // Scaled pixels, window-sized, in the server's format.
+    // Scaled pixels, window-sized, in the server's format (at a scale above 1, those of the
+    // last large change or exposure: small changes are sent without it).
     XImage* image = nullptr;
     XShmSegmentInfo shm{};
     bool useShm = false;
@@ -149,6 +150,8 @@ class X11Display final : public X11DisplayBackend {
     void WaitShmIdle(XWin& w);
     void CopyRect(XWin& w, const Surface& s, const RECT& r);
     void PutRect(XWin& w, const RECT& r);
+    void PutRows(XWin& w, int x, int y, unsigned width, unsigned height, const char* data);
+    bool PutEnlarged(XWin& w, const Surface& s, const RECT& r);
     RECT TakeChanges(XWin& w, const Surface& s, const RECT& r);
     // The screen and the window manager (x11_display.cpp, x11_wm.cpp).
     void UpdateScreenInfo();
