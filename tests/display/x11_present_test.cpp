@@ -218,7 +218,7 @@ TEST_F(X11PresentTest, DirtyRectanglesAndExposuresAreSentFromTheSurface) {
 // their remainders are all met), large ones through the image, and exposures after both. The
 // screen is compared with the plain enlargement, pixel by pixel.
 TEST_F(X11PresentTest, AScaledPictureIsThePlainEnlargementOfTheSurface) {
-    for (int k : {2, 3}) {
+    for (int k : {2, 3, 4}) {
         SCOPED_TRACE(k);
         std::string error;
         display_.reset(AsX11Display(CreateX11Display(server_.Name().c_str(), k, &error)));

@@ -24,6 +24,8 @@
 //                    iconify through it, user time and activation, ping, close, desktop moves
 //                    (_NET_WM_MOVERESIZE), other instances' windows
 //   x11_keys.cpp     keysyms to virtual keys and CP932
+//   x11_scale.cpp    the picture's scale: the choice among the desktop's settings, the XSETTINGS
+//                    and resource database readers
 #include "display/x11/xlib.h"
 
 #include "display/x11/x11_internal.h"

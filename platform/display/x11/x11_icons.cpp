@@ -59,14 +59,10 @@ void EnlargeIconRow(std::vector<uint32_t>& d, int w, int h, int y, int x0, int n
     for (size_t i = 1; i < std::size(kIconFactors); ++i) {
         const int k = kIconFactors[i];
         const size_t stride = static_cast<size_t>(w) * k;
-        uint32_t* first = d.data() + IconImageAt(w, h, i) + static_cast<size_t>(y) * k * stride +
-                          static_cast<size_t>(x0) * k;
-        uint32_t* out = first;
-        for (int x = 0; x < n; ++x)
-            for (int dx = 0; dx < k; ++dx)
-                *out++ = src[x];
-        for (int dy = 1; dy < k; ++dy)
-            std::memcpy(first + dy * stride, first, sizeof(uint32_t) * n * k);
+        EnlargeRow(src, n, k,
+                   d.data() + IconImageAt(w, h, i) + static_cast<size_t>(y) * k * stride +
+                       static_cast<size_t>(x0) * k,
+                   stride);
     }
 }
 

@@ -28,6 +28,10 @@ inline bool SameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 std::string Cp932ToUtf8(const char* text); // a byte that is no CP932 becomes U+FFFD
+// Row `src` (n pixels) enlarged k times, each pixel a k x k square: into the k rows from `dst` on,
+// `stride` pixels apart. Doubling, the common scale, writes both rows in one pass, four pixels at
+// a time (the compiler's vectors); four times, a pixel is one vector (x11_present.cpp).
+void EnlargeRow(const uint32_t* src, int n, int k, uint32_t* dst, size_t stride);
 long NowMs();
 
 // Errors of the requests made while `catching` is set are recorded in `caught`, not reported.

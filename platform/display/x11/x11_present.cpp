@@ -164,14 +164,9 @@ void X11Display::WaitShmIdle(XWin& w) {
     }
 }
 
-namespace {
-
-// Row `src` (n pixels) enlarged k times: each pixel k wide, into the k rows from `dst` on, `stride`
-// pixels apart. Doubling, the common scale, goes four pixels at a time (the compiler's vectors)
-// and writes both rows in one pass.
 void EnlargeRow(const uint32_t* src, int n, int k, uint32_t* dst, size_t stride) {
-    if (k == 2) {
-        using V4 = uint32_t __attribute__((vector_size(16)));
+    using V4 = uint32_t __attribute__((vector_size(16)));
+    if (k == 2) { // both rows in one pass
         uint32_t* d0 = dst;
         uint32_t* d1 = dst + stride;
         int x = 0;
@@ -189,15 +184,20 @@ void EnlargeRow(const uint32_t* src, int n, int k, uint32_t* dst, size_t stride)
             d0[2 * x] = d0[2 * x + 1] = d1[2 * x] = d1[2 * x + 1] = src[x];
         return;
     }
-    uint32_t* d = dst;
-    for (int x = 0; x < n; ++x)
-        for (int dx = 0; dx < k; ++dx)
-            *d++ = src[x];
+    if (k == 4) { // one pixel is one vector
+        for (int x = 0; x < n; ++x) {
+            V4 a = {src[x], src[x], src[x], src[x]};
+            std::memcpy(dst + 4 * x, &a, sizeof a);
+        }
+    } else {
+        uint32_t* d = dst;
+        for (int x = 0; x < n; ++x)
+            for (int dx = 0; dx < k; ++dx)
+                *d++ = src[x];
+    }
     for (int dy = 1; dy < k; ++dy)
         std::memcpy(dst + dy * stride, dst, sizeof(uint32_t) * n * k);
 }
-
-} // namespace
 
 void X11Display::CopyRect(XWin& w, const Surface& s, const RECT& r) {
     XImage* img = w.image;
