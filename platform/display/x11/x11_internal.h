@@ -154,7 +154,8 @@ class X11Display final : public X11DisplayBackend {
     void WaitShmIdle(XWin& w);
     void CopyRect(XWin& w, const Surface& s, const RECT& r);
     void PutRect(XWin& w, const RECT& r);
-    void PutRows(XWin& w, int x, int y, unsigned width, unsigned height, const char* data);
+    void PutRows(XWin& w, GC gc, int x, int y, unsigned width, unsigned height, size_t bytes,
+                 const char* data);
     bool PutEnlarged(XWin& w, const Surface& s, const RECT& r);
     RECT TakeChanges(XWin& w, const Surface& s, const RECT& r);
     // The screen and the window manager (x11_display.cpp, x11_wm.cpp).

@@ -239,15 +239,18 @@ void X11Display::CopyRect(XWin& w, const Surface& s, const RECT& r) {
 }
 
 // Rows of pixels in the server's format, one after the other, in one request through XCB, with
-// none of Xlib's image handling.
-void X11Display::PutRows(XWin& w, int x, int y, unsigned width, unsigned height, const char* data) {
+// none of Xlib's image handling. In line where it is used (this file only): a call of its own
+// costs a clock's tick 90 instructions.
+[[gnu::always_inline]] inline void X11Display::PutRows(XWin& w, GC gc, int x, int y, unsigned width,
+                                                       unsigned height, size_t bytes,
+                                                       const char* data) {
     BeforeXcbRequest();
-    xcb_put_image(
-        XGetXCBConnection(dpy_), XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_drawable_t>(w.window),
-        static_cast<xcb_gcontext_t>(XGContextFromGC(DefaultGC(dpy_, screen_))),
-        static_cast<uint16_t>(width), static_cast<uint16_t>(height), static_cast<int16_t>(x),
-        static_cast<int16_t>(y), 0, static_cast<uint8_t>(depth_),
-        static_cast<uint32_t>(width * height * 4), reinterpret_cast<const uint8_t*>(data));
+    xcb_put_image(XGetXCBConnection(dpy_), XCB_IMAGE_FORMAT_Z_PIXMAP,
+                  static_cast<xcb_drawable_t>(w.window),
+                  static_cast<xcb_gcontext_t>(XGContextFromGC(gc)), static_cast<uint16_t>(width),
+                  static_cast<uint16_t>(height), static_cast<int16_t>(x), static_cast<int16_t>(y),
+                  0, static_cast<uint8_t>(depth_), static_cast<uint32_t>(bytes),
+                  reinterpret_cast<const uint8_t*>(data));
 }
 
 // A small rectangle at a scale above 1, enlarged from the surface straight into the rows it is
@@ -263,7 +266,8 @@ bool X11Display::PutEnlarged(XWin& w, const Surface& s, const RECT& r) {
     uint32_t* out = reinterpret_cast<uint32_t*>(putRows_.data());
     for (int y = r.top; y < r.bottom; ++y, out += static_cast<size_t>(width) * k)
         EnlargeRow(s.Row(y) + r.left, n, k, out, width);
-    PutRows(w, r.left * k, r.top * k, width, height, putRows_.data());
+    PutRows(w, DefaultGC(dpy_, screen_), r.left * k, r.top * k, width, height, bytes,
+            putRows_.data());
     return true;
 }
 
@@ -291,7 +295,7 @@ void X11Display::PutRect(XWin& w, const RECT& r) {
                 std::memcpy(putRows_.data() + i * row, first + i * img->bytes_per_line, row);
             data = putRows_.data();
         }
-        PutRows(w, x, y, width, height, data);
+        PutRows(w, gc, x, y, width, height, bytes, data);
     } else {
         XPutImage(dpy_, w.window, gc, w.image, x, y, x, y, width, height);
     }
