@@ -408,6 +408,7 @@ class DesktopSession {
         setenv("XDG_DATA_HOME", (dir_ + "/home/.local/share").c_str(), 1);
         setenv("MIREVO_DRIVES", ("c=" + dir_ + "/c;z=/").c_str(), 1);
         unsetenv("MIREVO_SCALE");
+        unsetenv("GDK_SCALE");
         for (const std::string& e : env)
             putenv(const_cast<char*>(e.c_str()));
         std::vector<char*> argv;

@@ -28,7 +28,13 @@ inline bool SameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 std::string Cp932ToUtf8(const char* text); // a byte that is no CP932 becomes U+FFFD
+// Row `src` (n pixels) enlarged k times, each pixel a k x k square: into the k rows from `dst` on,
+// `stride` pixels apart. Doubling, the common scale, writes both rows in one pass, four pixels at
+// a time (the compiler's vectors); four times, a pixel is one vector (x11_present.cpp).
+void EnlargeRow(const uint32_t* src, int n, int k, uint32_t* dst, size_t stride);
 long NowMs();
+// The density of the monitor under the pointer (RandR), 0 where it is not known.
+double PointerMonitorDpi(XlibDisplay* dpy);
 
 // Errors of the requests made while `catching` is set are recorded in `caught`, not reported.
 struct ErrorTrap {
@@ -66,7 +72,8 @@ struct XWin {
     std::vector<uint32_t> liveIcon;    // _NET_WM_ICON painted while minimised through the manager
     std::vector<uint32_t> livePicture; // the picture's pixels in it, as painted
     std::vector<RECT> shapedAs;        // without a manager: the icon window's shape
-    // Scaled pixels, window-sized, in the server's format.
+    // Scaled pixels, window-sized, in the server's format (at a scale above 1, those of the
+    // last large change or exposure: small changes are sent without it).
     XImage* image = nullptr;
     XShmSegmentInfo shm{};
     bool useShm = false;
@@ -160,6 +167,9 @@ class X11Display final : public X11DisplayBackend {
     void WaitShmIdle(XWin& w);
     void CopyRect(XWin& w, const Surface& s, const RECT& r);
     void PutRect(XWin& w, const RECT& r);
+    void PutRows(XWin& w, GC gc, int x, int y, unsigned width, unsigned height, size_t bytes,
+                 const char* data);
+    bool PutEnlarged(XWin& w, const Surface& s, const RECT& r);
     RECT TakeChanges(XWin& w, const Surface& s, const RECT& r);
     // The screen, its monitors and the window manager (x11_display.cpp, x11_monitors.cpp,
     // x11_wm.cpp).
