@@ -57,8 +57,6 @@ const MODULEDEFINITION g_moduleDefinition = {MODULE_NAME, exportTable,
 
 void ResetAppState(void) {
     AppState = InitialAppState();
-    ForgetFaceText();
-    ForgetIconPicture();
     ResetStringUtilities();
 }
 

@@ -99,8 +99,8 @@ TEST_F(TextsTest, TextsOfDatesAndTimes) {
     }
 }
 
-// The tick and the minute write their numbers without the formatter: the same texts, to the
-// formatter's 16 bits.
+// Every number is a piece of the one-number formatter (16 bits of it), and the pieces are joined
+// and cut at the buffer's end.
 TEST_F(TextsTest, NumbersAreWhatTheFormatterWrites) {
     for (int year : {0, 7, 999, 2024, 10000, 32767, 32768, 65535})
         for (int n = 0; n < 256; n += 3) {
