@@ -3,7 +3,7 @@
 #include "app/commands.h"
 
 #include "app/mainwnd.h"
-#include "app/program.h"
+#include "base/program.h"
 #include "app/smarticons.h"
 #include "app/timetext.h"
 #include "dialogs/aboutdlg.h"

@@ -1,7 +1,7 @@
 // Painting of the clock: the face window, the frame and band around it, and the painted icon.
 #pragma once
 
-#include "app/appstate.h"
+#include "base/appstate.h"
 
 #define FACE_BACKGROUND RGB(192, 192, 192)
 #define FACE_HIGHLIGHT RGB(255, 255, 255)

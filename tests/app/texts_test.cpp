@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/appstate.h"
+#include "base/appstate.h"
 #include "app/timetext.h"
 #include "kernel/clock.h"
 #include "local_time.h"
@@ -264,6 +264,7 @@ TEST_F(TextsTest, ResetEmptiesTheResultBuffers) {
     FormatText1("%d", 3);
     NextToken("x y", 0);
     ResetAppState();
+    ResetStringUtilities();
     EXPECT_STREQ(AppState.scratchText, "");
     EXPECT_EQ(NextToken(nullptr, 1), nullptr);
     EXPECT_EQ(AppState.autoPopup, 1);
