@@ -533,12 +533,12 @@ namespace {
 // the first time: a glyph whose ink misses the clip's columns is then passed by without being
 // looked up, and the text is measured without a look at its bytes.
 
-constexpr int kMaxShortText = 16; // bytes
+constexpr int kMaxShortText = 32; // bytes
 
-// A text of up to kMaxShortText bytes as two words, zero after its end: a text kept is then found
-// with two compares instead of a loop over its bytes.
+// A text of up to kMaxShortText bytes (the clock's face text is 27) as four words, zero after its
+// end: a text kept is then found with four compares instead of a loop over its bytes.
 struct TextKey {
-    uint64_t w[2] = {};
+    uint64_t w[4] = {};
     TextKey(const char* text, int count) { std::memcpy(w, text, static_cast<size_t>(count)); }
 };
 static_assert(sizeof(TextKey) == kMaxShortText);
@@ -548,7 +548,7 @@ struct Layout {
     unsigned epoch = 0; // the fonts' epoch it was made in (a freed font's glyphs are gone, and its
                         // address may come again)
     int count = 0;
-    uint64_t key[2] = {}; // TextKey
+    uint64_t key[4] = {}; // TextKey
     long advance = 0;     // the whole text's
     // The glyphs with ink, in the text's order, their bitmap's left and ink's columns from the pen
     // at the text's start (a glyph stays where it is while its font lives).
@@ -568,8 +568,8 @@ unsigned long layoutUses = 0;
 [[gnu::always_inline]] inline Layout* FindLayout(const RealizedFont* font, const TextKey& key,
                                                  int count) {
     for (Layout& l : layouts)
-        if (l.key[0] == key.w[0] && l.key[1] == key.w[1] && l.font == font && l.count == count &&
-            l.epoch == g_fontEpoch) {
+        if (l.key[0] == key.w[0] && l.key[1] == key.w[1] && l.key[2] == key.w[2] &&
+            l.key[3] == key.w[3] && l.font == font && l.count == count && l.epoch == g_fontEpoch) {
             l.lastUse = ++layoutUses;
             return &l;
         }
@@ -601,8 +601,7 @@ unsigned long layoutUses = 0;
     l.font = font;
     l.epoch = g_fontEpoch;
     l.count = count;
-    l.key[0] = key.w[0];
-    l.key[1] = key.w[1];
+    std::memcpy(l.key, key.w, sizeof l.key);
     l.advance = pen;
     l.lastUse = ++layoutUses;
     return l;
@@ -893,7 +892,7 @@ struct TextRun {
                                         // may come again)
     int width = 0;                      // of the surface: the offsets' row stride
     int count = 0;
-    uint64_t key[2] = {}; // TextKey
+    uint64_t key[4] = {}; // TextKey
     RECT ink{0, 0, 0, 0}; // the set pixels' bounds, from the text cell's top-left
     // Offsets from ink's top-left, as a glyph's (Glyph::spots): every glyph's quads, then their
     // pairs, then their singles. The storage only grows, so that gathering allocates nothing.
@@ -906,8 +905,9 @@ unsigned long textRunUses = 0;
 
 TextRun* FindRun(const RealizedFont* font, int width, const TextKey& key, int count) {
     for (TextRun& r : textRuns)
-        if (r.key[0] == key.w[0] && r.key[1] == key.w[1] && r.font == font && r.count == count &&
-            r.width == width && r.epoch == g_fontEpoch) {
+        if (r.key[0] == key.w[0] && r.key[1] == key.w[1] && r.key[2] == key.w[2] &&
+            r.key[3] == key.w[3] && r.font == font && r.count == count && r.width == width &&
+            r.epoch == g_fontEpoch) {
             r.lastUse = ++textRunUses;
             return &r;
         }
@@ -973,8 +973,7 @@ inline int32_t* Shifted(const int32_t* from, unsigned n, int32_t shift, int32_t*
     run.epoch = g_fontEpoch;
     run.width = width;
     run.count = layout.count;
-    run.key[0] = layout.key[0];
-    run.key[1] = layout.key[1];
+    std::memcpy(run.key, layout.key, sizeof run.key);
     run.ink = ink;
     run.quads = quads;
     run.pairs = pairs;
