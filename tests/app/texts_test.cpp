@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "base/appstate.h"
 #include "app/timetext.h"
+#include "base/appstate.h"
 #include "kernel/clock.h"
 #include "local_time.h"
 #include "settings/strutil.h"
