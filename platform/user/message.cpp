@@ -758,7 +758,7 @@ LONG DispatchMessage(const MSG* msg) {
 
 // ---- Mouse trackers (moving, sizing, caption buttons) -----------------------------------------
 
-void UserRunTracker(std::function<bool(const InputEvent&)> tracker) {
+void UserRunTracker(const std::function<bool(const InputEvent&)>& tracker) {
     UserState& u = U();
     for (;;) {
         if (u.unwinding) return;

@@ -446,7 +446,7 @@ static void TrackMove(HWND hwnd, POINT start, bool byKeyboard, bool* dragged) {
     POINT cur = start;
     *dragged = false;
     auto apply = [&](int dx, int dy) {
-        Wnd* w = WndFromHandle(hwnd);
+        w = WndFromHandle(hwnd);
         if (!w) return;
         if (w->iconic) {
             w->iconPos = POINT{origIcon.x + dx, origIcon.y + dy};
@@ -496,7 +496,7 @@ static void TrackSize(HWND hwnd, int hit, POINT start, bool byKeyboard) {
         if (right) r.right = std::clamp(orig.right + dx, orig.left + minW, orig.left + maxW);
         if (top) r.top = std::clamp(orig.top + dy, orig.bottom - maxH, orig.bottom - minH);
         if (bottom) r.bottom = std::clamp(orig.bottom + dy, orig.top + minH, orig.top + maxH);
-        Wnd* w = WndFromHandle(hwnd);
+        w = WndFromHandle(hwnd);
         if (!w) return;
         WndSetRect(w, r, SIZE_RESTORED, true, false);
         if ((w = WndFromHandle(hwnd))) w->restored = w->rect;

@@ -101,7 +101,7 @@ POINT UserDefaultPosition(const Wnd* self, SIZE size);
 // message.cpp
 void UserWait();
 bool UserFetch(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bool allowQuit);
-void UserRunTracker(std::function<bool(const InputEvent&)> tracker);
+void UserRunTracker(const std::function<bool(const InputEvent&)>& tracker);
 void UserEndSession();
 // paint.cpp
 bool UserFindPaint(MSG* msg, HWND filter);

@@ -317,6 +317,7 @@ TEST_F(X11PresentTest, AnOwnIconsShapeFollowsItsTitle) {
         XRectangle* r =
             XShapeGetRectangles(probe_, display_->XWindowOf(1), ShapeBounding, &count, &ordering);
         std::vector<std::string> out;
+        out.reserve(count);
         for (int i = 0; i < count; ++i)
             out.push_back(std::to_string(r[i].x) + "," + std::to_string(r[i].y) + " " +
                           std::to_string(r[i].width) + "x" + std::to_string(r[i].height));

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "case_name.h"
 #include "gdi/font_engine.h"
 #include "gdi_fixture.h"
 
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Fonts, TextClipTest,
                          ::testing::Values(Case{"SystemFont", 0, "  2024.01.07 Sun 09:05:03  ", 12,
                                                 33},
                                            Case{"LargeOutline", 120, "9\x8a\xbf", 60, 40}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 } // namespace
 
@@ -232,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "\x8e\x9e"
                                "8",
                                -30, -25}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "kernel/clock.h"
 #include "program_fixture.h"
 
@@ -62,6 +63,7 @@ WORD RecordFire(HWND, UINT, UINT, DWORD) {
 
 std::vector<std::string> FiredAt() {
     std::vector<std::string> local;
+    local.reserve(g_fires.size());
     for (const Fire& f : g_fires)
         local.push_back(f.local);
     return local;
@@ -130,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(, TimerPhase, ::testing::Values(
           {"10:00:00.00", "10:01:00.00"}},
     Phase{"SecondInMonrovia1970", "Africa/Monrovia", "1970-06-01 09:59:58", 370, 1000, 2000,
           {"09:59:59.00", "10:00:00.00"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 // clang-format on
 
 // The wall clock set while a timer runs: the next expiry comes when it was due and meets the
@@ -175,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(, WallClockSet, ::testing::Values(
           {"10:33:25.50", "10:34:00.00", "10:35:00.00"}},
     Reset{"MinuteBack", 60000, 20000, -25500, 3 * kMinute,
           {"10:32:34.50", "10:33:00.00", "10:34:00.00"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 // clang-format on
 
 std::string Hms(int h, int m, int s) {
@@ -318,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(, WallClockJump,
                                                 -20 * kMinute,
                                                 "10:25:11",
                                                 {"10:30", "11:00", "11:30"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // ---- Daylight saving ---------------------------------------------------------------------------
 
@@ -388,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
                kHour + 39 * kMinute + 58 * kSecond,
                {"01:30", "02:00", "02:30", "02:00", "02:30", "03:00"},
                {"02:59:59", "02:00:00", "02:00:01"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // ---- Suspend
 // --------------------------------------------------------------------------------------

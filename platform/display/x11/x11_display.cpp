@@ -27,6 +27,7 @@
 #include "display/x11/xlib.h"
 
 #include "display/x11/x11_internal.h"
+#include "display/x11/x11_startup.h"
 
 #include <X11/keysym.h>
 
@@ -512,5 +513,6 @@ DisplayBackend* CreateX11Display(const char* displayName, int scale, std::string
         return nullptr;
     }
     x11::InstallSignalPipe();
+    x11::TakeStartupId();
     return d;
 }

@@ -4,6 +4,7 @@
 #include "display/x11/xlib.h"
 
 #include "display/x11/x11_internal.h"
+#include "display/x11/x11_startup.h"
 
 #include <unistd.h>
 
@@ -223,6 +224,7 @@ void X11Display::MapWindow(XWin& w, bool activate) {
     w.quietMap = quiet && haveWm_;
     bool fromIcon = w.wmState == IconicState || w.askedState == IconicState;
     if (haveWm_ && fromIcon) w.askedState = NormalState; // a restore: wait for the manager's
+    if (w.xKind != DWK_POPUP) EndStartupNotification(dpy_, root_, w.window);
     XMapRaised(dpy_, w.window);
     w.mapped = true;
     FollowProperties(w);

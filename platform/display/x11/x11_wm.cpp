@@ -5,6 +5,7 @@
 #include "display/x11/xlib.h"
 
 #include "display/x11/x11_internal.h"
+#include "display/x11/x11_startup.h"
 
 #include <unistd.h>
 
@@ -161,6 +162,7 @@ void X11Display::IconifyThroughWm(XWin& w) {
         hints.input = True;
         hints.initial_state = IconicState;
         XSetWMHints(dpy_, w.window, &hints);
+        EndStartupNotification(dpy_, root_, w.window);
         XMapWindow(dpy_, w.window);
         w.mapped = true;
     } else {
