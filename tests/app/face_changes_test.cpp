@@ -51,28 +51,28 @@ TEST_F(FaceChangesTest, ChangesOfHowTheTextIsDrawnLookAsAFreshPaint) {
     ASSERT_TRUE(StartClock());
     const struct {
         const char* what;
-        void (*change)(HWND clock);
+        void (*change)(HWND window);
         int seconds;
     } changes[] = {
         {"a new text colour", [](HWND) { AppState.textColorR = 255; }, 2},
         {"time only (the menu's command): a shorter text, centred anew",
-         [](HWND clock) {
-             OnCommandMain(clock, CMD_TIME_ONLY);
+         [](HWND window) {
+             OnCommandMain(window, CMD_TIME_ONLY);
              harness::Pump();
          },
          61},
         {"a larger font, the main window painted over",
-         [](HWND clock) {
+         [](HWND window) {
              AppState.faceFont.lfHeight *= 2;
-             InvalidateRect(clock, nullptr, TRUE);
-             UpdateWindow(clock);
+             InvalidateRect(window, nullptr, TRUE);
+             UpdateWindow(window);
              harness::Pump();
          },
          3},
         {"a narrower window: the text cut on both sides",
-         [](HWND clock) {
-             OnCommandMain(clock, CMD_TIME_ONLY);
-             MoveWindow(clock, 10, 10, 141, 109, TRUE);
+         [](HWND window) {
+             OnCommandMain(window, CMD_TIME_ONLY);
+             MoveWindow(window, 10, 10, 141, 109, TRUE);
              harness::Pump();
          },
          3},

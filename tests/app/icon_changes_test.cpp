@@ -57,7 +57,7 @@ TEST_F(IconChangesTest, ChangesOfHowTheIconIsDrawnLookAsAFreshPaint) {
     StartMinimised();
     const struct {
         const char* what;
-        void (*change)(HWND clock);
+        void (*change)(HWND window);
     } changes[] = {
         {"a new text colour", [](HWND) { AppState.textColorR = 255; }},
         {"a larger font, over the border and the other line",
