@@ -6,8 +6,11 @@
 #include "case_name.h"
 #include "gdi/font_engine.h"
 #include "gdi_fixture.h"
+#include "testing/font_reference.h"
 
 namespace {
+
+using harness::FontDrawPlain;
 
 struct Case {
     const char* name;
@@ -137,7 +140,7 @@ class FontDrawMatchesPlain : public ::testing::TestWithParam<DrawCase> {
         FontDrawPlain(font, plain, c.x, c.y, c.text, n, ColorrefFromPixel(kInk), clip,
                       &plainDamage);
         ASSERT_TRUE(fast.pixels == plain.pixels) << what;
-        ASSERT_TRUE(std::memcmp(&fastDamage, &plainDamage, sizeof(RECT)) == 0 ||
+        ASSERT_TRUE(EqualRect(&fastDamage, &plainDamage) ||
                     (RectIsEmpty(fastDamage) && RectIsEmpty(plainDamage)))
             << what << ": damage " << fastDamage.left << "," << fastDamage.top << ","
             << fastDamage.right << "," << fastDamage.bottom << " plain " << plainDamage.left << ","
@@ -363,7 +366,7 @@ TEST(TextRuns, TextsDrawnAgainDrawAsThemselves) {
                         FontDrawPlain(font, plain, at.x, at.y, text, n, ColorrefFromPixel(kInk),
                                       k.clip, &plainDamage);
                         ASSERT_TRUE(fast.pixels == plain.pixels);
-                        ASSERT_TRUE(std::memcmp(&fastDamage, &plainDamage, sizeof(RECT)) == 0 ||
+                        ASSERT_TRUE(EqualRect(&fastDamage, &plainDamage) ||
                                     (RectIsEmpty(fastDamage) && RectIsEmpty(plainDamage)));
                     }
                 }
