@@ -371,3 +371,18 @@ TEST_F(ScaleOnX11, TheDesktopsSettingsAreTakenInTheirOrder) {
 }
 
 } // namespace
+
+// Without any setting, the density of the monitor under the pointer decides, where the new
+// window opens: a dense left monitor beside a plain right one (the screen itself is 96 dpi).
+TEST_F(ScaleOnX11, TheDensityOfThePointersMonitorDecidesWhenNothingIsSet) {
+    // 320 pixels across 40 mm (203 dpi) on the left, 320 across 85 mm (96 dpi) on the right.
+    if (server_.Run("xrandr --setmonitor left 320/40x480/60+0+0 screen 2>/dev/null") != 0 ||
+        server_.Run("xrandr --setmonitor right 320/85x480/127+320+0 none 2>/dev/null") != 0)
+        GTEST_SKIP() << "xrandr cannot set monitors here";
+    XWarpPointer(probe_, None, DefaultRootWindow(probe_), 0, 0, 0, 0, 100, 100);
+    XSync(probe_, False);
+    EXPECT_EQ(OpenedScale(), 2);
+    XWarpPointer(probe_, None, DefaultRootWindow(probe_), 0, 0, 0, 0, 500, 100);
+    XSync(probe_, False);
+    EXPECT_EQ(OpenedScale(), 1);
+}

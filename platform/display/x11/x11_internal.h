@@ -33,6 +33,8 @@ std::string Cp932ToUtf8(const char* text); // a byte that is no CP932 becomes U+
 // a time (the compiler's vectors); four times, a pixel is one vector (x11_present.cpp).
 void EnlargeRow(const uint32_t* src, int n, int k, uint32_t* dst, size_t stride);
 long NowMs();
+// The density of the monitor under the pointer (RandR), 0 where it is not known.
+double PointerMonitorDpi(XlibDisplay* dpy);
 
 // Errors of the requests made while `catching` is set are recorded in `caught`, not reported.
 struct ErrorTrap {

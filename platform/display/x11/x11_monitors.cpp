@@ -51,6 +51,30 @@ void X11Display::UpdateMonitors() {
         monitors_[i].dpi = dpi[i];
 }
 
+// The density of the RandR monitor under the pointer, where a new window opens: 0 where RandR
+// has no monitors or the monitor tells no physical size.
+double PointerMonitorDpi(XlibDisplay* dpy) {
+    int eventBase, errorBase, major = 0, minor = 0;
+    if (!XRRQueryExtension(dpy, &eventBase, &errorBase) || !XRRQueryVersion(dpy, &major, &minor) ||
+        (major == 1 && minor < 5))
+        return 0;
+    Window root = DefaultRootWindow(dpy), child;
+    int px = 0, py = 0, wx, wy;
+    unsigned mask;
+    if (!XQueryPointer(dpy, root, &root, &child, &px, &py, &wx, &wy, &mask)) return 0;
+    int n = 0;
+    double dpi = 0;
+    XRRMonitorInfo* m = XRRGetMonitors(dpy, root, True, &n);
+    for (int i = 0; m && i < n; ++i) {
+        if (px < m[i].x || py < m[i].y || px >= m[i].x + m[i].width || py >= m[i].y + m[i].height)
+            continue;
+        if (m[i].mwidth > 0) dpi = m[i].width * 25.4 / m[i].mwidth;
+        break;
+    }
+    if (m) XRRFreeMonitors(m);
+    return dpi;
+}
+
 // RandR's events: the screen's size (which Xlib is told of) and its monitors changed.
 bool X11Display::OnRandrEvent(XEvent& ev) {
     if (randrEventBase_ < 0) return false;

@@ -209,9 +209,11 @@ int DecideScale(XlibDisplay* dpy, int requested) {
     s.gdkScale = std::getenv("GDK_SCALE");
     std::string xftDpi;
     if (!requested) ReadServerScaleSettings(dpy, &s, &xftDpi);
-    // The whole screen's density, from the size the server reports for it.
+    // The density of the monitor where the window opens (the pointer's), else the whole
+    // screen's, from the size the server reports for it.
+    s.monitorDpi = PointerMonitorDpi(dpy);
     int screen = DefaultScreen(dpy);
-    if (int mm = DisplayWidthMM(dpy, screen); mm > 0)
+    if (int mm = DisplayWidthMM(dpy, screen); s.monitorDpi <= 0 && mm > 0)
         s.monitorDpi = DisplayWidth(dpy, screen) * 25.4 / mm;
     ScaleChoice c = ChooseScale(s);
     for (const std::string& note : c.notes)
