@@ -59,7 +59,7 @@ bench: build
 # benchmarks' sources; fails on any finding. clang cannot take -fexec-charset=CP932, so it reads a
 # copy of the compile commands without it (the literals are then UTF-8, which no check looks at).
 .PHONY: tidy
-TIDY_DIRS = app|settings|fonts|dialogs|controls|resources|platform|tests|bench
+TIDY_DIRS = base|app|settings|fonts|dialogs|controls|resources|platform|tests|bench
 # Only the findings are shown: not the command run for each file, nor the count of warnings in
 # system headers that the header filter left out.
 tidy: configure

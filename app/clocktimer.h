@@ -1,7 +1,7 @@
 // The clock's one timer, its callback and the hourly popup.
 #pragma once
 
-#include "app/appstate.h"
+#include "base/appstate.h"
 
 #define CLOCK_TIMER_ID 1
 #define OPEN_PERIOD_MS 1000    // the face is redrawn every second while the window is open

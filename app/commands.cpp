@@ -3,9 +3,9 @@
 #include "app/commands.h"
 
 #include "app/mainwnd.h"
-#include "app/program.h"
 #include "app/smarticons.h"
 #include "app/timetext.h"
+#include "base/program.h"
 #include "dialogs/aboutdlg.h"
 #include "dialogs/viewdlg.h"
 #include "fonts/clockfonts.h"

@@ -11,7 +11,7 @@
 #include "app/smarticons.h"
 #include "app/startup.h"
 #include "app/timetext.h"
-#include "app/program.h"
+#include "base/program.h"
 #include "fonts/clockfonts.h"
 #include "resources/resource_ids.h"
 #include "settings/catalogue.h"

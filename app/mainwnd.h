@@ -1,7 +1,7 @@
 // The main window: creation, layout, geometry bookkeeping, size limits, default view, closing.
 #pragma once
 
-#include "app/appstate.h"
+#include "base/appstate.h"
 
 #define SCREEN_CLASS_SUFFIX "_Screen"
 #define SMART_ICON_BAND 22 // height of the smart icon bar's band

@@ -7,7 +7,7 @@
 #include "app/clocktimer.h"
 #include "app/face.h"
 #include "app/mainwnd.h"
-#include "app/program.h"
+#include "base/program.h"
 #include "controls/controlkit.h"
 #include "fonts/clockfonts.h"
 #include "resources/resource_ids.h"
@@ -16,27 +16,9 @@
 #include "settings/messages.h"
 #include "settings/profiles.h"
 #include "settings/strutil.h"
+#include "settings/windowclass.h"
 
 #define FIRST_FATAL_QUIT_CODE 9000
-
-int16_t RegisterWindowClass(UINT style, WNDPROCPTR windowProc, int classExtra, int windowExtra,
-                            HINSTANCE instance, HICON icon, HCURSOR cursor, HBRUSH background,
-                            LPCSTR menuName, LPCSTR className) {
-    WNDCLASS windowClass;
-    windowClass.style = style;
-    windowClass.lpfnWndProc = windowProc;
-    windowClass.cbClsExtra = classExtra;
-    windowClass.cbWndExtra = windowExtra;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = icon;
-    windowClass.hCursor = cursor;
-    windowClass.hbrBackground = background;
-    windowClass.lpszMenuName = menuName;
-    windowClass.lpszClassName = className;
-    if (RegisterClass(&windowClass)) return 0;
-    ShowMessage(0, MSG_CANNOT_MOVE, 1, MB_ICONHAND);
-    return 1;
-}
 
 static void CacheSystemMetrics(int16_t hasMenu) {
     AppState.frameCx = (int16_t)GetSystemMetrics(SM_CXFRAME);

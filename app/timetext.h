@@ -1,7 +1,7 @@
 // The clock's texts: pure builders from date and time, and their run-time producers.
 #pragma once
 
-#include "app/appstate.h"
+#include "base/appstate.h"
 
 struct ClockDate {
     BYTE day;   // 1-31

@@ -1,38 +1,15 @@
 // Where to start reading: WinMain below, then startup.cpp (InitApplication), mainwnd.cpp (the
 // main window), clocktimer.cpp (the tick and the popup), timetext.cpp (the texts), face.cpp
-// (painting) and commands.cpp (the menu).
-//
-// AppState, the one global record of the program (see appstate.h), is defined here. Every
-// routine reaches it by name; ResetAppState puts it back to the state of a fresh start.
-#include "app/appstate.h"
-
+// (painting) and commands.cpp (the menu). The program's state is base/appstate.h.
 #include "app/clocktimer.h"
 #include "app/face.h"
 #include "app/mainwnd.h"
-#include "app/program.h"
 #include "app/startup.h"
+#include "base/program.h"
 #include "controls/controlkit.h"
 #include "dialogs/aboutdlg.h"
 #include "dialogs/viewdlg.h"
 #include "fonts/fontdlg.h"
-#include "settings/catalogue.h"
-#include "settings/strutil.h"
-
-// The state of a fresh start: every field zero or empty but these.
-static AppStateRecord InitialAppState(void) {
-    AppStateRecord state{};
-    state.autoPopup = 1;
-    state.popupMinute = 30;
-    state.textColorB = 255;
-    state.savedX = state.savedY = state.savedWidth = state.savedHeight = NOT_SET;
-    state.windowX = state.windowY = state.windowWidth = state.windowHeight = NOT_SET;
-    state.minTrackWidth = 80;
-    state.minTrackHeight = 40;
-    return state;
-}
-
-AppStateRecord AppState = InitialAppState();
-const char dayNames[7][4] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 // Every procedure the platform may call by name: window classes are recorded by the name of
 // their procedure, so that a later instance finds its own copy here.
@@ -54,13 +31,6 @@ static const EXPORTENTRY exportTable[] = {
 const MODULEDEFINITION g_moduleDefinition = {MODULE_NAME, exportTable,
                                              (int)(sizeof exportTable / sizeof exportTable[0]),
                                              &g_programResources, PROGRAM_VERSION};
-
-void ResetAppState(void) {
-    AppState = InitialAppState();
-    ForgetFaceText();
-    ForgetIconPicture();
-    ResetStringUtilities();
-}
 
 // The message loop translates the accelerators of the main window; its WM_QUIT code is the
 // program's exit code (255 when start-up failed).

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "app/appstate.h"
+#include "base/appstate.h"
 #include "app/startup.h"
 #include "controls/controlkit.h"
 #include "fonts/clockfonts.h"

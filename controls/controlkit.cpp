@@ -2,10 +2,10 @@
 // size setting, the dialogs' colour answer, and the release at shut-down.
 #include "controls/controlkit.h"
 
-#include "app/startup.h"
 #include "controls/kitstate.h"
 #include "settings/catalogue.h"
 #include "settings/strutil.h"
+#include "settings/windowclass.h"
 
 ControlKitRecord KitState;
 

@@ -2,7 +2,7 @@
 // dialogs' colour answer and the dialog bevel subclass.
 #pragma once
 
-#include "app/appstate.h"
+#include "base/appstate.h"
 
 int16_t InitControlKit(HINSTANCE instance, HINSTANCE previousInstance); // 0 ok, 1 failed
 void ReleaseControlKit(void);

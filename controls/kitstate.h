@@ -1,7 +1,7 @@
 // The control kit's private state and palette, shared by the kit's files only.
 #pragma once
 
-#include "app/appstate.h"
+#include "base/appstate.h"
 
 #define ICON_SLOT_COUNT 100
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "controls/controlkit.h"
-#include "dialogs/dlgcommon.h"
+#include "controls/dialogkit.h"
 #include "resources/resource_ids.h"
 #include "settings/messages.h"
 

@@ -1,7 +1,7 @@
 // The About dialog.
 #pragma once
 
-#include "app/appstate.h"
+#include "base/appstate.h"
 
 void SetAboutTexts(LPCSTR version, LPCSTR copyright);
 BOOL ABOUTPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -2,7 +2,7 @@
 #include "dialogs/viewdlg.h"
 
 #include "controls/controlkit.h"
-#include "dialogs/dlgcommon.h"
+#include "controls/dialogkit.h"
 #include "fonts/fontdlg.h"
 #include "resources/resource_ids.h"
 #include "settings/catalogue.h"

@@ -1,6 +1,6 @@
 // The display settings dialog.
 #pragma once
 
-#include "app/appstate.h"
+#include "base/appstate.h"
 
 BOOL VIEWPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,7 +1,7 @@
 // The clock's two fonts (window and icon) and the maker's private font file.
 #pragma once
 
-#include "app/appstate.h"
+#include "base/appstate.h"
 
 #define PRIVATE_FONT_FILE "NuvFon.fon"
 #define PRIVATE_FONT_FACE "NUVﾌｫﾝﾄ" // seven bytes in code page 932

@@ -3,7 +3,7 @@
 #include "fonts/fontdlg.h"
 
 #include "controls/controlkit.h"
-#include "dialogs/dlgcommon.h"
+#include "controls/dialogkit.h"
 #include "fonts/clockfonts.h"
 #include "resources/resource_ids.h"
 #include "settings/catalogue.h"

@@ -1,7 +1,7 @@
 // The font settings dialog and the dialog-control helpers the dialogs share.
 #pragma once
 
-#include "app/appstate.h"
+#include "base/appstate.h"
 
 BOOL FONTPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 int FACENAMEPROC(const LOGFONT* logFont, const TEXTMETRIC* metrics, int fontType, LPARAM data);

@@ -1,7 +1,9 @@
 #!/bin/sh
 # The include rule of the layers: each layer includes only its own headers and the public headers
 # of the layers below it (kernel < gdi < display < user < entry, testing); the program includes
-# only win16.h. Prints every include across the rule and fails when there is one.
+# only win16.h of the platform, and its folders are in an order of their own (PROGRAM below): each
+# includes its own headers and those of the folders before it. Prints every include across the
+# rule and fails when there is one.
 cd "$(dirname "$0")/.." || exit 2
 
 # Public headers of each layer (what the layers above may include); the rest are the layer's own.
@@ -10,6 +12,8 @@ GDI='gdi/(gdi_internal|surface|region|font_internal|lane_bounds)\.h'
 DISPLAY='display/(display|headless/headless_display|x11/x11_display)\.h'
 USER='user/(wnd|input|sound)\.h'
 API='win16(/[a-z]+)?\.h'
+# The program's folders, lowest first (platform/README.md has what each holds).
+PROGRAM='resources base settings controls fonts dialogs app'
 
 check() { # folder, allowed-pattern
     grep -rnE '^#include "' "$1" --include='*.cpp' --include='*.h' --include='*.inc' |
@@ -22,8 +26,10 @@ out=$( {
     check platform/user "$API|$KERNEL|$GDI|display/display\.h|user/[a-z_]+\.h"
     check platform/entry "$API|$KERNEL|$GDI|$DISPLAY|$USER"
     check platform/testing "$API|$KERNEL|$GDI|$DISPLAY|$USER|testing/[a-z_]+\.h"
-    for d in app settings fonts dialogs controls; do
-        check "$d" "$API|(app|settings|fonts|dialogs|controls|resources)/[A-Za-z_0-9]+\.h"
+    below=""
+    for d in $PROGRAM; do
+        check "$d" "$API|($below$d)/[A-Za-z_0-9]+\.h"
+        below="$below$d|"
     done
 } )
 [ -z "$out" ] && exit 0

@@ -3,7 +3,7 @@
 // remembered default view read at start-up. Every profile access of the program goes through here.
 #pragma once
 
-#include "app/appstate.h"
+#include "base/appstate.h"
 
 // ---- Sections and keys (the letters as written) ------------------------------------------------
 // The suite's directories; the section itself marks a complete settings file.
@@ -42,7 +42,6 @@
 #define SWITCH_OFF "no"
 #define SWITCH_ON_UPPER "YES"
 #define SWITCH_OFF_UPPER "NO"
-#define NOT_SET ((int16_t)-32768) // a remembered geometry value that is not set
 
 // A decimal setting: its low 16 bits when set, else defaultValue.
 int16_t ReadDecimalSetting(LPCSTR section, LPCSTR key, int16_t defaultValue, LPCSTR file);

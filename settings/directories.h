@@ -1,7 +1,7 @@
 // The suite's directories and the directory the program starts in.
 #pragma once
 
-#include "app/appstate.h"
+#include "base/appstate.h"
 
 #define SUITE_DIRECTORY_COUNT 8 // PGM RES FIL SAV TMP DAT GRP DOC
 

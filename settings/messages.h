@@ -1,7 +1,7 @@
 // Message boxes from the string table, the wait cursor, and help.
 #pragma once
 
-#include "app/appstate.h"
+#include "base/appstate.h"
 
 // beep: 1 beeps first. style: MB_* type and icon. Returns the MessageBox result (0 when none).
 int ShowMessage(HWND owner, UINT stringId, int16_t beep, UINT style);

@@ -1,7 +1,7 @@
 // The own and the suite profile: which files they are, and the own profile made on request.
 #pragma once
 
-#include "app/appstate.h"
+#include "base/appstate.h"
 
 #define STANDARD_PROFILE "NuvWin.ini"
 

@@ -33,12 +33,18 @@ void ResetStringUtilities(void) {
 // Bytes of the character at p: 2 for a lead byte with its trail byte, else 1 (a lead byte cut
 // off by the terminator counts alone, so no walk ever steps over the end of a text).
 static int CharacterLength(LPCSTR p) {
+    if ((BYTE)*p < 0x81) return 1; // never a lead byte in code page 932: the common case, in line
     return (IsDBCSLeadByte((BYTE)*p) && p[1]) ? 2 : 1;
 }
 
 // Copies whole characters of source while they fit in `room` bytes; returns the bytes copied.
 static int CopyCharacters(LPSTR destination, LPCSTR source, int room) {
     int used = 0;
+    // Single-byte characters, the common case, a byte at a time.
+    while (used < room && source[used] && (BYTE)source[used] < 0x81) {
+        destination[used] = source[used];
+        ++used;
+    }
     while (source[used]) {
         int next = used + CharacterLength(source + used);
         if (next > room) break;
@@ -134,25 +140,37 @@ static LPSTR FormatArguments(LPCSTR format, const LONG* arguments, int count) {
     while (*p && used < size - 1) {
         ArgumentKind kind;
         LPCSTR end = FindConversion(p, &kind);
-        size_t length = (size_t)(end - p);
-        if (length > sizeof piece - 1) length = sizeof piece - 1;
-        memcpy(piece, p, length);
-        piece[length] = 0;
+        while (*end && *end != '%') // the text up to the next conversion goes with this one
+            ++end;
+        // The last piece is the format's own end: formatted in place, the others from a copy.
+        LPCSTR pieceFormat = p;
+        if (*end) {
+            size_t length = (size_t)(end - p);
+            if (length > sizeof piece - 1) length = sizeof piece - 1;
+            memcpy(piece, p, length);
+            piece[length] = 0;
+            pieceFormat = piece;
+        }
         LONG argument = (kind != ARG_NONE && index < count) ? arguments[index] : 0;
         if (kind != ARG_NONE) ++index;
         int room = size - used;
         switch (kind) {
         case ARG_TEXT: {
             LPCSTR text = argument ? (LPCSTR)(intptr_t)argument : "";
-            wsprintfn(out + used, room, piece, text);
+            used += wsprintfn(out + used, room, pieceFormat, text);
             break;
         }
-        case ARG_LONG: wsprintfn(out + used, room, piece, (long)(int32_t)argument); break;
-        case ARG_SHORT: wsprintfn(out + used, room, piece, (int)(int16_t)argument); break;
-        case ARG_USHORT: wsprintfn(out + used, room, piece, (int)(uint16_t)argument); break;
-        case ARG_NONE: wsprintfn(out + used, room, piece); break;
+        case ARG_LONG:
+            used += wsprintfn(out + used, room, pieceFormat, (long)(int32_t)argument);
+            break;
+        case ARG_SHORT:
+            used += wsprintfn(out + used, room, pieceFormat, (int)(int16_t)argument);
+            break;
+        case ARG_USHORT:
+            used += wsprintfn(out + used, room, pieceFormat, (int)(uint16_t)argument);
+            break;
+        case ARG_NONE: used += wsprintfn(out + used, room, pieceFormat); break;
         }
-        used += (int)strnlen(out + used, (size_t)room);
         p = end;
     }
     out[size - 1] = 0;

@@ -4,7 +4,7 @@
 // routine walks characters), never written past it.
 #pragma once
 
-#include "app/appstate.h"
+#include "base/appstate.h"
 
 #define HEX_TEXT_SIZE 460 // 153 bytes of "XX " and the terminator
 

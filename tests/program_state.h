@@ -2,13 +2,15 @@
 // start the program more than once in one process.
 #pragma once
 
-#include "app/appstate.h"
+#include "base/appstate.h"
 #include "controls/controlkit.h"
 #include "fonts/clockfonts.h"
 #include "settings/messages.h"
+#include "settings/strutil.h"
 
 inline void ResetProgramState() {
     ResetAppState();
+    ResetStringUtilities();
     ResetMessageState();
     ResetClockFontState();
     ResetControlKitState();

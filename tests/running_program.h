@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/appstate.h"
+#include "base/appstate.h"
 #include "app/startup.h"
 #include "program_files.h"
 #include "program_state.h"

@@ -25,13 +25,13 @@ namespace {
 
 // ---- Short texts --------------------------------------------------------------------------------
 
-constexpr int kMaxShortText = 16; // bytes
+constexpr int kMaxShortText = 32; // bytes: the clock's face text (27) is one
 
-// A text of up to kMaxShortText bytes in a font: its bytes as two words, zero after its end, and
+// A text of up to kMaxShortText bytes in a font: its bytes as four words, zero after its end, and
 // the font's generation (which no other font has had, and which moves on when what was made from
 // the font may not hold). A text kept is found with a few compares instead of a loop over bytes.
 struct TextKey {
-    uint64_t text[2] = {};
+    uint64_t text[4] = {};
     uint32_t generation = 0;
     int32_t count = 0;
     TextKey() = default;
@@ -40,8 +40,8 @@ struct TextKey {
         std::memcpy(text, t, static_cast<size_t>(n));
     }
     bool operator==(const TextKey& o) const {
-        return text[0] == o.text[0] && text[1] == o.text[1] && generation == o.generation &&
-               count == o.count;
+        return text[0] == o.text[0] && text[1] == o.text[1] && text[2] == o.text[2] &&
+               text[3] == o.text[3] && generation == o.generation && count == o.count;
     }
 };
 static_assert(sizeof(TextKey::text) == kMaxShortText);

@@ -145,7 +145,9 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int count) {
 DWORD GetTextExtent(HDC hdc, LPCSTR text, int count) {
     Dc* dc = DcGet(hdc);
     if (!dc || !text || count < 0) return 0;
-    SIZE s = FontMeasure(DcFont(*dc), text, count);
+    // Laid out as for drawing: a program asks for a text's extent mostly to place the text it
+    // draws next (a centred line), which then finds the layout made here.
+    SIZE s = FontMeasureToDraw(DcFont(*dc), text, count);
     return MAKELONG(s.cx, s.cy);
 }
 

@@ -7,6 +7,18 @@
 #include "gdi/gdi_internal.h"
 #include "user/wnd.h"
 
+// Wipes the window's client area black and has it paint itself whole (erased, then WM_PAINT):
+// whatever earlier drawing left there is gone.
+inline void WipeAndRepaint(HWND window) {
+    RECT client;
+    GetClientRect(window, &client);
+    HDC dc = GetDC(window);
+    PatBlt(dc, 0, 0, client.right, client.bottom, BLACKNESS);
+    ReleaseDC(window, dc);
+    InvalidateRect(window, nullptr, TRUE);
+    UpdateWindow(window);
+}
+
 class ClientReference {
   public:
     ~ClientReference() { Release(); }

@@ -1,12 +1,12 @@
-// The tick draws only the characters of the face text that changed. The face must look exactly
-// as if the whole text had been drawn every second: checked against a bitmap on which every tick
-// draws the whole text, for every second of a day and across what changes how the text is drawn.
+// The tick draws the face text over the last one without erasing it: the opaque highlight pass
+// must wipe every old digit. After each tick the face must look exactly as a fresh paint of it
+// (the window wiped, then painted whole), for every second of a day and across what changes how
+// the text is drawn.
 #include "clock_fixture.h"
 
-#include <cstring>
-
-#include "app/face.h"
+#include "app/commands.h"
 #include "client_reference.h"
+#include "resources/resource_ids.h"
 
 namespace {
 
@@ -15,46 +15,29 @@ class FaceChangesTest : public ClockTest {
   protected:
     FaceChangesTest() { StartAt(23, 59, 58); }
     void TearDown() override {
-        reference.Release();
+        shown.Release();
         ClockTest::TearDown();
     }
 
-    // The reference starts as a copy of the face window.
-    void StartReference() { reference.Start(AppState.hScreenWnd, true); }
-
-    // What the tick drew before it drew only the changes: the whole text, on a fresh DC's state.
-    void DrawWholeText() {
-        HDC memory = reference.dc;
-        int saved = SaveDC(memory);
-        HFONT font = CreateFontIndirect(&AppState.faceFont);
-        SelectObject(memory, font);
-        SetBkColor(memory, FACE_BACKGROUND);
-        DrawFaceText(memory);
-        RestoreDC(memory, saved);
-        DeleteObject(font);
+    // Rows of the face that differ from a fresh paint of it (0 when the same): what the ticks
+    // left is kept, the window wiped black and painted whole through WM_PAINT.
+    int RowsDifferentFromAFreshPaint() {
+        shown.Start(AppState.hScreenWnd, true);
+        WipeAndRepaint(AppState.hScreenWnd);
+        return shown.RowsDifferent();
     }
 
-    // Rows of the face window that differ from the reference (0 when the same).
-    int RowsDifferent() { return reference.RowsDifferent(); }
-
-    // One tick on both: the clock's own and the whole text on the reference.
-    void Tick() {
-        harness::AdvanceTime(1000);
-        DrawWholeText();
-    }
-
-    ClientReference reference;
+    ClientReference shown;
 };
 
-TEST_F(FaceChangesTest, EverySecondOfADayLooksAsTheWholeTextDrawn) {
+TEST_F(FaceChangesTest, EverySecondOfADayLooksAsAFreshPaint) {
     ASSERT_TRUE(StartClock());
-    StartReference();
     std::string first = AppState.faceText;
-    int seconds = 0, different = 0;
+    int different = 0;
     // From 23:59:58 across midnight (a new date and day name) to 23:59:59 of the next day.
-    for (; seconds < 86400 + 1; ++seconds) {
-        Tick();
-        if (RowsDifferent() != 0 && different++ < 5)
+    for (int seconds = 0; seconds < 86400 + 1; ++seconds) {
+        harness::AdvanceTime(1000);
+        if (RowsDifferentFromAFreshPaint() != 0 && different++ < 5)
             ADD_FAILURE() << "differs at " << AppState.faceText;
     }
     EXPECT_EQ(different, 0);
@@ -62,38 +45,45 @@ TEST_F(FaceChangesTest, EverySecondOfADayLooksAsTheWholeTextDrawn) {
     EXPECT_STREQ(AppState.faceText + 17, "23:59:59  ");
 }
 
-TEST_F(FaceChangesTest, ChangesOfHowTheTextIsDrawnLookAsTheWholeTextDrawn) {
+// Each change, then the seconds after it; a change of mode or font comes with the repaint the
+// program makes for it.
+TEST_F(FaceChangesTest, ChangesOfHowTheTextIsDrawnLookAsAFreshPaint) {
     ASSERT_TRUE(StartClock());
-    StartReference();
-    Tick();
-    ASSERT_EQ(RowsDifferent(), 0);
-    // A new colour: every character is drawn in it
-    AppState.textColorR = 255;
-    Tick();
-    EXPECT_EQ(RowsDifferent(), 0);
-    Tick();
-    EXPECT_EQ(RowsDifferent(), 0);
-    // Time only: a shorter text, centred anew over the old one (the reference is cleared the way
-    // the window is, by a paint of the whole face)
-    AppState.timeOnly = TRUE;
-    InvalidateRect(AppState.hScreenWnd, nullptr, TRUE);
-    UpdateWindow(AppState.hScreenWnd);
-    PatBlt(reference.dc, 0, 0, reference.client.right, reference.client.bottom, PATCOPY);
-    StartReference();
-    for (int i = 0; i < 61; ++i) {
-        Tick();
-        EXPECT_EQ(RowsDifferent(), 0) << AppState.faceText;
-    }
-    // A larger font on the same window, then the main window painted over (the tick after a
-    // paint draws everything again)
-    AppState.faceFont.lfHeight = AppState.faceFont.lfHeight * 2;
-    InvalidateRect(clock, nullptr, TRUE);
-    UpdateWindow(clock);
-    harness::Pump();
-    StartReference();
-    for (int i = 0; i < 3; ++i) {
-        Tick();
-        EXPECT_EQ(RowsDifferent(), 0) << AppState.faceText;
+    const struct {
+        const char* what;
+        void (*change)(HWND window);
+        int seconds;
+    } changes[] = {
+        {"a new text colour", [](HWND) { AppState.textColorR = 255; }, 2},
+        {"time only (the menu's command): a shorter text, centred anew",
+         [](HWND window) {
+             OnCommandMain(window, CMD_TIME_ONLY);
+             harness::Pump();
+         },
+         61},
+        {"a larger font, the main window painted over",
+         [](HWND window) {
+             AppState.faceFont.lfHeight *= 2;
+             InvalidateRect(window, nullptr, TRUE);
+             UpdateWindow(window);
+             harness::Pump();
+         },
+         3},
+        {"a narrower window: the text cut on both sides",
+         [](HWND window) {
+             OnCommandMain(window, CMD_TIME_ONLY);
+             MoveWindow(window, 10, 10, 141, 109, TRUE);
+             harness::Pump();
+         },
+         3},
+    };
+    for (const auto& c : changes) {
+        c.change(clock);
+        for (int second = 0; second < c.seconds; ++second) {
+            harness::AdvanceTime(1000);
+            EXPECT_EQ(RowsDifferentFromAFreshPaint(), 0)
+                << c.what << ", " << AppState.faceText;
+        }
     }
 }
 

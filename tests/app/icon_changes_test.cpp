@@ -1,12 +1,11 @@
-// A minute's new icon lines repaint only the columns and rows of the digits that changed. The
-// icon must look exactly as if it had been painted whole every minute: checked against a bitmap
-// on which every minute paints the whole icon, for every minute of a day (its popups included)
-// and across what changes how the icon is drawn.
+// Each minute the icon is painted again with the new lines. It must look exactly as a fresh
+// paint of it (the icon wiped, then painted whole), for every minute of a day (its popups
+// included) and across what changes how the icon is drawn; and with the date in the title its
+// lines still follow the time.
 #include "clock_fixture.h"
 
 #include <cstring>
 
-#include "app/face.h"
 #include "client_reference.h"
 
 namespace {
@@ -16,60 +15,36 @@ class IconChangesTest : public ClockTest {
   protected:
     IconChangesTest() { StartAt(23, 58, 30); }
     void TearDown() override {
-        reference.Release();
+        shown.Release();
         ClockTest::TearDown();
     }
 
     void StartMinimised() {
         ASSERT_TRUE(StartClock(SW_SHOWMINIMIZED));
         ASSERT_TRUE(IsIconic(clock));
-        reference.Start(clock, false);
-        client = reference.client;
     }
 
-    // Rows of the icon that differ from a paint of the whole icon: the area erased with the class
-    // brush, then the border and the lines (0 when the same).
-    int RowsDifferent() {
-        FillRect(reference.dc, &client, (HBRUSH)GetStockObject(LTGRAY_BRUSH));
-        int saved = SaveDC(reference.dc);
-        DrawWholeIcon(reference.dc, (int16_t)client.right, (int16_t)client.bottom);
-        RestoreDC(reference.dc, saved);
-        return reference.RowsDifferent();
+    // Rows of the icon that differ from a fresh paint of it (0 when the same): what the minutes
+    // left is kept, the icon wiped black and painted whole through WM_PAINT.
+    int RowsDifferentFromAFreshPaint() {
+        shown.Start(clock, true);
+        WipeAndRepaint(clock);
+        return shown.RowsDifferent();
     }
 
-    RECT UpdateBounds() {
-        const Region& update = WndFromHandle(clock)->update;
-        return update.Empty() ? RECT{0, 0, 0, 0} : update.Bounds();
-    }
-
-    // The part of the icon that new lines invalidate, from one minute's lines to the other's.
-    RECT Invalidated(const char* from, const char* to) {
-        lstrcpy(AppState.iconLine2, from);
-        InvalidateRect(clock, nullptr, TRUE);
-        UpdateWindow(clock);
-        InvalidateIconChanges(clock);
-        UpdateWindow(clock);
-        lstrcpy(AppState.iconLine2, to);
-        InvalidateIconChanges(clock);
-        RECT update = UpdateBounds();
-        UpdateWindow(clock);
-        return update;
-    }
-
-    ClientReference reference;
-    RECT client{};
+    ClientReference shown;
 };
 
-TEST_F(IconChangesTest, EveryMinuteOfADayLooksAsTheWholeIconPainted) {
+TEST_F(IconChangesTest, EveryMinuteOfADayLooksAsAFreshPaint) {
     StartMinimised();
-    ASSERT_EQ(RowsDifferent(), 0);
+    ASSERT_EQ(RowsDifferentFromAFreshPaint(), 0);
     std::string firstDate = AppState.iconLine1;
     int beeps = harness::Beeps(), different = 0;
     // A popup (a beep, the open window for four seconds) comes and goes inside its minute.
     for (int minute = 0; minute < 24 * 60 + 1; ++minute) {
         harness::AdvanceTime(60000);
         ASSERT_TRUE(IsIconic(clock));
-        if (RowsDifferent() != 0 && different++ < 5)
+        if (RowsDifferentFromAFreshPaint() != 0 && different++ < 5)
             ADD_FAILURE() << "differs at " << AppState.iconLine1 << " " << AppState.iconLine2;
     }
     EXPECT_EQ(different, 0);
@@ -77,37 +52,12 @@ TEST_F(IconChangesTest, EveryMinuteOfADayLooksAsTheWholeIconPainted) {
     EXPECT_NE(firstDate, AppState.iconLine1);
 }
 
-TEST_F(IconChangesTest, AMinuteRepaintsOnlyTheColumnsOfItsChangedDigits) {
-    StartMinimised();
-    RECT last = Invalidated("1058", "1059");
-    RECT two = Invalidated("1059", "1100");
-    RECT same = Invalidated("1100", "1100");
-    // The last digit's columns, over the rows of its ink in the lower half inside the border;
-    // the last three digits' columns
-    EXPECT_GT(last.left, client.right / 2);
-    EXPECT_LT(last.right - last.left, client.right / 3);
-    EXPECT_GE(last.top, client.bottom / 2);
-    EXPECT_LE(last.bottom, client.bottom - 2);
-    EXPECT_GT(last.bottom, last.top);
-    EXPECT_LT(two.left, last.left);
-    EXPECT_LT(two.right - two.left, client.right);
-    EXPECT_TRUE(IsRectEmpty(&same));
-    EXPECT_EQ(RowsDifferent(), 0);
-    // A new date may move both lines: the whole icon
-    lstrcpy(AppState.iconLine1, "0101");
-    InvalidateIconChanges(clock);
-    RECT update = UpdateBounds();
-    EXPECT_TRUE(EqualRect(&update, &client));
-    UpdateWindow(clock);
-    EXPECT_EQ(RowsDifferent(), 0);
-}
-
 // Each change, made while the clock is minimised, then the minutes after it.
-TEST_F(IconChangesTest, ChangesOfHowTheIconIsDrawnLookAsTheWholeIconPainted) {
+TEST_F(IconChangesTest, ChangesOfHowTheIconIsDrawnLookAsAFreshPaint) {
     StartMinimised();
     const struct {
         const char* what;
-        void (*change)(HWND clock);
+        void (*change)(HWND window);
     } changes[] = {
         {"a new text colour", [](HWND) { AppState.textColorR = 255; }},
         {"a larger font, over the border and the other line",
@@ -152,9 +102,34 @@ TEST_F(IconChangesTest, ChangesOfHowTheIconIsDrawnLookAsTheWholeIconPainted) {
         for (int minute = 0; minute < 3; ++minute) {
             harness::AdvanceTime(60000);
             ASSERT_TRUE(IsIconic(clock)) << c.what;
-            EXPECT_EQ(RowsDifferent(), 0) << c.what << ", minute " << minute;
+            EXPECT_EQ(RowsDifferentFromAFreshPaint(), 0) << c.what << ", minute " << minute;
         }
     }
+}
+
+// With the date in the title, the icon's picture (which a taskbar shows) still shows the time
+// of this minute, not that of the last minute without the date: its pixels are those of the
+// icon painted with this minute's lines.
+class IconCaptionTest : public IconChangesTest {
+  protected:
+    IconCaptionTest() { StartAt(2, 26, 10); }
+};
+
+TEST_F(IconCaptionTest, TheIconsLinesFollowTheTimeWhileTheTitleShowsTheDate) {
+    WriteProfile("[Nuv DefView]\nSMART=no\nIconCap=yes\n");
+    StartMinimised();
+    harness::AdvanceTime(7 * 60000);
+    char title[PATH_SIZE];
+    GetWindowText(clock, title, sizeof title);
+    EXPECT_STREQ(title, "2024.03.15 Fri");
+    EXPECT_STREQ(AppState.iconLine1, "0315");
+    EXPECT_STREQ(AppState.iconLine2, "0233");
+    // The icon as the minutes left it, against one wiped and painted with 02:33's lines.
+    shown.Start(clock, true);
+    lstrcpy(AppState.iconLine1, "0315");
+    lstrcpy(AppState.iconLine2, "0233");
+    WipeAndRepaint(clock);
+    EXPECT_EQ(shown.RowsDifferent(), 0);
 }
 
 } // namespace

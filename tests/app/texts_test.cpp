@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/appstate.h"
 #include "app/timetext.h"
+#include "base/appstate.h"
 #include "kernel/clock.h"
 #include "local_time.h"
 #include "settings/strutil.h"
@@ -99,8 +99,8 @@ TEST_F(TextsTest, TextsOfDatesAndTimes) {
     }
 }
 
-// The tick and the minute write their numbers without the formatter: the same texts, to the
-// formatter's 16 bits.
+// Every number is a piece of the one-number formatter (16 bits of it), and the pieces are joined
+// and cut at the buffer's end.
 TEST_F(TextsTest, NumbersAreWhatTheFormatterWrites) {
     for (int year : {0, 7, 999, 2024, 10000, 32767, 32768, 65535})
         for (int n = 0; n < 256; n += 3) {
@@ -264,6 +264,7 @@ TEST_F(TextsTest, ResetEmptiesTheResultBuffers) {
     FormatText1("%d", 3);
     NextToken("x y", 0);
     ResetAppState();
+    ResetStringUtilities();
     EXPECT_STREQ(AppState.scratchText, "");
     EXPECT_EQ(NextToken(nullptr, 1), nullptr);
     EXPECT_EQ(AppState.autoPopup, 1);

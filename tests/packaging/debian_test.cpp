@@ -38,7 +38,7 @@ std::string LineStarting(const std::string& text, const std::string& prefix) {
 // The program's version, from its identity header.
 std::string ProgramVersion() {
     std::string line =
-        LineStarting(ReadHostFile(kSource + "/app/program.h"), "#define PROGRAM_VERSION ");
+        LineStarting(ReadHostFile(kSource + "/base/program.h"), "#define PROGRAM_VERSION ");
     size_t open = line.find('"');
     return line.substr(open + 1, line.rfind('"') - open - 1);
 }

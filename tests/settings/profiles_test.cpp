@@ -1,7 +1,7 @@
 // Which files are the own and the suite profile, and the section probe behind the choice.
 #include "settings/profiles.h"
 
-#include "app/program.h"
+#include "base/program.h"
 #include "settings_fixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/appstate.h"
+#include "base/appstate.h"
 #include "host_files.h"
 #include "fonts/clockfonts.h"
 #include "kernel/kernel_internal.h"
@@ -22,6 +22,7 @@
 #include "user/wnd.h"
 #include "settings/directories.h"
 #include "settings/messages.h"
+#include "settings/strutil.h"
 #include "win16/module.h"
 
 namespace fs = std::filesystem;
@@ -73,6 +74,7 @@ class SettingsTest : public ::testing::Test {
         std::string map = "c=" + (root / "c").string() + ";d=" + (root / "d").string();
         KernelSetDriveMap(map.c_str());
         ResetAppState();
+        ResetStringUtilities();
         ResetMessageState();
         ResetClockFontState();
         AppState.hInstance = 1;

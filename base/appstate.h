@@ -13,6 +13,7 @@
 #define MESSAGE_SIZE 256 // message texts and the string utilities' results
 #define COMMAND_LINE_SIZE 128
 #define SMART_ICON_COUNT 8
+#define NOT_SET ((int16_t)-32768) // a remembered geometry value that is not set
 
 struct AppStateRecord {
     // Instance and windows
@@ -81,5 +82,6 @@ struct AppStateRecord {
 extern AppStateRecord AppState;
 extern const char dayNames[7][4]; // "Sun" ... "Sat", index 0 = Sunday
 
-// Puts every field back to its initial value (start of the program, and between tests).
+// Puts every field back to its initial value (start of the program, and between tests). The other
+// subsystems' own state has its own reset (ResetStringUtilities, ResetMessageState...).
 void ResetAppState(void);

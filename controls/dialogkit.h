@@ -1,8 +1,9 @@
-// What the three dialogs do alike: the bevel subclass of the dialog window and closing.
+// What the three dialogs (the font dialog in fonts/, the other two in dialogs/) do alike: the bevel
+// subclass of the dialog window, closing, and the commands every dialog answers alike.
 // (Settings are written with WriteOwnSetting of settings/profiles.h.)
 #pragma once
 
-#include "app/appstate.h"
+#include "base/appstate.h"
 
 // WM_INITDIALOG: the dialog window gets the raised bevel (NUVDLGPROC) in front of its procedure.
 void InstallDialogBevel(HWND dialog);

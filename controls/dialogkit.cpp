@@ -1,4 +1,5 @@
-#include "dialogs/dlgcommon.h"
+// The dialogs' common part: the raised bevel put on and taken off, Cancel, Help and the logo.
+#include "controls/dialogkit.h"
 
 #include "controls/controlkit.h"
 #include "resources/resource_ids.h"
