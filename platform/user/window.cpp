@@ -1,5 +1,9 @@
 // Window classes, creation and destruction, the window tree, window words and texts, enabling,
 // activation, focus and capture.
+//
+// Sections, in order: Classes (RegisterClass, the platform's own, later instances' records);
+// Lookup and tree; Creation (CreateWindow and its messages); Destruction; Words, longs,
+// procedures; Texts; Enabled state, activation, focus, capture; Tests (the reset between tests).
 #include <algorithm>
 #include <cstring>
 #include <strings.h>

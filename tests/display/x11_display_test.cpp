@@ -1,6 +1,13 @@
 // The X11 display against a real X server (Xvfb): what the screen shows, what input arrives.
 // Each Xvfb is private (-displayfd); HOME and XDG_RUNTIME_DIR are the test program's own
 // (tests/private_home_main.cpp).
+//
+// In order: the recording input sink and the fixture (one Xvfb, no manager); pictures (present,
+// partial present, without shared memory, exposure, scale); input (keys, modifiers, events read
+// before the wait); the desktop's requests, moves and window properties; the session's end
+// (server gone, signal, no display); under a window manager (X11DisplayUnderWmTest: iconify and
+// restore, the live icon and _NET_WM_ICON, the manager's resize and maximise); placement, the
+// work area, other instances' windows, and the keyboard of an own icon.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>

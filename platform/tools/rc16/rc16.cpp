@@ -5,6 +5,10 @@
 //
 // Texts are UTF-8 in the script and code page 932 in the output. Any error in a script is
 // reported as "file:line: what is wrong" and the exit status is 1.
+//
+// Sections, in order: Constants of the platform API (the names a script may use); Errors; Lexer
+// (tokens, #define and #include); The compiled module (the resources as read) and the Parser
+// (STRINGTABLE, MENU, ACCELERATORS, DIALOG, BITMAP, ICON); Output (the C++ data); main.
 #include <cctype>
 #include <cerrno>
 #include <cstdarg>
