@@ -7,6 +7,8 @@ namespace {
 DisplayBackend* g_display = nullptr;
 DisplayInput g_noInput;
 DisplayInput* g_input = &g_noInput;
+int g_wakeFiles[4];
+int g_wakeCount = 0;
 } // namespace
 
 DisplayBackend* Display() {
@@ -25,4 +27,15 @@ DisplayInput* DisplayUserInput() {
 
 void SetDisplayInput(DisplayInput* input) {
     g_input = input ? input : &g_noInput;
+}
+
+void SetDisplayWakeFiles(const int* fds, int count) {
+    g_wakeCount = 0;
+    for (int i = 0; i < count && i < 4; ++i)
+        g_wakeFiles[g_wakeCount++] = fds[i];
+}
+
+int DisplayWakeFiles(const int** fds) {
+    *fds = g_wakeFiles;
+    return g_wakeCount;
 }

@@ -116,10 +116,12 @@ INSTANTIATE_TEST_SUITE_P(, TimerPhase, ::testing::Values(
           {"10:30:06.00", "10:30:07.00"}},
     Phase{"MinuteSetBeforeTheHour", nullptr, "2024-03-15 09:59:58", 500, 60000, 150000,
           {"10:00:00.00", "10:01:00.00", "10:02:00.00"}},
-    // Longer periods lose less than a unit to meet the boundary (a logo shown for three seconds
-    // stays between two and three).
-    Phase{"ThreeSeconds", nullptr, "2024-03-15 10:30:05", 370, 3000, 6000,
-          {"10:30:08.00", "10:30:11.00"}},
+    // Only one second and whole minutes keep to the boundaries: a logo shown for three seconds
+    // is shown for three, never fewer.
+    Phase{"ThreeSecondsRunFromTheirSetting", nullptr, "2024-03-15 10:30:05", 370, 3000, 6000,
+          {"10:30:08.37", "10:30:11.37"}},
+    Phase{"TwoSecondsRunFromTheirSetting", nullptr, "2024-03-15 10:30:05", 370, 2000, 4000,
+          {"10:30:07.37", "10:30:09.37"}},
     Phase{"OtherPeriodsRunFromTheirSetting", nullptr, "2024-03-15 10:30:05", 370, 250, 750,
           {"10:30:05.62", "10:30:05.87", "10:30:06.12"}},
     // Local minutes: +05:45, and -00:44:30 (Monrovia until 1972), whose minutes begin half-way
@@ -133,9 +135,10 @@ INSTANTIATE_TEST_SUITE_P(, TimerPhase, ::testing::Values(
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
-// The wall clock set while a timer runs: the next expiry comes when it was due and meets the
-// boundary of the new reading; from there the ticks are on the boundaries. Every second (minute)
-// of the wall clock from the change on gets its tick, none gets two.
+// The wall clock set while a timer runs: the timer fires at once when the second (minute) it last
+// fired in is gone, else at the next boundary of the new reading; from there the ticks are on the
+// boundaries. A clock set back never fires twice in one second in a row; one set forward keeps
+// every boundary it did not jump over.
 struct Reset {
     const char* name;
     UINT period;
@@ -150,7 +153,7 @@ class WallClockSet : public FireTest<Reset> {
     void SetUp() override { Start(); } // 10:30:00
 };
 
-TEST_P(WallClockSet, ReAlignsAtTheNextExpiry) {
+TEST_P(WallClockSet, ReAlignsAtOnce) {
     const Reset& r = GetParam();
     ASSERT_NE(SetTimer(0, 0, r.period, &RecordFire), 0u);
     harness::AdvanceTime(2 * r.period + r.jumpAfterMs);
@@ -163,18 +166,24 @@ TEST_P(WallClockSet, ReAlignsAtTheNextExpiry) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(, WallClockSet, ::testing::Values(
+    // 10:30:02.5 set to 10:30:02.1: still the second last shown.
     Reset{"BackLessThanASecond", 1000, 500, -400, 4000,
-          {"10:30:02.60", "10:30:03.00", "10:30:04.00", "10:30:05.00", "10:30:06.00"}},
+          {"10:30:03.00", "10:30:04.00", "10:30:05.00", "10:30:06.00"}},
+    Reset{"BackIntoTheSecondBefore", 1000, 500, -700, 4000,
+          {"10:30:01.80", "10:30:02.00", "10:30:03.00", "10:30:04.00", "10:30:05.00"}},
     Reset{"ForwardLessThanASecond", 1000, 500, 700, 4000,
-          {"10:30:03.70", "10:30:04.00", "10:30:05.00", "10:30:06.00", "10:30:07.00"}},
+          {"10:30:03.20", "10:30:04.00", "10:30:05.00", "10:30:06.00", "10:30:07.00"}},
+    Reset{"ForwardInsideTheSecond", 1000, 200, 300, 2000,
+          {"10:30:03.00", "10:30:04.00"}},
     Reset{"BackAnHourAndAFraction", 1000, 500, -kHour - 300, 4000,
-          {"09:30:02.70", "09:30:03.00", "09:30:04.00", "09:30:05.00", "09:30:06.00"}},
+          {"09:30:02.20", "09:30:03.00", "09:30:04.00", "09:30:05.00", "09:30:06.00"}},
     Reset{"ForwardWholeSeconds", 1000, 500, 2000, 4000,
-          {"10:30:05.00", "10:30:06.00", "10:30:07.00", "10:30:08.00"}},
-    Reset{"MinuteForward", 60000, 20000, 25500, 3 * kMinute,
-          {"10:33:25.50", "10:34:00.00", "10:35:00.00"}},
+          {"10:30:04.50", "10:30:05.00", "10:30:06.00", "10:30:07.00", "10:30:08.00"}},
+    // 10:32:20 set to 10:32:45.5: the same minute, whose end still comes.
+    Reset{"MinuteForwardInsideTheMinute", 60000, 20000, 25500, 3 * kMinute,
+          {"10:33:00.00", "10:34:00.00", "10:35:00.00"}},
     Reset{"MinuteBack", 60000, 20000, -25500, 3 * kMinute,
-          {"10:32:34.50", "10:33:00.00", "10:34:00.00"}}),
+          {"10:31:54.50", "10:32:00.00", "10:33:00.00", "10:34:00.00"}}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -277,7 +286,7 @@ TEST_F(OnTheBoundary, IconAndPopupComeOnTheMinute) {
 struct Jump {
     const char* name;
     int64_t by;
-    const char* faceAfter;                 // the face's time one second after the jump
+    const char* faceAt; // the face's time within 100 ms of a jump at 10:45:10.4
     std::vector<std::string> iconicPopups; // minimised at 10:45 + jump, for the next 70 minutes
 };
 
@@ -286,37 +295,42 @@ class WallClockJump : public TimeTest, public ::testing::WithParamInterface<Jump
     WallClockJump() { StartAt(10, 45, 0); }
 };
 
-TEST_P(WallClockJump, OpenTimerKeepsItsPeriodAndTheFaceFollows) {
+TEST_P(WallClockJump, OpenFaceFollowsAtOnceThenTicksOnTheSecond) {
     const Jump& j = GetParam();
     ASSERT_TRUE(StartClock());
-    harness::AdvanceTime(10 * kSecond);
+    harness::AdvanceTime(10 * kSecond + 400);
     size_t mark = ticks.size();
     harness::JumpWallClock(j.by);
-    harness::AdvanceTime(kSecond);
-    EXPECT_EQ(FaceTime(), j.faceAfter) << AppState.faceText;
-    harness::AdvanceTime(kMinute - kSecond);
-    EXPECT_EQ(ticks.size() - mark, 60u) << "one tick a second, neither lost nor doubled";
-    EXPECT_EQ(OffPeriod(GapsSince(mark - 1), 1000), 0);
+    harness::AdvanceTime(100);
+    EXPECT_EQ(FaceTime(), j.faceAt) << AppState.faceText;
+    ASSERT_EQ(ticks.size() - mark, 1u) << "at once";
+    harness::AdvanceTime(kMinute - 100);
+    EXPECT_EQ(ticks.size() - mark, 61u) << "then one tick a second, neither lost nor doubled";
+    EXPECT_EQ(OffPeriod(GapsSince(mark), 1000), 1) << "the first, 600 ms to the next second";
 }
 
-TEST_P(WallClockJump, PopupsComeAtTheNewLocalHalfHours) {
+TEST_P(WallClockJump, IconFollowsAtOnceAndPopupsComeAtTheNewLocalHalfHours) {
     const Jump& j = GetParam();
     ASSERT_TRUE(StartClock(SW_SHOWMINIMIZED));
     harness::AdvanceTime(kSecond);
     harness::JumpWallClock(j.by);
     size_t mark = ticks.size();
+    harness::AdvanceTime(100);
+    ASSERT_EQ(ticks.size() - mark, 1u) << "the icon shows the new time at once";
+    EXPECT_EQ(Hms(ticks[mark].hour, ticks[mark].minute, 0).substr(0, 5),
+              std::string(j.faceAt).substr(0, 5));
     harness::AdvanceTime(70 * kMinute);
     EXPECT_EQ(PopupsSince(mark), j.iconicPopups);
     EXPECT_TRUE(IsIconic(clock));
-    ExpectMinuteTicksSince(mark);
+    ExpectMinuteTicksSince(mark + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(, WallClockJump,
-                         ::testing::Values(Jump{"Back", -kHour, "09:45:11", {"10:00", "10:30"}},
-                                           Jump{"Forward", kHour, "11:45:11", {"12:00", "12:30"}},
+                         ::testing::Values(Jump{"Back", -kHour, "09:45:10", {"10:00", "10:30"}},
+                                           Jump{"Forward", kHour, "11:45:10", {"12:00", "12:30"}},
                                            Jump{"BackAcrossTheHalfHour",
                                                 -20 * kMinute,
-                                                "10:25:11",
+                                                "10:25:10",
                                                 {"10:30", "11:00", "11:30"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -37,6 +37,11 @@ class HeadlessDisplay : public DisplayBackend {
         otherIcons_ = std::move(icons);
     }
     void ComposeScreen(Surface* out) const;
+    // As a desktop tells it: a window fully covered or on a workspace not shown, the screen
+    // saver on or off. USER hears of each window whose visibility changes (still shown here: a
+    // test sees what was presented last).
+    void SetCovered(HWND hwnd, bool covered);
+    void SetScreenSaver(bool on);
     int BeepCount() const { return beeps_; }
     int CursorId() const { return cursorId_; }
     int PresentCount() const { return presents_; }
@@ -68,6 +73,9 @@ class HeadlessDisplay : public DisplayBackend {
     int snapshotPeriodMs_ = 0;
     long long nextSnapshotMs_ = 0;
     bool snapshotWritten_ = false;
+    std::vector<HWND> covered_;
+    bool saver_ = false;
+    bool Seen(HWND hwnd) const;
     void SnapshotBeforeLeaving(HWND hwnd);
 };
 

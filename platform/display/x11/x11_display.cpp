@@ -231,6 +231,7 @@ bool X11Display::Init(std::string* error) {
     FindAltMask();
     XSelectInput(dpy_, root_, PropertyChangeMask | StructureNotifyMask);
     UpdateScreenInfo();
+    InitSeen();
     return true;
 }
 
@@ -418,9 +419,16 @@ bool X11Display::WaitEvents(int timeoutMs) {
         due.it_value.tv_nsec = (timeoutMs % 1000) * 1000000L;
         timerfd_settime(timerFd_, 0, &due, nullptr);
     }
-    pollfd fds[3] = {{ConnectionNumber(dpy_), POLLIN, 0},
-                     {timed ? timerFd_ : -1, POLLIN, 0},
-                     {g_signalPipe[0], POLLIN, 0}};
+    ReleaseHeldExposures();
+    PollMonitors();
+    // The X connection, the timeout, the signals, and the clock's wake files (set, zone).
+    const int* wakeFiles;
+    const int wakeCount = std::min(DisplayWakeFiles(&wakeFiles), 4);
+    pollfd fds[3 + 4] = {{ConnectionNumber(dpy_), POLLIN, 0},
+                         {timed ? timerFd_ : -1, POLLIN, 0},
+                         {g_signalPipe[0], POLLIN, 0}};
+    for (int i = 0; i < wakeCount; ++i)
+        fds[3 + i] = pollfd{wakeFiles[i], POLLIN, 0};
     bool polled = false;
     for (;;) {
         if (wmRecheckAt_ && NowMs() >= wmRecheckAt_) FollowTheManager();
@@ -450,7 +458,7 @@ bool X11Display::WaitEvents(int timeoutMs) {
             int due = static_cast<int>(std::max(0L, wmRecheckAt_ - NowMs()));
             if (wait < 0 || due < wait) wait = due, recheck = true;
         }
-        int r = poll(fds, 3, wait);
+        int r = poll(fds, 3 + wakeCount, wait);
         polled = true;
         if (r < 0 && errno == EINTR) continue; // the signal's byte is in the pipe by now
         if (r == 0 && recheck) continue;
@@ -463,7 +471,10 @@ bool X11Display::WaitEvents(int timeoutMs) {
         }
         // Reading finds a closed connection too (the IO error marks us dead).
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) XEventsQueued(dpy_, QueuedAfterReading);
-        if (fds[1].revents & POLLIN) { // the timeout, after what arrived with it
+        bool woken = fds[1].revents & POLLIN; // the timeout
+        for (int i = 0; i < wakeCount; ++i)
+            woken |= (fds[3 + i].revents & POLLIN) != 0;
+        if (woken) { // after what arrived with it
             DrainQueued();
             break;
         }
