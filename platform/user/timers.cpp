@@ -120,14 +120,21 @@ void UserForgetVisibility(HWND topLevel) {
 
 // ---- Setting and killing ------------------------------------------------------------------------
 
+// A timer set now: what its program shows is taken to be the time as the clock reads it now.
+static TimerRec NewTimer(HWND wnd, UINT id, UINT period, TIMERPROCPTR proc) {
+    TimerRec t{wnd, id, period, proc, FirstDeadline(period)};
+    t.changes = platform_clock::TimeChanges();
+    if (int64_t unit = AlignUnit(period)) t.shownUnit = platform_clock::LocalUnitNow(unit);
+    return t;
+}
+
 UINT SetTimer(HWND wnd, UINT id, UINT elapse, TIMERPROCPTR proc) {
     UserState& u = U();
     if (wnd && !WndFromHandle(wnd)) return 0;
     int64_t period = std::max<UINT>(elapse, 1);
     for (TimerRec& t : u.timers) {
         if (wnd && t.hwnd == wnd && t.id == id) {
-            t = TimerRec{wnd, id, (UINT)period, proc, FirstDeadline(period)};
-            t.changes = platform_clock::TimeChanges();
+            t = NewTimer(wnd, id, (UINT)period, proc);
             return id ? id : 1;
         }
     }
@@ -138,8 +145,7 @@ UINT SetTimer(HWND wnd, UINT id, UINT elapse, TIMERPROCPTR proc) {
                            [&](const TimerRec& t) { return !t.hwnd && t.id == id; }))
             ++id;
     }
-    u.timers.push_back(TimerRec{wnd, id, (UINT)period, proc, FirstDeadline(period)});
-    u.timers.back().changes = platform_clock::TimeChanges();
+    u.timers.push_back(NewTimer(wnd, id, (UINT)period, proc));
     return wnd ? (id ? id : 1) : id;
 }
 

@@ -6,8 +6,11 @@
 // the popup on the minute.
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "app/timetext.h"
 
 #include "kernel/clock.h"
 #include "program_fixture.h"
@@ -456,5 +459,186 @@ TEST_F(SuspendTest, IconicClockWakingInAPopupMinuteMakesThePopup) {
     harness::AdvanceTime(40 * kMinute);
     EXPECT_EQ(PopupsSince(mark), (std::vector<std::string>{"15:00", "15:30"}));
 }
+
+} // namespace
+
+namespace {
+
+// ---- The zone file replaced ---------------------------------------------------------------------
+
+// TZ=":FILE" naming a copy of Berlin's zone in a folder of the test's own, replaced by Honolulu's
+// as tools replace it (a new file renamed over the old). 2024-03-15 10:29:30 in Berlin (UTC+1) is
+// Thursday 2024-03-14 23:29:30 in Honolulu (UTC-10).
+class ZoneFileReplaced : public TimeTest {
+  protected:
+    ZoneFileReplaced() : dir(MakeDir()), file(dir + "/zone"), zone((":" + file).c_str()) {
+        StartAt(10, 29, 30);
+    }
+    ~ZoneFileReplaced() override { std::filesystem::remove_all(dir); }
+    static std::string MakeDir() {
+        char name[] = "/tmp/mirevo-zone-XXXXXX";
+        std::string made = mkdtemp(name) ? name : "/tmp";
+        std::filesystem::copy_file("/usr/share/zoneinfo/Europe/Berlin", made + "/zone");
+        return made;
+    }
+    void ReplaceWithHonolulu() {
+        std::filesystem::copy_file("/usr/share/zoneinfo/Pacific/Honolulu", dir + "/zone.new");
+        std::filesystem::rename(dir + "/zone.new", file);
+    }
+    static std::string Face(int day, int dayOfWeek, int hour, int minute, int second) {
+        ClockDate d{(BYTE)day, 3, 2024, (BYTE)dayOfWeek};
+        ClockTime t{(BYTE)hour, (BYTE)minute, (BYTE)second, 0};
+        char out[30];
+        FormatFaceText(&d, &t, FALSE, out);
+        return out;
+    }
+    std::string dir, file;
+    ZoneGuard zone;
+};
+
+TEST_F(ZoneFileReplaced, OpenFaceShowsTheNewZonesDateWeekdayAndHourWithin100ms) {
+    ASSERT_TRUE(StartClock());
+    harness::AdvanceTime(400);
+    ASSERT_EQ(std::string(AppState.faceText), Face(15, 5, 10, 29, 30));
+    ReplaceWithHonolulu();
+    harness::AdvanceTime(100);
+    EXPECT_EQ(std::string(AppState.faceText), Face(14, 4, 23, 29, 30));
+    harness::AdvanceTime(1000);
+    EXPECT_EQ(std::string(AppState.faceText), Face(14, 4, 23, 29, 31));
+}
+
+TEST_F(ZoneFileReplaced, IconShowsTheNewTimeAndThePopupComesAtTheNewHalfHour) {
+    ASSERT_TRUE(StartClock(SW_SHOWMINIMIZED));
+    harness::AdvanceTime(400);
+    size_t mark = ticks.size();
+    ReplaceWithHonolulu();
+    harness::AdvanceTime(100);
+    ASSERT_EQ(ticks.size() - mark, 1u) << "the icon is painted again at once";
+    EXPECT_EQ(Hms(ticks[mark].hour, ticks[mark].minute, 0), "23:29:00");
+    harness::AdvanceTime(kMinute);
+    EXPECT_EQ(PopupsSince(mark), (std::vector<std::string>{"23:30"}));
+}
+
+// ---- Set clocks and resumes, each seen within 100 ms ------------------------------------------------
+
+struct Step {
+    const char* name;
+    int64_t at;  // into the second 10:30:05 when the clock is set
+    int64_t by;  // the step; a resume when `resume`
+    bool resume; // the machine slept (wall time moved, the monotonic clock did not)
+    const char* faceAt; // within 100 ms of it
+};
+
+class StepSeenAtOnce : public TimeTest, public ::testing::WithParamInterface<Step> {
+  protected:
+    StepSeenAtOnce() { StartAt(10, 30, 0); }
+    void Apply(const Step& s) {
+        if (s.resume)
+            harness::Suspend(s.by);
+        else
+            harness::JumpWallClock(s.by);
+    }
+};
+
+TEST_P(StepSeenAtOnce, OpenFaceNeverShowsASecondTwiceInARow) {
+    const Step& s = GetParam();
+    ASSERT_TRUE(StartClock());
+    harness::AdvanceTime(5 * kSecond + s.at);
+    Apply(s);
+    harness::AdvanceTime(100);
+    EXPECT_EQ(FaceTime(), s.faceAt);
+    // Every face from here on is a second after the one before it.
+    std::vector<std::string> faces{FaceTime()};
+    for (int i = 0; i < 5; ++i) {
+        harness::AdvanceTime(kSecond);
+        faces.push_back(FaceTime());
+    }
+    for (size_t i = 1; i < faces.size(); ++i)
+        EXPECT_NE(faces[i], faces[i - 1]) << i;
+    std::string first = faces[0], last = faces.back();
+    int secondsApart = (std::stoi(last.substr(6)) - std::stoi(first.substr(6)) + 60) % 60;
+    EXPECT_EQ(secondsApart, 5) << first << " .. " << last;
+}
+
+TEST_P(StepSeenAtOnce, IconShowsTheMinuteItReadsWithin100ms) {
+    const Step& s = GetParam();
+    ASSERT_TRUE(StartClock(SW_SHOWMINIMIZED));
+    harness::AdvanceTime(5 * kSecond + s.at);
+    size_t mark = ticks.size();
+    Apply(s);
+    harness::AdvanceTime(100);
+    std::string minute = std::string(s.faceAt).substr(0, 5);
+    if (minute == "10:30") {
+        EXPECT_EQ(ticks.size(), mark) << "the minute shown is still the minute";
+    } else {
+        ASSERT_EQ(ticks.size() - mark, 1u);
+        EXPECT_EQ(Hms(ticks[mark].hour, ticks[mark].minute, 0).substr(0, 5), minute);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, StepSeenAtOnce,
+                         ::testing::Values(Step{"BackInsideTheSecond", 600, -300, false, "10:30:05"},
+                                           Step{"BackASecond", 600, -1000, false, "10:30:04"},
+                                           Step{"ForwardTenMinutes", 300, 10 * kMinute, false,
+                                                "10:40:05"},
+                                           Step{"BackTenMinutes", 300, -10 * kMinute, false,
+                                                "10:20:05"},
+                                           Step{"ResumeAfterAnHour", 300, kHour, true,
+                                                "11:30:05"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A forward step that lands just before the half hour keeps its popup; one over it skips it.
+class StepPopup : public TimeTest {
+  protected:
+    StepPopup() { StartAt(10, 29, 0); }
+};
+
+TEST_F(StepPopup, StepForwardKeepsThePopupItDidNotJumpOver) {
+    ASSERT_TRUE(StartClock(SW_SHOWMINIMIZED));
+    harness::AdvanceTime(10 * kSecond);
+    size_t mark = ticks.size();
+    harness::JumpWallClock(49 * kSecond + 500); // 10:29:59.5
+    harness::AdvanceTime(kMinute);
+    EXPECT_EQ(PopupsSince(mark), (std::vector<std::string>{"10:30"}));
+    harness::JumpWallClock(35 * kMinute); // 11:05:59.5: over 11:00
+    harness::AdvanceTime(20 * kMinute);
+    EXPECT_EQ(PopupsSince(mark), (std::vector<std::string>{"10:30"}));
+}
+
+// ---- The far future ----------------------------------------------------------------------------
+
+// Past 2262-04-11, where 64-bit nanoseconds end, the clock still ticks once a second and shows
+// the date.
+struct Far {
+    const char* name;
+    int year, month, day;
+};
+
+class FarFuture : public TimeTest, public ::testing::WithParamInterface<Far> {
+  protected:
+    FarFuture() {
+        setup.year = GetParam().year, setup.month = GetParam().month, setup.day = GetParam().day;
+        StartAt(23, 59, 50);
+    }
+};
+
+TEST_P(FarFuture, TicksOnceASecondAndShowsTheDate) {
+    const Far& f = GetParam();
+    ASSERT_TRUE(StartClock());
+    size_t mark = ticks.size();
+    harness::AdvanceTime(5 * kSecond);
+    EXPECT_EQ(ticks.size() - mark, 5u);
+    EXPECT_EQ(OffPeriod(GapsSince(mark), 1000), 0);
+    ClockDate d;
+    ReadClockDate(&d);
+    EXPECT_EQ(d.year, f.year);
+    EXPECT_EQ(d.month, f.month);
+    EXPECT_EQ(d.day, f.day);
+    EXPECT_EQ(FaceTime(), "23:59:55");
+}
+
+INSTANTIATE_TEST_SUITE_P(, FarFuture,
+                         ::testing::Values(Far{"Year2300", 2300, 1, 1}, Far{"Year9999", 9999, 12, 31}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
