@@ -73,12 +73,15 @@ TEST(TimeOnX11, ZoneFileReplacedShowsWhatAFreshClockInTheNewZoneShows) {
     EXPECT_TRUE(same) << "the running clock still shows the old zone";
 }
 
-// Under openbox on a workspace not shown, an open clock wakes at most once a minute; shown again,
-// it ticks every second.
-TEST(TimeOnX11, ClockOnAHiddenWorkspaceSleepsUntilItIsShownAgain) {
+// On a workspace not shown, an open clock wakes at most once a minute; shown again, it ticks every
+// second. (Openbox marks such windows iconic, which the clock takes as minimised; icewm and xfwm4
+// keep them normal and unmap them.)
+class HiddenWorkspace : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HiddenWorkspace, ClockSleepsUntilItIsShownAgain) {
     if (!HaveClock()) GTEST_SKIP() << "mirevo is not built";
     DesktopSession s;
-    if (!s.Start("openbox")) GTEST_SKIP() << "Xvfb or openbox could not be started";
+    if (!s.Start(GetParam())) GTEST_SKIP() << "Xvfb or " << GetParam() << " could not be started";
     ASSERT_EQ(s.Run("wmctrl -n 2"), 0);
     pid_t clock = s.StartClock();
     Window main = s.WaitForWindow(clock, "main");
@@ -90,7 +93,7 @@ TEST(TimeOnX11, ClockOnAHiddenWorkspaceSleepsUntilItIsShownAgain) {
     long w0 = Wakeups(clock);
     usleep(3500000);
     long hidden = Wakeups(clock) - w0;
-    EXPECT_LE(hidden, 2) << "woke for the seconds nobody saw";
+    EXPECT_LE(hidden, 2) << hidden << " wake-ups in 3.5 s for seconds nobody saw";
     ASSERT_EQ(s.Run("wmctrl -s 0"), 0);
     ASSERT_TRUE(s.WaitFor([&] { return s.Shown(main); }));
     usleep(300000);
@@ -99,6 +102,9 @@ TEST(TimeOnX11, ClockOnAHiddenWorkspaceSleepsUntilItIsShownAgain) {
     EXPECT_GE(Wakeups(clock) - w0, 3) << "ticks every second when shown";
     s.Screenshot("shown-again");
 }
+
+INSTANTIATE_TEST_SUITE_P(Managers, HiddenWorkspace, ::testing::Values("openbox", "icewm", "xfwm4"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // Past 2262-04-11 (the end of 64-bit nanoseconds) the clock ticks without spinning and ends at
 // SIGTERM; under the sanitizer build no overflow stops it.
