@@ -142,7 +142,10 @@ int64_t Us(const timespec& ts) {
 
 // The wall clock less the monotonic one, in microseconds (the manual clock's exactly).
 int64_t WallMinusMonoUs() {
-    if (g_manual) return (g_manualWallMs - g_manualMonoMs) * 1000;
+    if (g_manual) {
+        const int64_t limitMs = kWallLimitSec * 1000;
+        return std::clamp(g_manualWallMs, -limitMs, limitMs) * 1000 - g_manualMonoMs * 1000;
+    }
     // The wall clock read between two monotonic reads, against their middle.
     timespec m0{}, w{}, m1{};
     clock_gettime(CLOCK_MONOTONIC, &m0);

@@ -510,6 +510,9 @@ void UserWait() {
     }
     if (g_userIdleHook && g_userIdleHook()) return;
     if (U().unwinding) return;
+    // What the last wait's wake files said (and a clock set since, before the timer is armed
+    // again, which would forget it): a time change makes aligned timers due now.
+    platform_clock::TakeWakeEvents();
     int64_t deadline = UserNextTimerDeadline();
     int64_t now = Now();
     if (platform_clock::IsManual()) {
@@ -537,9 +540,7 @@ void UserWait() {
     if (g_userBeforeLongSleep && (timeout < 0 || timeout >= 500) &&
         (lastWork < 0 || now - lastWork >= 60000) && g_userBeforeLongSleep())
         lastWork = now;
-    bool alive = Display()->WaitEvents(timeout);
-    platform_clock::TakeWakeEvents();
-    if (!alive) UserEndSession();
+    if (!Display()->WaitEvents(timeout)) UserEndSession();
 }
 
 bool UserUnwinding() {
