@@ -618,8 +618,10 @@ TEST_F(X11DisplayTest, TerminationSignalEndsTheSession) {
 }
 
 TEST(X11DisplayOpen, NoDisplayIsAClearError) {
+    UnusedDisplay nowhere;
+    ASSERT_FALSE(nowhere.Name().empty()) << "no display number could be held";
     std::string error;
-    DisplayBackend* d = CreateX11Display(":4711", 1, &error);
+    DisplayBackend* d = CreateX11Display(nowhere.Name().c_str(), 1, &error);
     EXPECT_EQ(d, nullptr);
     EXPECT_NE(error.find("DISPLAY"), std::string::npos) << error;
     EXPECT_NE(error.find("--headless"), std::string::npos) << error;

@@ -11,6 +11,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -112,4 +113,41 @@ class XvfbServer {
 
     pid_t pid_ = -1;
     std::string name_;
+};
+
+// A display that no X server serves, and none can take while this object lives: it holds the
+// display number's lock file (/tmp/.X<n>-lock), as an X server does while it runs, and removes it
+// at the end. A lock whose process is gone is taken over by the next server, so a crashed test
+// blocks nothing.
+class UnusedDisplay {
+  public:
+    UnusedDisplay() {
+        for (int n = 4711; n < 5711 && name_.empty(); ++n) {
+            std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+            int fd = open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0444);
+            if (fd < 0) continue;
+            std::string pid = std::to_string(getpid());
+            pid = std::string(10 - std::min<size_t>(pid.size(), 10), ' ') + pid + "\n";
+            bool written = write(fd, pid.data(), pid.size()) == (ssize_t)pid.size();
+            close(fd);
+            std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            if (!written || access(socket.c_str(), F_OK) == 0) { // a server without its lock
+                unlink(lock.c_str());
+                continue;
+            }
+            lock_ = lock;
+            name_ = ":" + std::to_string(n);
+        }
+    }
+    ~UnusedDisplay() {
+        if (!lock_.empty()) unlink(lock_.c_str());
+    }
+    UnusedDisplay(const UnusedDisplay&) = delete;
+    UnusedDisplay& operator=(const UnusedDisplay&) = delete;
+
+    // ":<n>"; empty when no number could be held.
+    const std::string& Name() const { return name_; }
+
+  private:
+    std::string lock_, name_;
 };

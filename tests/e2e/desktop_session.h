@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include "display/xvfb_server.h"
+#include "wait_for.h"
 #include "host_files.h"
 // Last: Xlib's macros (None, Bool, Status) would trip the headers above.
 #include "display/x11/xlib.h"
@@ -284,9 +285,7 @@ class DesktopSession {
     }
 
     template <class Pred> static bool WaitFor(Pred done, int ms = 10000) {
-        for (long end = XvfbNowMs() + ms; XvfbNowMs() < end; usleep(50000))
-            if (done()) return true;
-        return done();
+        return ::WaitFor(done, ms);
     }
     static std::string ReadFile(const std::string& path) { return ReadHostFile(path); }
 

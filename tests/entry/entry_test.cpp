@@ -21,10 +21,11 @@ class Entry : public ::testing::Test {
         if (access(kProgram.c_str(), X_OK) != 0) GTEST_SKIP() << "mirevo is not built";
         ASSERT_TRUE(user_.Ok());
     }
-    // Starts the program, lets it run for `ms`, and ends it as a session's end would.
-    int RunFor(const ProgramRun& run, int ms, std::string* err = nullptr) {
+    // Starts the program on the headless display, lets it come to its message loop's wait (its
+    // windows painted), and ends it as a session's end would.
+    int RunUntilItWaits(const ProgramRun& run, std::string* err = nullptr) {
         RunningProgram p(kProgram, user_, run);
-        usleep(ms * 1000);
+        EXPECT_TRUE(WaitFor([&] { return p.Polling() || p.Wait(0) != -1; }));
         EXPECT_EQ(p.Wait(0), -1) << "it ended by itself: " << p.Err();
         p.Signal(SIGTERM);
         int status = p.Wait();
@@ -69,18 +70,18 @@ TEST_F(Entry, HelpAndVersionGoToStandardOutput) {
 
 TEST_F(Entry, WordsAfterADoubleDashAreTheProgramsWhateverTheyLookLike) {
     std::string err;
-    EXPECT_EQ(RunFor({{"--headless", "--", "--bogus"}}, 300, &err), 0);
+    EXPECT_EQ(RunUntilItWaits({{"--headless", "--", "--bogus"}}, &err), 0);
     EXPECT_EQ(err.find("unknown option"), std::string::npos) << err;
 }
 
 TEST_F(Entry, ASnapshotThatCannotBeWrittenEndsWithStatusThree) {
     std::string err;
-    EXPECT_EQ(RunFor({{"--headless", "--snapshot", "/proc/nope/x.png"}}, 300, &err), 3);
+    EXPECT_EQ(RunUntilItWaits({{"--headless", "--snapshot", "/proc/nope/x.png"}}, &err), 3);
     EXPECT_NE(err.find("mirevo: cannot write the snapshot /proc/nope/x.png"), std::string::npos)
         << err;
 
     std::string shot = user_.Dir() + "/shot.png";
-    EXPECT_EQ(RunFor({{"--headless", "--snapshot", shot}}, 300, &err), 0) << err;
+    EXPECT_EQ(RunUntilItWaits({{"--headless", "--snapshot", shot}}, &err), 0) << err;
     EXPECT_EQ(ReadPng(shot).width, 640);
 }
 
@@ -90,7 +91,7 @@ TEST_F(Entry, IconicStartsTheProgramMinimised) {
         std::string shot = user_.Dir() + (iconic ? "/iconic.png" : "/normal.png");
         ProgramRun run{{"--headless", "--snapshot", shot}};
         if (iconic) run.args.push_back("--iconic");
-        ASSERT_EQ(RunFor(run, 500), 0);
+        ASSERT_EQ(RunUntilItWaits(run), 0);
         Picture pic = ReadPng(shot);
         ASSERT_EQ(pic.width, 640) << shot;
         uint32_t desktop = pic.At(630, 470);
@@ -103,18 +104,46 @@ TEST_F(Entry, IconicStartsTheProgramMinimised) {
     }
 }
 
+// Waits until the program sleeps in poll and has read nothing more for a tenth of a second:
+// start-up is over. Returns the reads it made by then, -1 when it did not settle.
+long SettledReads(const RunningProgram& p) {
+    long reads = -1;
+    bool settled = WaitFor(
+        [&] {
+            long now = p.Reads();
+            bool same = p.Polling() && now == reads;
+            reads = now;
+            return same;
+        },
+        10000, 100);
+    return settled ? reads : -1;
+}
+
 // The fixture blocks the signals across exec, so each one arrives at the earliest when the
-// program runs, and the delays spread them over its start-up. Before the handlers were the
-// first thing, an early signal killed the process (or stayed blocked for ever).
+// program runs. Each is sent once the program has made a share of its start-up's reads (from
+// none to seven eighths, and once start-up is over), so that the signals meet every stretch of
+// start-up however fast the machine is. Before the handlers were the first thing, an early
+// signal killed the process (or stayed blocked for ever).
 void ExpectEverySignalEndsTheStartCleanly(const ScratchUser& user, const ProgramRun& base) {
+    long startUp;
+    {
+        RunningProgram first(kProgram, user, base);
+        startUp = SettledReads(first);
+    }
+    ASSERT_GT(startUp, 8) << "the program's reads cannot be counted (/proc/PID/io)";
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
-        for (int delayMs : {0, 2, 5, 10, 20, 40, 80}) {
+        for (int eighths = 0; eighths <= 8; ++eighths) {
             ProgramRun run = base;
             run.blockTerminationSignals = true;
             RunningProgram p(kProgram, user, run);
-            usleep(delayMs * 1000);
+            const long reads = startUp * eighths / 8;
+            if (eighths < 8)
+                WaitFor([&] { return p.Reads() >= reads || p.Wait(0) != -1; }, 5000, 1);
+            else
+                SettledReads(p);
             p.Signal(sig);
-            EXPECT_EQ(p.Wait(5000), 0) << "signal " << sig << " after " << delayMs << " ms\n"
+            EXPECT_EQ(p.Wait(5000), 0) << "signal " << sig << " after " << reads << " of "
+                                       << startUp << " reads\n"
                                        << p.Err();
         }
     }
@@ -163,19 +192,26 @@ class EntryOnX11 : public Entry {
     // picture of the screen: it grows with the scale, while the window keeps its share of the
     // screen.
     int CaptionHeight() {
+        int rows = 0, last = -1;
+        bool painted = WaitFor( // two pictures in a row agree
+            [&] {
+                Picture pic = Screen();
+                if (pic.width < 200) return false;
+                rows = 0;
+                for (int y = 0; y < 120; ++y)
+                    rows += pic.At(192, y) == pic.At(192, 12);
+                bool same = rows >= 10 && rows == last;
+                last = rows;
+                return same;
+            },
+            5000, 100);
+        return painted ? rows : 0;
+    }
+    // A picture of the whole screen; empty when it cannot be taken.
+    Picture Screen() {
         std::string shot = user_.Dir() + "/screen.png";
-        int last = -1;
-        for (int tries = 0; tries < 30; ++tries, usleep(100000)) { // until it is painted
-            if (server_.Run("import -window root '" + shot + "' 2>/dev/null") != 0) return 0;
-            Picture pic = ReadPng(shot);
-            if (pic.width < 200) return 0;
-            int rows = 0;
-            for (int y = 0; y < 120; ++y)
-                rows += pic.At(192, y) == pic.At(192, 12);
-            if (rows >= 10 && rows == last) return rows;
-            last = rows;
-        }
-        return 0;
+        if (server_.Run("import -window root '" + shot + "' 2>/dev/null") != 0) return Picture{};
+        return ReadPng(shot);
     }
     void Key(const char* keys) {
         ASSERT_EQ(server_.Run(std::string("xdotool key --delay 50 ") + keys), 0);
@@ -214,16 +250,24 @@ TEST_F(EntryOnX11, TheClockGoesOnTickingAfterStartUpsPagesAreDropped) {
     run.display = server_.Name();
     RunningProgram p(kProgram, user_, run);
     ASSERT_GT(MainWindowSize().first, 0) << p.Err();
-    usleep(1500 * 1000); // past the first long sleep, where the pages go
-    std::vector<std::vector<uint32_t>> shots;
-    for (int i = 0; i < 3; ++i, usleep(1100 * 1000)) {
-        std::string shot = user_.Dir() + "/tick" + std::to_string(i) + ".png";
-        ASSERT_EQ(server_.Run("import -window root '" + shot + "' 2>/dev/null"), 0);
-        shots.push_back(ReadPng(shot).pixels);
-        ASSERT_FALSE(shots.back().empty());
-    }
-    EXPECT_NE(shots[0], shots[1]);
-    EXPECT_NE(shots[1], shots[2]);
+    // The first long sleep drops start-up's file pages (megabytes): the resident set falls well
+    // below its peak.
+    ASSERT_TRUE(WaitFor([&] {
+        long peak = p.ProcNumber("status", "VmHWM:"), now = p.ProcNumber("status", "VmRSS:");
+        return now > 0 && peak - now >= 2048;
+    })) << "start-up's pages were not dropped";
+    std::vector<uint32_t> last = Screen().pixels;
+    ASSERT_FALSE(last.empty());
+    for (int tick = 1; tick <= 2; ++tick)
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                std::vector<uint32_t> now = Screen().pixels;
+                if (now.empty() || now == last) return false;
+                last = now;
+                return true;
+            },
+            3000, 100))
+            << "the screen did not change for tick " << tick;
     EXPECT_EQ(p.Wait(0), -1) << "it ended by itself: " << p.Err();
     p.Signal(SIGTERM);
     EXPECT_EQ(p.Wait(), 0) << p.Err();
@@ -276,11 +320,12 @@ TEST_F(EntryOnX11, AProfileSavedFromTheDesktopEntryIsFoundFromAnyFolder) {
         ASSERT_GT(MainWindowSize().first, 0) << p.Err();
         Key("alt+v t"); // View, "time only"
         std::string profile;
-        for (long end = XvfbNowMs() + 5000; XvfbNowMs() < end; usleep(50000)) {
-            profile = EntryNoCase(user_.WindowsDir(), "mirevo.ini");
-            if (!profile.empty() && ReadHostFile(profile).find(s.written) != std::string::npos)
-                break;
-        }
+        WaitFor(
+            [&] {
+                profile = EntryNoCase(user_.WindowsDir(), "mirevo.ini");
+                return ReadHostFile(profile).find(s.written) != std::string::npos;
+            },
+            5000);
         EXPECT_NE(ReadHostFile(profile).find(s.written), std::string::npos)
             << "started in " << s.cwd << ": " << profile << "\n"
             << p.Err();

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 
 #include "display/xvfb_server.h"
 #include "host_files.h"
+#include "wait_for.h"
 
 // A scratch folder, removed at the end: HOME is <dir>/home, so the default c: drive is
 // <dir>/home/.local/share/mirevo/c.
@@ -110,21 +112,43 @@ class RunningProgram {
     // The exit status, 128 + the signal's number when a signal ended it, or -1 when it is still
     // running after `ms`.
     int Wait(int ms = 10000) {
-        for (long end = XvfbNowMs() + ms; pid_ > 0; usleep(5000)) {
-            int status;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                break;
-            }
-            if (XvfbNowMs() >= end) return -1;
-        }
-        return status_;
+        return WaitFor([&] { return Reaped(); }, ms, 5) ? status_ : -1;
     }
+    // Whether the program sleeps in poll(). On the headless display only the message loop's wait
+    // polls, so there it means that start-up is over and the windows are painted.
+    bool Polling() const {
+        std::string call = Proc("syscall");
+        if (call.empty() || call[0] < '0' || call[0] > '9') return false; // "running", or gone
+        long number = std::strtol(call.c_str(), nullptr, 10);
+#ifdef SYS_poll
+        if (number == SYS_poll) return true;
+#endif
+        return number == SYS_ppoll;
+    }
+    // The number after `key` ("syscr:", "VmRSS:") in /proc/PID/`file`; -1 when there is none.
+    long ProcNumber(const char* file, const std::string& key) const {
+        std::string text = "\n" + Proc(file);
+        size_t at = text.find("\n" + key);
+        if (at == std::string::npos) return -1;
+        return std::strtol(text.c_str() + at + 1 + key.size(), nullptr, 10);
+    }
+    // How many reads the program has made (its progress through start-up).
+    long Reads() const { return ProcNumber("io", "syscr:"); }
     std::string Out() const { return ReadHostFile(out_); }
     std::string Err() const { return ReadHostFile(err_); }
 
   private:
+    bool Reaped() {
+        int status;
+        if (pid_ <= 0) return true;
+        if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+        pid_ = -1;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return true;
+    }
+    std::string Proc(const char* file) const {
+        return pid_ > 0 ? ReadHostFile("/proc/" + std::to_string(pid_) + "/" + file) : "";
+    }
     static int& Serial() {
         static int n = 0;
         return n;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "gdi/font_internal.h"
+#include "gdi_fixture.h"
 #include "kernel/kernel_internal.h"
 
 namespace {
@@ -72,20 +73,6 @@ bool Listed(const std::vector<Enumerated>& list, const char* face) {
     for (const Enumerated& e : list)
         if (std::strcmp(e.lf.lfFaceName, face) == 0) return true;
     return false;
-}
-
-// Pixels of `s` that differ from the background.
-RECT InkBounds(const Surface& s, uint32_t background) {
-    RECT r{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-    for (int y = 0; y < s.height; ++y)
-        for (int x = 0; x < s.width; ++x)
-            if (s.At(x, y) != background) {
-                r.left = std::min<int>(r.left, x);
-                r.top = std::min<int>(r.top, y);
-                r.right = std::max<int>(r.right, x + 1);
-                r.bottom = std::max<int>(r.bottom, y + 1);
-            }
-    return r.left == INT_MAX ? RECT{0, 0, 0, 0} : r;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -15,6 +16,20 @@ const uint32_t kBack = 0x336699;
 inline const std::map<uint32_t, char> kLegend = {{0x000000, 'K'}, {0xFFFFFF, 'W'}, {0xC0C0C0, 'L'},
                                                  {0x808080, 'G'}, {0xFF0000, 'R'}, {0x00FF00, 'N'},
                                                  {0x0000FF, 'B'}, {0xFFFF00, 'Y'}, {0xCC9966, 'X'}};
+
+// The bounds of the pixels of `s` that are not `background`; empty when there are none.
+inline RECT InkBounds(const Surface& s, uint32_t background) {
+    RECT r{s.width, s.height, 0, 0};
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x)
+            if (s.At(x, y) != background) {
+                r.left = std::min(r.left, x);
+                r.top = std::min(r.top, y);
+                r.right = std::max(r.right, x + 1);
+                r.bottom = std::max(r.bottom, y + 1);
+            }
+    return r.right == 0 ? RECT{0, 0, 0, 0} : r;
+}
 
 class GdiFixture : public ::testing::Test {
   protected:

@@ -42,15 +42,7 @@ TEST_F(RasterTest, LineExcludesItsEndPoint) {
             << "(" << c.from.x << "," << c.from.y << ")-(" << c.to.x << "," << c.to.y << ")";
         EXPECT_EQ(MoveTo(dc, 0, 0), MAKELONG(c.to.x, c.to.y)) << "LineTo moves the position";
         // The damage is exactly the bounds of the drawn pixels.
-        RECT bounds{99, 99, -1, -1};
-        for (int y = 0; y < surface.height; ++y)
-            for (int x = 0; x < surface.width; ++x)
-                if (surface.At(x, y) != kBack) {
-                    bounds.left = std::min(bounds.left, x);
-                    bounds.top = std::min(bounds.top, y);
-                    bounds.right = std::max(bounds.right, x + 1);
-                    bounds.bottom = std::max(bounds.bottom, y + 1);
-                }
+        RECT bounds = InkBounds(surface, kBack);
         RECT damage = GdiTakeDamage(dc);
         EXPECT_TRUE(EqualRect(&damage, &bounds));
     }

@@ -47,24 +47,12 @@ class TextClipTest : public GdiFixture, public ::testing::WithParamInterface<Cas
         DeleteObject(font);
         return damage;
     }
-    static RECT InkBounds(const Surface& s) {
-        RECT b{1 << 30, 1 << 30, -1, -1};
-        for (int y = 0; y < s.height; ++y)
-            for (int x = 0; x < s.width; ++x)
-                if (s.At(x, y) != kBack) {
-                    b.left = std::min<int>(b.left, x);
-                    b.top = std::min<int>(b.top, y);
-                    b.right = std::max<int>(b.right, x + 1);
-                    b.bottom = std::max<int>(b.bottom, y + 1);
-                }
-        return b;
-    }
 };
 
 TEST_P(TextClipTest, WholeAndCutGlyphsLayTheSameInkAndDamage) {
     RECT wholeDamage = Draw(false);
     Surface whole = surface;
-    RECT ink = InkBounds(whole);
+    RECT ink = InkBounds(whole, kBack);
     ASSERT_GT(ink.right, ink.left) << "the text drew nothing";
     EXPECT_EQ(wholeDamage.left, ink.left);
     EXPECT_EQ(wholeDamage.top, ink.top);
@@ -78,7 +66,7 @@ TEST_P(TextClipTest, WholeAndCutGlyphsLayTheSameInkAndDamage) {
             uint32_t want = cut ? kBack : whole.At(x, y);
             ASSERT_EQ(surface.At(x, y), want) << "at " << x << "," << y;
         }
-    RECT cutInk = InkBounds(surface);
+    RECT cutInk = InkBounds(surface, kBack);
     EXPECT_EQ(cutDamage.left, cutInk.left);
     EXPECT_EQ(cutDamage.top, cutInk.top);
     EXPECT_EQ(cutDamage.right, cutInk.right);

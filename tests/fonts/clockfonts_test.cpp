@@ -2,7 +2,7 @@
 // heights written back.
 #include "fonts/clockfonts.h"
 
-#include "settings_fixture.h"
+#include "settings/settings_fixture.h"
 
 namespace {
 
