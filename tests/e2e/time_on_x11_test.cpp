@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "e2e/desktop_session.h"
 
@@ -60,7 +61,9 @@ TEST(TimeOnX11, ZoneFileReplacedShowsWhatAFreshClockInTheNewZoneShows) {
     pid_t a = running.StartClock({}, env);
     Window wa = running.WaitForWindow(a, "main");
     ASSERT_NE(wa, 0u);
-    usleep(1500000);
+    std::vector<uint32_t> first = Face(running, wa);
+    ASSERT_TRUE(DesktopSession::WaitFor([&] { return Face(running, wa) != first; }, 3000))
+        << "ticking";
     std::filesystem::copy_file("/usr/share/zoneinfo/Pacific/Honolulu", dir + "/new");
     std::filesystem::rename(dir + "/new", dir + "/localzone");
     pid_t b = fresh.StartClock({}, env);
@@ -86,20 +89,29 @@ TEST_P(HiddenWorkspace, ClockSleepsUntilItIsShownAgain) {
     pid_t clock = s.StartClock();
     Window main = s.WaitForWindow(clock, "main");
     ASSERT_NE(main, 0u);
-    usleep(1000000);
+    std::vector<uint32_t> first = Face(s, main);
+    ASSERT_TRUE(s.WaitFor([&] { return Face(s, main) != first; }, 3000)) << "ticking";
     ASSERT_EQ(s.Run("wmctrl -s 1"), 0);
     ASSERT_TRUE(s.WaitFor([&] { return !s.Shown(main); })) << "the manager hides it";
-    usleep(300000);
+    // The manager's events of the switch taken (no wake-up for 400 ms), then counted over five
+    // seconds: a minute's tick at most, and whatever a manager sends meanwhile.
+    long last = Wakeups(clock);
+    s.WaitFor(
+        [&] {
+            usleep(400000);
+            long now = Wakeups(clock);
+            return std::exchange(last, now) == now;
+        },
+        4000);
     long w0 = Wakeups(clock);
-    usleep(3500000);
+    usleep(5000000);
     long hidden = Wakeups(clock) - w0;
-    EXPECT_LE(hidden, 2) << hidden << " wake-ups in 3.5 s for seconds nobody saw";
+    EXPECT_LE(hidden, 2) << hidden << " wake-ups in 5 s for seconds nobody saw";
     ASSERT_EQ(s.Run("wmctrl -s 0"), 0);
     ASSERT_TRUE(s.WaitFor([&] { return s.Shown(main); }));
-    usleep(300000);
     w0 = Wakeups(clock);
-    usleep(3500000);
-    EXPECT_GE(Wakeups(clock) - w0, 3) << "ticks every second when shown";
+    usleep(5000000);
+    EXPECT_GE(Wakeups(clock) - w0, 4) << "ticks every second when shown";
     s.Screenshot("shown-again");
 }
 
