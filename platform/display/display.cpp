@@ -9,6 +9,7 @@ DisplayInput g_noInput;
 DisplayInput* g_input = &g_noInput;
 int g_wakeFiles[4];
 int g_wakeCount = 0;
+unsigned g_wakeReady = 0; // bit i: g_wakeFiles[i] was found readable
 } // namespace
 
 DisplayBackend* Display() {
@@ -31,6 +32,7 @@ void SetDisplayInput(DisplayInput* input) {
 
 void SetDisplayWakeFiles(const int* fds, int count) {
     g_wakeCount = 0;
+    g_wakeReady = 0;
     for (int i = 0; i < count && i < 4; ++i)
         g_wakeFiles[g_wakeCount++] = fds[i];
 }
@@ -38,4 +40,15 @@ void SetDisplayWakeFiles(const int* fds, int count) {
 int DisplayWakeFiles(const int** fds) {
     *fds = g_wakeFiles;
     return g_wakeCount;
+}
+
+void NoteDisplayWakeReady(int index) {
+    if (index >= 0 && index < g_wakeCount) g_wakeReady |= 1u << index;
+}
+
+int DisplayWakeReady(int fds[4]) {
+    int n = 0;
+    for (int i = 0; i < g_wakeCount; ++i)
+        if (g_wakeReady & (1u << i)) fds[n++] = g_wakeFiles[i];
+    return n;
 }

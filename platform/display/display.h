@@ -126,5 +126,8 @@ void SetDisplayInput(DisplayInput* input);
 
 // Files whose readiness also ends a wait (the clock's wall-clock timer and zone watch): set by
 // USER before it waits, polled by the backend with its own, read by their owner afterwards.
-void SetDisplayWakeFiles(const int* fds, int count);
-int DisplayWakeFiles(const int** fds); // how many
+void SetDisplayWakeFiles(const int* fds, int count); // and forgets which were readable
+int DisplayWakeFiles(const int** fds);               // how many
+// A backend's poll found wake file `index` readable; its owner reads only those.
+void NoteDisplayWakeReady(int index);
+int DisplayWakeReady(int fds[4]); // the readable ones since SetDisplayWakeFiles

@@ -184,59 +184,97 @@ uint64_t TimeChanges() {
 }
 
 // ---- The wait ------------------------------------------------------------------------------------
+//
+// Two timers on CLOCK_REALTIME: one at the loop's deadline, set again for every wait (which also
+// forgets its expiry, so it is never read), and one far ahead that only the kernel's cancel ends
+// (TFD_TIMER_CANCEL_ON_SET: the clock was set). That one is read only when the wait found it
+// readable, and nothing re-arms it meanwhile, so a clock set at any moment stays told; an
+// ordinary tick reads neither.
 
 namespace {
-int g_wakeTimer = -1;      // timerfd on CLOCK_REALTIME
-bool g_noWakeTimer = false; // the kernel gave none: the callers wait with timeouts
+int g_deadlineTimer = -1;
+int g_setWatch = -1;
+bool g_noTimers = false; // the kernel gave none: the callers wait with timeouts
 bool g_zoneWatched = false;
 int64_t g_sleptMs = -1; // boot time less monotonic time at the last wake
+
+bool InKernelRange(const timespec& w) {
+    return w.tv_sec >= 0 && w.tv_sec <= kKernelLimitSec - 2 * 86400;
+}
+
+// A day ahead, to be told of a set clock; a day later it simply expires and is armed again.
+void ArmSetWatch() {
+    timespec w{};
+    clock_gettime(CLOCK_REALTIME, &w);
+    itimerspec due{};
+    if (InKernelRange(w)) due.it_value.tv_sec = w.tv_sec + 86400;
+    timerfd_settime(g_setWatch, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &due, nullptr);
+}
+
+bool MakeTimers() {
+    if (g_deadlineTimer >= 0) return true;
+    if (g_noTimers) return false;
+    g_deadlineTimer = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
+    g_setWatch = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
+    if (g_deadlineTimer < 0 || g_setWatch < 0) {
+        if (g_deadlineTimer >= 0) close(g_deadlineTimer);
+        if (g_setWatch >= 0) close(g_setWatch);
+        g_deadlineTimer = g_setWatch = -1;
+        g_noTimers = true;
+        return false;
+    }
+    ArmSetWatch();
+    return true;
+}
+
+bool Listed(int fd, const int* fds, int count) {
+    if (fd < 0) return false;
+    if (count < 0) return true;
+    for (int i = 0; i < count; ++i)
+        if (fds[i] == fd) return true;
+    return false;
+}
 } // namespace
 
 bool ArmWake(int64_t monoDeadline) {
     if (g_manual) return false;
     if (!g_zoneWatched) WatchZone();
-    if (g_wakeTimer < 0 && !g_noWakeTimer) {
-        g_wakeTimer = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
-        g_noWakeTimer = g_wakeTimer < 0;
-    }
-    if (g_wakeTimer < 0) return false;
+    if (!MakeTimers()) return false;
     itimerspec due{};
-    if (monoDeadline >= 0) {
-        timespec w{}, m{};
-        clock_gettime(CLOCK_REALTIME, &w);
-        clock_gettime(CLOCK_MONOTONIC, &m);
-        if (w.tv_sec < 0 || w.tv_sec > kKernelLimitSec - 86400) return false;
-        int64_t inMs = monoDeadline - (static_cast<int64_t>(m.tv_sec) * 1000 + m.tv_nsec / 1'000'000);
+    timespec w{}, m{};
+    clock_gettime(CLOCK_REALTIME, &w);
+    clock_gettime(CLOCK_MONOTONIC, &m);
+    const bool armed = monoDeadline >= 0 && InKernelRange(w);
+    if (armed) {
+        int64_t inMs =
+            monoDeadline - (static_cast<int64_t>(m.tv_sec) * 1000 + m.tv_nsec / 1'000'000);
         inMs = std::clamp<int64_t>(inMs, 0, 86'400'000); // woken at least daily to look again
         int64_t ns = w.tv_nsec + (inMs % 1000) * 1'000'000 - m.tv_nsec % 1'000'000;
         due.it_value.tv_sec = w.tv_sec + inMs / 1000 + FloorDiv(ns, 1'000'000'000);
         due.it_value.tv_nsec = ns - FloorDiv(ns, 1'000'000'000) * 1'000'000'000;
         if (due.it_value.tv_sec == 0 && due.it_value.tv_nsec == 0) due.it_value.tv_nsec = 1;
-    } else {
-        // No deadline: armed far ahead all the same, so that a set clock still ends the wait.
-        timespec w{};
-        clock_gettime(CLOCK_REALTIME, &w);
-        if (w.tv_sec < 0 || w.tv_sec > kKernelLimitSec - 86400) return false;
-        due.it_value.tv_sec = w.tv_sec + 86400;
     }
-    return timerfd_settime(g_wakeTimer, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &due,
-                           nullptr) == 0;
+    // Disarmed otherwise: an expiry left from the last wait would end every wait at once.
+    if (timerfd_settime(g_deadlineTimer, TFD_TIMER_ABSTIME, &due, nullptr) != 0) return false;
+    return armed || monoDeadline < 0;
 }
 
-int WakeFiles(int fds[2]) {
+int WakeFiles(int fds[3]) {
     int n = 0;
-    if (g_wakeTimer >= 0) fds[n++] = g_wakeTimer;
+    if (g_deadlineTimer >= 0) fds[n++] = g_deadlineTimer;
+    if (g_setWatch >= 0) fds[n++] = g_setWatch;
     if (zone_watch::Fd() >= 0) fds[n++] = zone_watch::Fd();
     return n;
 }
 
-void TakeWakeEvents() {
-    if (g_wakeTimer >= 0) {
+void TakeWakeEvents(const int* readyFds, int readyCount) {
+    if (Listed(g_setWatch, readyFds, readyCount)) {
         uint64_t expirations;
-        if (read(g_wakeTimer, &expirations, sizeof expirations) < 0 && errno == ECANCELED)
+        if (read(g_setWatch, &expirations, sizeof expirations) < 0 && errno == ECANCELED)
             ++g_timeChanges; // the clock was set
+        ArmSetWatch();
     }
-    if (zone_watch::TakeChanges()) ReloadZone();
+    if (Listed(zone_watch::Fd(), readyFds, readyCount) && zone_watch::TakeChanges()) ReloadZone();
     if (g_manual) return;
     timespec boot{}, mono{};
     clock_gettime(CLOCK_BOOTTIME, &boot);

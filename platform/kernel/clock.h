@@ -35,17 +35,17 @@ int64_t LocalUnitNow(int64_t unitMs);
 uint64_t TimeChanges();
 
 // ---- The wait --------------------------------------------------------------------------------------
-// The loop's wait ends at the next deadline, or at once when the time changes: the wall-clock
-// timer (timerfd on CLOCK_REALTIME, absolute, cancelled by the kernel when the clock is set) and
-// the zone watch (inotify) are files that the display polls with its own. ArmWake sets the timer
-// for a monotonic deadline (-1: none) and says whether it will end the wait there; when it will
-// not (no timerfd, or a wall clock past the kernel's range) the caller waits with a timeout.
+// The loop's wait ends at the next deadline, or at once when the time changes: timers on the wall
+// clock (timerfd on CLOCK_REALTIME, absolute; one of them cancelled by the kernel when the clock
+// is set) and the zone watch (inotify) are files that the display polls with its own. ArmWake
+// sets the deadline (-1: none) and says whether the files will end the wait there; when they
+// will not (no timerfd, or a wall clock past the kernel's range) the caller waits with a timeout.
 bool ArmWake(int64_t monoDeadline);
-int WakeFiles(int fds[2]); // how many
-// After a wait (or, under the manual clock, whenever the harness looks): reads what the files
-// said, notices a resume (the boot-time clock moved further than the monotonic one), reads a
-// changed zone again. Never blocks.
-void TakeWakeEvents();
+int WakeFiles(int fds[3]); // how many
+// After a wait: reads what those of the files that the wait found readable said (all of them when
+// readyCount is -1: the test harness, whose clock does not wait), notices a resume (the boot-time
+// clock moved further than the monotonic one) and reads a changed zone again. Never blocks.
+void TakeWakeEvents(const int* readyFds = nullptr, int readyCount = -1);
 
 // ---- The zone -------------------------------------------------------------------------------------
 // Watches the zone file the C library uses for the TZ in force (/etc/localtime and what it links

@@ -510,9 +510,9 @@ void UserWait() {
     }
     if (g_userIdleHook && g_userIdleHook()) return;
     if (U().unwinding) return;
-    // What the last wait's wake files said (and a clock set since, before the timer is armed
-    // again, which would forget it): a time change makes aligned timers due now.
-    platform_clock::TakeWakeEvents();
+    // What the last wait's wake files said: a time change makes aligned timers due now.
+    int ready[4];
+    platform_clock::TakeWakeEvents(ready, DisplayWakeReady(ready));
     int64_t deadline = UserNextTimerDeadline();
     int64_t now = Now();
     if (platform_clock::IsManual()) {
@@ -530,7 +530,7 @@ void UserWait() {
     int timeout = deadline < 0 ? -1 : (int)std::clamp<int64_t>(deadline - now, 0, 0x7FFFFFFF);
     // The wall-clock timer ends the wait at the deadline, or at once when the time jumps.
     if (timeout != 0 && platform_clock::ArmWake(deadline)) timeout = -1;
-    int fds[2];
+    int fds[3];
     int files = platform_clock::WakeFiles(fds);
     SetDisplayWakeFiles(fds, files);
     // A long sleep: the work registered for it (caches that can be dropped) runs, at most once a

@@ -175,6 +175,8 @@ bool HeadlessDisplay::WaitEvents(int timeoutMs) {
     pollfd fds[4];
     for (int i = 0; i < count; ++i)
         fds[i] = pollfd{files[i], POLLIN, 0};
-    poll(fds, count, timeoutMs);
+    if (poll(fds, count, timeoutMs) > 0)
+        for (int i = 0; i < count; ++i)
+            if (fds[i].revents & POLLIN) NoteDisplayWakeReady(i);
     return true;
 }

@@ -473,7 +473,10 @@ bool X11Display::WaitEvents(int timeoutMs) {
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) XEventsQueued(dpy_, QueuedAfterReading);
         bool woken = fds[1].revents & POLLIN; // the timeout
         for (int i = 0; i < wakeCount; ++i)
-            woken |= (fds[3 + i].revents & POLLIN) != 0;
+            if (fds[3 + i].revents & POLLIN) {
+                NoteDisplayWakeReady(i);
+                woken = true;
+            }
         if (woken) { // after what arrived with it
             DrainQueued();
             break;
