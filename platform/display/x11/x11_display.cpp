@@ -10,7 +10,8 @@
 // Map of the files of this folder:
 //   x11_display.cpp  (this file) start-up (Init), the screen, the work area and whether a window
 //                    manager runs, signals (a self-pipe polled with the X connection), X errors
-//                    (none ends the program), bell and cursors, the wait for events, the factory
+//                    (none ends the program), bell and cursors, the wait for events (with the
+//                    clock's wake files), the factory
 //   x11_internal.h   the window record (XWin) and the X11Display class
 //   x11_windows.cpp  window life and naming: X windows per platform window, class, role, title
 //                    and hints, show (with or without the keyboard) / update / hide / destroy,
@@ -24,6 +25,9 @@
 //                    iconify through it, user time and activation, ping, close, desktop moves
 //                    (_NET_WM_MOVERESIZE), other instances' windows
 //   x11_keys.cpp     keysyms to virtual keys and CP932
+//   x11_seen.cpp     whether anybody can see a window (covered, another workspace, the screen
+//                    saver, the monitors off), told to USER; exposures held until it has drawn
+//   x11_power.cpp    the screen saver and DPMS extensions, apart for their headers' names
 #include "display/x11/xlib.h"
 
 #include "display/x11/x11_internal.h"
