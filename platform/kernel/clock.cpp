@@ -1,6 +1,7 @@
 // The one time source: the C library's clocks in production, a manual clock in tests.
 #include "kernel/clock.h"
 
+#include <sys/epoll.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -187,13 +188,14 @@ uint64_t TimeChanges() {
 //
 // Two timers on CLOCK_REALTIME: one at the loop's deadline, set again for every wait (which also
 // forgets its expiry, so it is never read), and one far ahead that only the kernel's cancel ends
-// (TFD_TIMER_CANCEL_ON_SET: the clock was set). That one is read only when the wait found it
-// readable, and nothing re-arms it meanwhile, so a clock set at any moment stays told; an
-// ordinary tick reads neither.
+// (TFD_TIMER_CANCEL_ON_SET: the clock was set), which nothing re-arms until it has been read, so
+// a clock set at any moment stays told. They and the zone watch sit in one epoll set, the one
+// file the display polls with its own: each further file in a poll costs every wait a little.
 
 namespace {
 int g_deadlineTimer = -1;
 int g_setWatch = -1;
+int g_epoll = -1;
 bool g_noTimers = false; // the kernel gave none: the callers wait with timeouts
 bool g_zoneWatched = false;
 int64_t g_sleptMs = -1; // boot time less monotonic time at the last wake
@@ -211,28 +213,45 @@ void ArmSetWatch() {
     timerfd_settime(g_setWatch, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &due, nullptr);
 }
 
+void Watch(int fd) {
+    if (g_epoll < 0 || fd < 0) return;
+    epoll_event e{};
+    e.events = EPOLLIN;
+    e.data.fd = fd;
+    epoll_ctl(g_epoll, EPOLL_CTL_ADD, fd, &e); // a file closed leaves the set by itself
+}
+
 bool MakeTimers() {
-    if (g_deadlineTimer >= 0) return true;
+    if (g_epoll >= 0) return true;
     if (g_noTimers) return false;
     g_deadlineTimer = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
     g_setWatch = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
-    if (g_deadlineTimer < 0 || g_setWatch < 0) {
-        if (g_deadlineTimer >= 0) close(g_deadlineTimer);
-        if (g_setWatch >= 0) close(g_setWatch);
-        g_deadlineTimer = g_setWatch = -1;
+    g_epoll = epoll_create1(EPOLL_CLOEXEC);
+    if (g_deadlineTimer < 0 || g_setWatch < 0 || g_epoll < 0) {
+        for (int fd : {g_deadlineTimer, g_setWatch, g_epoll})
+            if (fd >= 0) close(fd);
+        g_deadlineTimer = g_setWatch = g_epoll = -1;
         g_noTimers = true;
         return false;
     }
     ArmSetWatch();
+    Watch(g_deadlineTimer);
+    Watch(g_setWatch);
+    Watch(zone_watch::Fd());
     return true;
 }
 
-bool Listed(int fd, const int* fds, int count) {
-    if (fd < 0) return false;
-    if (count < 0) return true;
-    for (int i = 0; i < count; ++i)
-        if (fds[i] == fd) return true;
-    return false;
+void TakeSetWatch() {
+    uint64_t expirations;
+    if (read(g_setWatch, &expirations, sizeof expirations) < 0 && errno == ECANCELED)
+        ++g_timeChanges; // the clock was set
+    ArmSetWatch();
+}
+
+void TakeZoneChanges() {
+    if (!zone_watch::TakeChanges()) return;
+    Watch(zone_watch::Fd()); // watched afresh, in a new file
+    ReloadZone();
 }
 } // namespace
 
@@ -249,7 +268,9 @@ bool ArmWake(int64_t monoDeadline) {
         int64_t inMs =
             monoDeadline - (static_cast<int64_t>(m.tv_sec) * 1000 + m.tv_nsec / 1'000'000);
         inMs = std::clamp<int64_t>(inMs, 0, 86'400'000); // woken at least daily to look again
-        int64_t ns = w.tv_nsec + (inMs % 1000) * 1'000'000 - m.tv_nsec % 1'000'000;
+        // Half a millisecond after the deadline: at the first moments after a second every clock
+        // of the desktop wakes, and a tick there was measured to cost a sixth more.
+        int64_t ns = w.tv_nsec + (inMs % 1000) * 1'000'000 - m.tv_nsec % 1'000'000 + 500'000;
         due.it_value.tv_sec = w.tv_sec + inMs / 1000 + FloorDiv(ns, 1'000'000'000);
         due.it_value.tv_nsec = ns - FloorDiv(ns, 1'000'000'000) * 1'000'000'000;
         if (due.it_value.tv_sec == 0 && due.it_value.tv_nsec == 0) due.it_value.tv_nsec = 1;
@@ -259,22 +280,26 @@ bool ArmWake(int64_t monoDeadline) {
     return armed || monoDeadline < 0;
 }
 
-int WakeFiles(int fds[3]) {
-    int n = 0;
-    if (g_deadlineTimer >= 0) fds[n++] = g_deadlineTimer;
-    if (g_setWatch >= 0) fds[n++] = g_setWatch;
-    if (zone_watch::Fd() >= 0) fds[n++] = zone_watch::Fd();
-    return n;
+int WakeFiles(int fds[1]) {
+    if (g_epoll < 0) return 0;
+    fds[0] = g_epoll;
+    return 1;
 }
 
 void TakeWakeEvents(const int* readyFds, int readyCount) {
-    if (Listed(g_setWatch, readyFds, readyCount)) {
-        uint64_t expirations;
-        if (read(g_setWatch, &expirations, sizeof expirations) < 0 && errno == ECANCELED)
-            ++g_timeChanges; // the clock was set
-        ArmSetWatch();
+    if (readyCount < 0) {
+        // Asked to look at everything (the harness): without waiting, nothing is in the set.
+        if (g_setWatch >= 0) TakeSetWatch();
+        TakeZoneChanges();
+    } else if (g_epoll >= 0 && std::find(readyFds, readyFds + readyCount, g_epoll) !=
+                                   readyFds + readyCount) {
+        epoll_event ready[3];
+        int n = epoll_wait(g_epoll, ready, 3, 0);
+        for (int i = 0; i < n; ++i) {
+            if (ready[i].data.fd == g_setWatch) TakeSetWatch();
+            if (ready[i].data.fd == zone_watch::Fd()) TakeZoneChanges();
+        }
     }
-    if (Listed(zone_watch::Fd(), readyFds, readyCount) && zone_watch::TakeChanges()) ReloadZone();
     if (g_manual) return;
     timespec boot{}, mono{};
     clock_gettime(CLOCK_BOOTTIME, &boot);
@@ -290,6 +315,7 @@ void TakeWakeEvents(const int* readyFds, int readyCount) {
 void WatchZone() {
     g_zoneWatched = true;
     zone_watch::Start();
+    Watch(zone_watch::Fd());
 }
 
 void ReloadZone() {

@@ -37,11 +37,12 @@ uint64_t TimeChanges();
 // ---- The wait --------------------------------------------------------------------------------------
 // The loop's wait ends at the next deadline, or at once when the time changes: timers on the wall
 // clock (timerfd on CLOCK_REALTIME, absolute; one of them cancelled by the kernel when the clock
-// is set) and the zone watch (inotify) are files that the display polls with its own. ArmWake
-// sets the deadline (-1: none) and says whether the files will end the wait there; when they
-// will not (no timerfd, or a wall clock past the kernel's range) the caller waits with a timeout.
+// is set) and the zone watch (inotify), gathered in one file that the display polls with its
+// own. ArmWake sets the deadline (-1: none) and says whether that file will end the wait there;
+// when it will not (no timerfd, or a wall clock past the kernel's range) the caller waits with a
+// timeout.
 bool ArmWake(int64_t monoDeadline);
-int WakeFiles(int fds[3]); // how many
+int WakeFiles(int fds[1]); // how many (0 or 1)
 // After a wait: reads what those of the files that the wait found readable said (all of them when
 // readyCount is -1: the test harness, whose clock does not wait), notices a resume (the boot-time
 // clock moved further than the monotonic one) and reads a changed zone again. Never blocks.

@@ -528,11 +528,6 @@ void UserWait() {
         return;
     }
     int timeout = deadline < 0 ? -1 : (int)std::clamp<int64_t>(deadline - now, 0, 0x7FFFFFFF);
-    // The wall-clock timer ends the wait at the deadline, or at once when the time jumps.
-    if (timeout != 0 && platform_clock::ArmWake(deadline)) timeout = -1;
-    int fds[3];
-    int files = platform_clock::WakeFiles(fds);
-    SetDisplayWakeFiles(fds, files);
     // A long sleep: the work registered for it (caches that can be dropped) runs, at most once a
     // minute after the first time it did something, because a program warming up keeps refilling
     // them for a while.
@@ -540,6 +535,11 @@ void UserWait() {
     if (g_userBeforeLongSleep && (timeout < 0 || timeout >= 500) &&
         (lastWork < 0 || now - lastWork >= 60000) && g_userBeforeLongSleep())
         lastWork = now;
+    // The wall-clock timer ends the wait at the deadline, or at once when the time jumps.
+    if (timeout != 0 && platform_clock::ArmWake(deadline)) timeout = -1;
+    int fds[1];
+    int files = platform_clock::WakeFiles(fds);
+    SetDisplayWakeFiles(fds, files);
     if (!Display()->WaitEvents(timeout)) UserEndSession();
 }
 
