@@ -50,11 +50,12 @@ start_xvfb() {
     echo "$pid $n"
 }
 
-# Mirevo runs with a temporary home and drive C:, so it touches none of the user's files.
+# Mirevo runs with a temporary home and drive C:, so it touches none of the user's files, and
+# without the user's scale settings.
 home="$work/home"
 mkdir -p "$home/c/windows" "$home/run"
 chmod 700 "$home/run"
-mirevo_env=(env HOME="$home" XDG_RUNTIME_DIR="$home/run" XDG_DATA_HOME="$home/data"
+mirevo_env=(env -u MIREVO_SCALE -u GDK_SCALE HOME="$home" XDG_RUNTIME_DIR="$home/run" XDG_DATA_HOME="$home/data"
     MIREVO_DRIVES="c=$home/c" LC_ALL=C.UTF-8)
 
 machine_line() {

@@ -1,7 +1,8 @@
-# What `make install` and `make deb` put where. The program goes to bin/ and its data files to
-# share/mirevo/, where it looks for them (<folder of the program>/../share/mirevo); the desktop,
-# autostart and AppStream files, the icon in three sizes and the manual page go where desktops and
-# man look for them.
+# What `make install` and the Debian package (debian/, through debhelper) put where. The program
+# goes to bin/ and its data files to share/mirevo/, where it looks for them (<folder of the
+# program>/../share/mirevo); the desktop, autostart and AppStream files, the icon in three sizes,
+# the manual page and the README go where desktops, man and readers look for them. Stripping,
+# compressing and the package's own files (copyright, changelog) are debhelper's.
 include(GNUInstallDirs)
 
 # The desktop's icon: the program's own icon resource at 1, 2 and 4 times its size, each pixel a
@@ -21,9 +22,28 @@ foreach(size 32 64 128)
 endforeach()
 add_custom_target(mirevo_icons ALL DEPENDS ${MIREVO_ICON_FILES})
 
+# The AppStream screenshot, the program's own snapshot of its window (packaging/screenshot.sh). A
+# sanitized program's leak report at its end is the tests' business, not the picture's, and the
+# fixed clock's library comes before the sanitizer's.
+set(MIREVO_SCREENSHOT ${GENERATED_DIR}/screenshot.png)
+set(MIREVO_SCREENSHOT_ENV)
+if(MIREVO_SANITIZE)
+  set(MIREVO_SCREENSHOT_ENV ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0)
+endif()
+add_custom_command(OUTPUT ${MIREVO_SCREENSHOT}
+  COMMAND ${CMAKE_COMMAND} -E env ${MIREVO_SCREENSHOT_ENV}
+          sh ${CMAKE_CURRENT_LIST_DIR}/screenshot.sh $<TARGET_FILE:mirevo> ${MIREVO_SCREENSHOT}
+  DEPENDS program ${CMAKE_CURRENT_LIST_DIR}/screenshot.sh
+  COMMENT "AppStream screenshot"
+  VERBATIM)
+add_custom_target(mirevo_screenshot ALL DEPENDS ${MIREVO_SCREENSHOT})
+if(TARGET test_packaging) # its tests install it
+  add_dependencies(test_packaging mirevo_screenshot)
+endif()
+
 install(TARGETS mirevo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${MIREVO_HELP_FILE} ${MIREVO_NUVFON} ${MIREVO_SAMPLE_PROFILE}
-  ${CMAKE_CURRENT_LIST_DIR}/mirevo-autostart.desktop
+  ${MIREVO_SCREENSHOT} ${CMAKE_CURRENT_LIST_DIR}/mirevo-autostart.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/mirevo)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/mirevo.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -32,24 +52,4 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/mirevo.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo RENAME org.mirevo.mirevo.metainfo.xml)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/mirevo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# The Debian package (`make deb`): the installed tree under /usr, stripped; the libraries it
-# needs found by dpkg-shlibdeps from what the program links, the sound library its beeps
-# load (not linked, so named here), and the Japanese fonts it shows.
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME mirevo)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small Japanese desktop clock")
-set(CPACK_PACKAGE_DESCRIPTION "A resizable window shows the date, the weekday and the time. \
-Minimised, the clock paints the date and time into its icon; at the full hour it beeps and pops \
-open for a few seconds.")
-set(CPACK_PACKAGE_CONTACT "Mirevo maintainers <maintainers@mirevo.invalid>")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION x11)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libcanberra0, xfonts-shinonome, fonts-ipafont-gothic, fonts-ipafont-mincho, sound-theme-freedesktop")
-# The sound library reaches PulseAudio and PipeWire servers through its plug-in.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcanberra-pulse")
-include(CPack)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/mirevo)

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.." || exit 2
 
 # Public headers of each layer (what the layers above may include); the rest are the layer's own.
 KERNEL='kernel/(kernel_internal|clock|handles|resource|faults|codec)\.h'
-GDI='gdi/(gdi_internal|surface|region|font_internal)\.h'
+GDI='gdi/(gdi_internal|surface|region|font_internal|lane_bounds)\.h'
 DISPLAY='display/(display|headless/headless_display|x11/x11_display)\.h'
 USER='user/(wnd|input|sound)\.h'
 API='win16(/[a-z]+)?\.h'

@@ -22,7 +22,7 @@ fi
 
 if ! command -v Xvfb >/dev/null 2>&1; then
     echo "run-clock: no X display (DISPLAY is not set or not reachable) and no Xvfb to start one." >&2
-    echo "run-clock: install xvfb (make deps), or run '$BIN --headless'." >&2
+    echo "run-clock: install xvfb (apt-get install xvfb, as root), or run '$BIN --headless'." >&2
     exit 1
 fi
 

@@ -100,9 +100,7 @@ static LPCSTR FindConversion(LPCSTR format, ArgumentKind* kind) {
                 ++p;
         }
         BOOL isLong = *p == 'l' || *p == 'L';
-        if (isLong)
-            ++p;
-        else if (*p == 'h') // wsprintf reads "%hd" and "%hs" too: so must the argument count
+        if (isLong || *p == 'h') // wsprintf reads "%hd" and "%hs" too: so must the argument count
             ++p;
         if (!*p) break;
         switch (*p) {

@@ -1,6 +1,9 @@
 // The display backend in use, and where it delivers input.
 #include "display/display.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "display/headless/headless_display.h"
 
 namespace {
@@ -28,6 +31,52 @@ DisplayInput* DisplayUserInput() {
 
 void SetDisplayInput(DisplayInput* input) {
     g_input = input ? input : &g_noInput;
+}
+
+// ---- Monitors -----------------------------------------------------------------------------------
+
+std::vector<DisplayMonitor> DisplayBackend::Monitors() {
+    return DisplayMonitorsFrom({}, ScreenSize(), WorkArea());
+}
+
+std::vector<DisplayMonitor> DisplayMonitorsFrom(const std::vector<RECT>& rects, SIZE screen,
+                                                RECT workArea) {
+    std::vector<DisplayMonitor> out;
+    RECT whole{0, 0, screen.cx, screen.cy};
+    for (const RECT& r : rects)
+        if (!RectIsEmpty(r)) out.push_back(DisplayMonitor{r, r});
+    if (out.empty()) out.push_back(DisplayMonitor{whole, whole});
+    for (DisplayMonitor& m : out) {
+        RECT part = RectIntersection(workArea, m.rect);
+        if (!RectIsEmpty(part)) m.work = part;
+    }
+    return out;
+}
+
+// How far p lies outside r (0 inside), squared.
+static long long DistanceSq(const RECT& r, POINT p) {
+    long long dx = p.x < r.left ? r.left - p.x : p.x >= r.right ? p.x - r.right + 1 : 0;
+    long long dy = p.y < r.top ? r.top - p.y : p.y >= r.bottom ? p.y - r.bottom + 1 : 0;
+    return dx * dx + dy * dy;
+}
+
+DisplayMonitor DisplayMonitorAt(POINT p) {
+    std::vector<DisplayMonitor> all = Display()->Monitors();
+    const DisplayMonitor* best = &all[0];
+    long long bestD = LLONG_MAX;
+    for (const DisplayMonitor& m : all) {
+        long long d = DistanceSq(m.rect, p);
+        if (d < bestD) bestD = d, best = &m;
+    }
+    return *best;
+}
+
+DisplayMonitor DisplayMonitorOf(const RECT& r) {
+    return DisplayMonitorAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
+int DisplayMonitorDpi(const RECT& r) {
+    return DisplayMonitorOf(r).dpi;
 }
 
 void SetDisplayWakeFiles(const int* fds, int count) {

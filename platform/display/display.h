@@ -56,6 +56,22 @@ class DisplayInput {
     virtual COLORREF DesktopColor() { return RGB(0, 128, 128); }
 };
 
+// A top-level window's state, as USER keeps it (one for the program's commands and the desktop's
+// requests alike) and as the display shows it.
+enum DisplayWindowState {
+    DWS_NORMAL,
+    DWS_MINIMIZED, // kind DWK_ICON: the pixels are the icon cell's
+    DWS_MAXIMIZED,
+};
+
+// One monitor of the screen, in platform pixels: its rectangle and its part of the work area (the
+// desktop's work area intersected with it), with its density where the display knows it.
+struct DisplayMonitor {
+    RECT rect{};
+    RECT work{};
+    int dpi = 0; // the device's pixels per inch across it (before any scaling); 0: not known
+};
+
 enum DisplayWindowKind {
     DWK_MAIN,   // an overlapped top-level window
     DWK_DIALOG, // a dialog or message box: transient for its owner
@@ -75,8 +91,15 @@ struct DisplayWindowInfo {
     bool activate;
     bool programPosition; // the place is the platform's default, not one the program asked for
     RECT iconPicture;     // DWK_ICON: where the icon's picture lies in the window's pixels
-    // A sizable DWK_MAIN: the smallest and largest window WM_GETMINMAXINFO allows (0: no limit).
+    // A sizable overlapped window: the smallest and largest window WM_GETMINMAXINFO allows (0: no
+    // limit), those of the normal window also while it is minimised.
     SIZE minTrack, maxTrack;
+    int state; // DisplayWindowState
+    // The window's rectangle when it is not minimised: screenRect, or while minimised the normal
+    // rectangle (the maximised one when a restore maximises again). A display whose desktop
+    // iconifies windows itself keeps its window there; the icon cell is only the pixels'.
+    RECT windowRect;
+    bool modal; // DWK_DIALOG: its owner (or, without one, the program) waits for it
 };
 
 class DisplayBackend {
@@ -84,7 +107,11 @@ class DisplayBackend {
     virtual ~DisplayBackend() = default;
 
     virtual SIZE ScreenSize() = 0;
-    virtual RECT WorkArea() = 0; // the screen less panels; icons go at its bottom-left
+    virtual RECT WorkArea() = 0; // the screen less panels, across every monitor
+    // The monitors, each with its part of the work area; never empty (without any, the screen is
+    // one). Placement, maximise and icon slots go by these (DisplayMonitorAt, DisplayMonitorOf).
+    virtual std::vector<DisplayMonitor> Monitors();
+    virtual POINT PointerPosition() { return POINT{0, 0}; } // where a new window opens
     // Screen rectangles of the top-level windows and of the icons of other instances of this
     // program on this display: a default position cascades from them, a new icon avoids them.
     virtual void OtherInstanceWindows(std::vector<RECT>* windows, std::vector<RECT>* icons) {}
@@ -105,6 +132,9 @@ class DisplayBackend {
     // desktop took the move over (the result arrives as DisplayInput::MoveRequest); false when USER
     // must track the move itself and report it with WindowUpdate.
     virtual bool BeginDesktopMove(HWND hwnd, int screenX, int screenY) { return false; }
+    // Whether BeginDesktopMove would be taken: USER then hands a caption's press over only once
+    // the pointer moves, so that a click and a double click stay its own.
+    virtual bool DesktopMovesWindows() { return false; }
 
     virtual void Beep() = 0;
     virtual void SetCursorShape(int cursorId) = 0; // the IDC_ number (32512 arrow, 32514 wait ...)
@@ -114,6 +144,19 @@ class DisplayBackend {
     // Returns false when the display is gone.
     virtual bool WaitEvents(int timeoutMs) = 0;
 };
+
+// The monitor holding point p, else the nearest one.
+DisplayMonitor DisplayMonitorAt(POINT p);
+// The monitor holding the centre of screen rectangle r, else the nearest one: where a window is
+// maximised and its icon goes, and whose density its picture follows.
+DisplayMonitor DisplayMonitorOf(const RECT& r);
+// The density of the monitor holding the centre of screen rectangle r (dots per inch of the
+// device, 0 when not known): what the picture's scale may follow.
+int DisplayMonitorDpi(const RECT& r);
+// Monitors from their rectangles and the desktop's work area, each given its part of it (the whole
+// monitor where the work area misses it); the screen alone when `rects` is empty.
+std::vector<DisplayMonitor> DisplayMonitorsFrom(const std::vector<RECT>& rects, SIZE screen,
+                                                RECT workArea);
 
 // The backend in use; set once at start-up (PlatformStart), never null after it.
 DisplayBackend* Display();

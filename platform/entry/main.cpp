@@ -35,7 +35,11 @@ const char kUsage[] =
     "Usage: %s [platform options] [program arguments]\n" // the module's file name
     "Platform options:\n"
     "  --display NAME   the X display to use (default: $DISPLAY)\n"
-    "  --scale N        show every pixel as N x N screen pixels (1 to 8)\n"
+    "  --scale N        show every pixel as N x N screen pixels (1 to 8); without it the\n"
+    "                   first that is set of MIREVO_SCALE, GDK_SCALE, the desktop's window\n"
+    "                   scale (XSETTINGS Gdk/WindowScalingFactor), Xft.dpi in the X resources\n"
+    "                   (in steps of 96, rounded down: 192 is 2, 144 is 1) and the density of\n"
+    "                   the pointer's monitor (2 above about 200 dots per inch)\n"
     "  --headless       run without a screen, in memory\n"
     "  --snapshot FILE  with --headless: write a PNG of the screen when the program ends\n"
     "                   (and every few seconds when MIREVO_SNAPSHOT is set)\n"
@@ -52,7 +56,7 @@ constexpr int kExitNoSnapshot = 3;
 
 struct Options {
     std::string displayName;
-    int scale = 0; // 0: MIREVO_SCALE, or the display decides
+    int scale = 0; // 0: the display decides from the desktop's settings
     bool headless = false;
     std::string snapshot;
     bool iconic = false;
@@ -98,13 +102,6 @@ void TakeTerminationSignals() {
     std::exit(kExitUsage);
 }
 
-// A whole number from 1 to 8, or 0.
-int ParseScale(const char* text) {
-    char* end = nullptr;
-    long n = std::strtol(text, &end, 10);
-    return end != text && !*end && n >= 1 && n <= 8 ? (int)n : 0;
-}
-
 // Takes the platform's options off the command line. Returns -1 to go on, or the exit status
 // when the process is done (--help, --version).
 int ParseOptions(int argc, char** argv, Options* o) {
@@ -129,7 +126,7 @@ int ParseOptions(int argc, char** argv, Options* o) {
         } else if (is("--display")) {
             o->displayName = value("--display");
         } else if (is("--scale")) {
-            o->scale = ParseScale(value("--scale").c_str());
+            o->scale = X11ScaleFromText(value("--scale").c_str());
             if (!o->scale) UsageError("--scale takes a whole number from 1 to 8");
         } else if (is("--snapshot")) {
             o->snapshot = value("--snapshot");
@@ -150,20 +147,6 @@ int ParseOptions(int argc, char** argv, Options* o) {
     }
     if (!o->snapshot.empty() && !o->headless) UsageError("--snapshot needs --headless");
     return -1;
-}
-
-// MIREVO_SCALE when no --scale was given; a value that is not a scale is named, and the display
-// decides as without it.
-int ScaleFromEnvironment(int requested) {
-    const char* env = std::getenv("MIREVO_SCALE");
-    if (requested || !env || !*env) return requested;
-    int scale = ParseScale(env);
-    if (!scale)
-        std::fprintf(stderr,
-                     "%s: MIREVO_SCALE=%s is not a whole number from 1 to 8; the screen's "
-                     "density decides the scale\n",
-                     KernelModuleFileName(), env);
-    return scale;
 }
 
 // The desktop and autostart entries start the program in one fixed folder, so that its own
@@ -188,7 +171,7 @@ DisplayBackend* StartDisplay(const Options& o) {
     }
     std::string error;
     const char* name = o.displayName.empty() ? nullptr : o.displayName.c_str();
-    DisplayBackend* x = CreateX11Display(name, ScaleFromEnvironment(o.scale), &error);
+    DisplayBackend* x = CreateX11Display(name, o.scale, &error);
     if (!x) {
         const char* shown = name ? name : getenv("DISPLAY");
         if (shown && !*shown) shown = nullptr;

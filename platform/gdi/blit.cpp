@@ -122,8 +122,8 @@ BOOL StretchBlt(HDC hdst, int x, int y, int width, int height, HDC hsrc, int src
             RECT{sr.left + sox, sr.top + soy, sr.right + sox, sr.bottom + soy}, srcBounds);
         if (RectIsEmpty(need)) return TRUE;
         copy.Resize(need.right - need.left, need.bottom - need.top);
-        for (int y = need.top; y < need.bottom; ++y)
-            std::copy(ss.Row(y) + need.left, ss.Row(y) + need.right, copy.Row(y - need.top));
+        for (int row = need.top; row < need.bottom; ++row)
+            std::copy(ss.Row(row) + need.left, ss.Row(row) + need.right, copy.Row(row - need.top));
         fx = need.left;
         fy = need.top;
         from = &copy;

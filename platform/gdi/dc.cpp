@@ -163,7 +163,7 @@ void DcInvalidateClip(Dc& d) {
     d.clipDirty = true;
 }
 
-HDC GdiCreateTargetDC(DcTarget target) {
+HDC GdiCreateTargetDC(const DcTarget& target) {
     return GdiCreateTargetDC(target.surface, target.originX, target.originY, target.clip);
 }
 

@@ -3,6 +3,14 @@
 // A face is what a LOGFONT names: one or more pixel sizes of bitmap files, or one outline file.
 // A strike is one size of a face, drawn from a list of sources searched in order, so that the
 // system font can take its half-width glyphs from one bitmap file and its kanji from another.
+//
+// The engine's files, by job:
+//   font_registry.cpp  the installed faces (fontconfig), font files opened and trimmed
+//   font_resource.cpp  faces added and removed (AddFontResource), their enumeration
+//   font_map.cpp       LOGFONT -> realised font: the mapper, its caches, eviction, metrics
+//   font_glyphs.cpp    the glyph store: rendering into rows, ink boxes, substitutes, spots
+//   font_draw.cpp      text measured and drawn: layouts of short texts, text runs, the blits
+//   font_text.cpp      CP932 at the font edge (character boundaries, face names)
 #pragma once
 
 #include <array>
@@ -69,12 +77,12 @@ struct Glyph {
     // Into RealizedFont::rowBits: the bitmap as Words() words a row (bit x of word k is pixel
     // 64 * k + x), so that drawing visits set pixels only.
     uint32_t rowBits = 0;
-    // Into RealizedFont::spots while spotsGen is the font's: the set pixels' runs of each row as
-    // offsets from the ink box's top-left on a surface of the font's spotsWidth, cut into
+    // Into RealizedFont::spots while `generation` is the font's: the set pixels' runs of each row
+    // as offsets from the ink box's top-left on a surface of the font's spotsWidth, cut into
     // `quads` stores of four pixels, then `pairs` of two, then `singles` of one (stores of one run
     // may overlap; each kind padded to a multiple of four), for drawing a whole glyph with a store
     // or two a run.
-    uint32_t spots = 0, spotsGen = 0;
+    uint32_t spots = 0, generation = 0;
     uint16_t quads = 0, pairs = 0, singles = 0;
     int Words() const { return (width + 63) >> 6; }
 };
@@ -92,12 +100,14 @@ struct RealizedFont {
     std::array<std::unique_ptr<std::array<fonts::Glyph, 256>>, 256> pages;
     std::vector<uint64_t> rowBits; // every glyph's rows, rendered once
     fonts::Glyph boxes[2];         // substitute glyphs: half-width and full-width
-    // Set pixels' runs of small glyphs (Glyph::spots) for surfaces spotsWidth wide; a glyph's
-    // are valid while its spotsGen is this one's, which moves on when the width changes or the
-    // arena is full.
+    // Set pixels' runs of small glyphs (Glyph::spots) for surfaces spotsWidth wide.
     std::vector<int32_t> spots;
     int spotsWidth = -1;
-    uint32_t spotsGen = 1;
+    // What was made from this font and kept (a glyph's spots, a text's layout and runs) holds
+    // while this stays the same: it moves on when the spots are laid out for another width or
+    // start anew (fonts::NewGeneration). Drawn from one count over every font, so that a font
+    // made where a freed one was never meets the freed one's layouts.
+    uint32_t generation = 0;
     bool fellBack = false;     // its face name was not found: the system face stands in
     unsigned long lastUse = 0; // the count of FontRealize calls when it last answered this
 };
@@ -145,5 +155,48 @@ FT_Face OpenFace(const std::string& path, int index);
 Strike OutlineStrike(Face& face, int lfHeight);
 // Metrics of a bitmap strike from its first source's only size; false when it has none.
 bool FillBitmapStrike(Strike* strike);
+
+// ---- The glyph store (font_glyphs.cpp) --------------------------------------------------------
+
+// A generation no font has had yet (RealizedFont::generation).
+uint32_t NewGeneration();
+// The substitute glyph: an empty box, half- or full-width as the bytes it stands for.
+void MakeBox(RealizedFont* font, int cellWidth, Glyph* g);
+// The glyph of a character (a byte, or lead << 8 | trail), rendered on first use; the font's
+// substitute box where no source has it.
+Glyph& RenderGlyph(RealizedFont* font, unsigned code);
+inline Glyph& GlyphOf(RealizedFont* font, unsigned code) {
+    const auto& page = font->pages[(code >> 8) & 0xFF];
+    if (page && (*page)[code & 0xFF].ready) return (*page)[code & 0xFF];
+    return RenderGlyph(font, code);
+}
+// Next character of a CP932 string as its code (one byte, or lead << 8 | trail).
+inline unsigned NextCode(const unsigned char* text, int* i, int count) {
+    if (text[*i] < 0x81) return text[(*i)++]; // never a lead byte: the common case
+    int len = CharLength(text, *i, count);
+    unsigned code = len == 2 ? (text[*i] << 8) | text[*i + 1] : text[*i];
+    *i += len;
+    return code;
+}
+
+// Glyph spots: kept for one surface width at a time. Text for a surface of another width (or an
+// arena full) lays them out anew, which moves the font's generation on; called once a text, so
+// that a glyph checks its generation only.
+constexpr size_t kMaxFontSpots = size_t{1} << 16;
+constexpr uint32_t kTooManySpots = UINT32_MAX; // Glyph::spots of a glyph drawn by rows
+inline void SpotsForWidth(RealizedFont* font, int width) {
+    if (font->spotsWidth == width && font->spots.size() < kMaxFontSpots) return;
+    font->spots.clear();
+    font->spotsWidth = width;
+    font->generation = NewGeneration();
+}
+// Fills in the glyph's spots for a surface font->spotsWidth wide; null when they need too many
+// stores.
+const int32_t* MakeSpots(RealizedFont* font, Glyph& g);
+// The glyph's spots on a surface font->spotsWidth wide, or null.
+inline const int32_t* SpotsOf(RealizedFont* font, Glyph& g) {
+    if (g.generation != font->generation) return MakeSpots(font, g);
+    return g.spots == kTooManySpots ? nullptr : font->spots.data() + g.spots;
+}
 
 } // namespace fonts

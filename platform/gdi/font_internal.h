@@ -17,7 +17,8 @@ struct RealizedFont;
 RealizedFont* FontRealize(const LOGFONT& lf);
 // Changes whenever a realised font is forgotten or freed (a font file added or removed; the least
 // used font freed when many sizes have been asked for): a realised font kept beside a LOGFONT is
-// valid while this stays the same.
+// valid while this stays the same. (What the engine keeps made from a font has the font's own
+// generation, font_engine.h.)
 extern unsigned g_fontEpoch;
 inline unsigned FontRealizeEpoch() { // looked at on every text call
     return g_fontEpoch;
@@ -48,9 +49,15 @@ struct FilledRect {
 // reported) by the bounds of the pixels that changed.
 void FontDraw(RealizedFont* font, Surface& surface, int x, int y, const char* text, int count,
               COLORREF color, const Region& clip, RECT* damage, const FilledRect* filled = nullptr);
-// The same, one pixel at a time: what FontDraw's faster roads must match, pixel and damage.
-void FontDrawPlain(RealizedFont* font, Surface& surface, int x, int y, const char* text, int count,
-                   COLORREF color, const Region& clip, RECT* damage);
+// The glyph of the CP932 character at text[*i] (of `count` bytes) as the engine keeps it, *i moved
+// past the character: `height` rows of `words` words from `rows` (bit x of word k is column
+// 64 * k + x of the bitmap), the bitmap at (left, top) from the cell's top-left at the pen, and the
+// pen's advance. Valid while the font is; for drawing text pixel by pixel.
+struct GlyphRows {
+    const uint64_t* rows;
+    int words, width, height, left, top, advance;
+};
+GlyphRows FontNextGlyphRows(RealizedFont* font, const char* text, int* i, int count);
 
 // Gives back the resident pages of the font files read since the last call (the files stay
 // mapped; a later glyph reads its pages again). Cheap when nothing was read: for idle moments.

@@ -15,7 +15,7 @@ struct DcTarget {
     Region clip;
 };
 
-HDC GdiCreateTargetDC(DcTarget target); // 0 when the DC table is full
+HDC GdiCreateTargetDC(const DcTarget& target); // 0 when the DC table is full
 // The same, with the clip cut further to `within` (device coordinates) when given. Copies the
 // regions: the caller may keep its own (USER keeps each window's visible region).
 HDC GdiCreateTargetDC(Surface* surface, int originX, int originY, const Region& clip,

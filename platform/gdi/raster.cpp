@@ -14,6 +14,7 @@
 #endif
 
 #include "gdi/gdi_private.h"
+#include "gdi/lane_bounds.h"
 
 // ---- Raster operations ------------------------------------------------------------------------
 
@@ -268,24 +269,14 @@ inline void SolidRun(uint32_t* p, int n, uint32_t c) {
 // into *others, a row at a time from the eight pixels that hold it; false where it cannot.
 inline bool NarrowOthers(const Surface& s, const RECT& r, uint32_t c, RECT* others) {
 #if defined(__SSE2__)
-    const int width = r.right - r.left;
-    if (width > 8 || s.width < 8) return false;
-    const int from = std::min(r.left, s.width - 8);
-    const unsigned lanes = ((1u << width) - 1) << (r.left - from);
+    if (r.right - r.left > 8 || s.width < 8) return false;
+    const LaneWindow window = LaneWindowOf(r, 8, s.width);
     const __m128i v = _mm_set1_epi32(static_cast<int>(c));
-    unsigned columns = 0; // every row's lanes that differ
-    int top = -1, bottom = -1;
-    const uint32_t* row = s.Row(r.top) + from;
-    for (int y = r.top; y < r.bottom; ++y, row += s.width) {
-        const unsigned other = ~(Same4(row, v) | Same4(row + 4, v) << 4) & lanes;
-        if (!other) continue;
-        if (top < 0) top = y;
-        bottom = y + 1;
-        columns |= other;
-    }
-    *others = top < 0 ? RECT{0, 0, 0, 0}
-                      : RECT{from + __builtin_ctz(columns), top, from + 32 - __builtin_clz(columns),
-                             bottom};
+    LaneBounds bounds(window.from);
+    const uint32_t* row = s.Row(r.top) + window.from;
+    for (int y = r.top; y < r.bottom; ++y, row += s.width)
+        bounds.AddRow(y, ~(Same4(row, v) | Same4(row + 4, v) << 4) & window.lanes);
+    *others = bounds.Bounds();
     return true;
 #else
     (void)s, (void)r, (void)c, (void)others;

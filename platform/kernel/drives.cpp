@@ -156,7 +156,7 @@ void ApplyMap(const char* map) {
         std::string c = DefaultCRoot();
         MakeDirs(c);
         g_drives[25].mapped = true;
-        g_drives[25].root = "/";
+        g_drives[25].root.assign(1, '/'); // (= "/" trips a false -Wrestrict of GCC 12)
         g_drives[2].mapped = true;
         g_drives[2].root = CanonicalRoot(c);
     } else {

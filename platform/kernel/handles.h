@@ -15,7 +15,7 @@ template <typename T> class HandleTable {
     // 0 when the table is full.
     uint16_t Add(std::unique_ptr<T> object) {
         size_t slot;
-        if (freeCount_ > 0 && (freeCount_ > 64 || size_ + first_ >= limit_)) {
+        if (freeCount_ > 0 && (freeCount_ > kFreedKept || size_ + first_ >= limit_)) {
             slot = freeHead_;
             freeHead_ = nextFree_[slot];
             --freeCount_;
@@ -57,6 +57,11 @@ template <typename T> class HandleTable {
     }
 
   private:
+    // How many freed slots wait before the oldest of them is given out again (unless the table is
+    // full): a handle used after it was freed then finds no object, not another one, until this
+    // many others have been freed after it; and the table holds at most this many slots more than
+    // the most objects it held at once.
+    static constexpr size_t kFreedKept = 64;
     uint16_t first_, limit_;
     // The objects by slot, and how many slots there are: every call on an object looks it up,
     // which then reads one count and one pointer.

@@ -298,7 +298,7 @@ bool WriteTarget(LPCSTR fileName, std::string* host, std::string* dir) {
     std::string named;
     if (!ProfileHost(fileName, &named) || !InsideDrives(named, host)) return false;
     *dir = host->substr(0, host->rfind('/'));
-    if (dir->empty()) *dir = "/";
+    if (dir->empty()) dir->assign(1, '/'); // (= "/" trips a false -Wrestrict of GCC 12)
     return true;
 }
 
@@ -450,10 +450,11 @@ BOOL WriteProfile(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
     mode_t um = umask(0);
     umask(um);
     mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~um);
-    if (exists &&
-        (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || access(host.c_str(), W_OK) != 0)) {
-        result = FALSE; // a read-only file is not replaced behind its owner's back
-    } else if (exists && ReadFile(host, &data, &st, true) != ReadResult::Read) {
+    if (exists && (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 ||
+                   access(host.c_str(), W_OK) != 0 ||
+                   ReadFile(host, &data, &st, true) != ReadResult::Read)) {
+        // A read-only file is not replaced behind its owner's back, nor one that cannot be read
+        // whole.
         result = FALSE;
     } else if (!ApplyWrite(data, TrimmedName(section), key, value, &next)) {
         result = access(dir.c_str(), W_OK) == 0 ? TRUE : FALSE; // nothing to change

@@ -150,6 +150,7 @@ void AddRun(const Unit& u, int x, int y, int w, bool title) {
 void LayoutParagraph(HDC dc, const HelpParagraph& para, int width, int* y, bool title) {
     std::vector<Unit> units = Units(para);
     std::vector<int> widths;
+    widths.reserve(units.size());
     for (const Unit& u : units)
         widths.push_back(TextWidth(dc, u.span->text.c_str() + u.begin, (int)(u.end - u.begin)));
     int x = kMargin;

@@ -111,16 +111,14 @@ static void FollowModifiers(uint8_t* table, int mods) {
 
 // When the user last pressed a key or a button on the program, or asked a window of it something
 // through the desktop (close, minimise, restore); the program's start counts as such a moment.
-static int64_t g_lastUserInputMs = -1;
 constexpr int64_t kUserInputRecentMs = 2000;
 
 static void NoteUserInput() {
-    g_lastUserInputMs = Now();
+    U().lastInputMs = Now();
 }
 
 bool UserInputIsRecent() {
-    if (g_lastUserInputMs < 0) NoteUserInput();
-    return Now() - g_lastUserInputMs <= kUserInputRecentMs;
+    return Now() - U().lastInputMs <= kUserInputRecentMs;
 }
 
 static void PushInput(const InputEvent& e) {
@@ -266,7 +264,7 @@ void UserInputMaximizeRequest(HWND topLevel, bool maximized) {
 }
 
 void UserInputScreenChanged() {
-    ArrangeIconicWindows(0);
+    UserKeepWindowsOnMonitors();
     InvalidateRect(0, nullptr, TRUE);
 }
 
@@ -662,7 +660,7 @@ LONG DispatchMessage(const MSG* msg) {
 
 // ---- Mouse trackers (moving, sizing, caption buttons) -----------------------------------------
 
-void UserRunTracker(std::function<bool(const InputEvent&)> tracker) {
+void UserRunTracker(const std::function<bool(const InputEvent&)>& tracker) {
     UserState& u = U();
     for (;;) {
         if (u.unwinding) return;

@@ -16,7 +16,6 @@ const int kIconSize = 32;
 const int kButtonWidth = 80;
 const int kButtonHeight = 28;
 const int kButtonGap = 12;
-const int kIconId = 0x7FFE;
 
 struct ButtonChoice {
     int id;

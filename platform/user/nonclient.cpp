@@ -1,6 +1,10 @@
 // The non-client area: metrics and colours, the frame's layout and painting, hit testing,
 // DefWindowProc, WM_SYSCOMMAND, and moving and sizing with the mouse or the keyboard.
 //
+// Sections, in order: Metrics and colours; Layout; Painting the frame; Hit testing; Moving,
+// sizing, caption buttons (a caption's press handed to the desktop, HandMoveToDesktop);
+// DefWindowProc (SysCommand, the caption's double click); Scroll ranges.
+//
 // The frame of an overlapped window, top to bottom (F = SM_CYFRAME = 4, C = SM_CYCAPTION = 20,
 // M = SM_CYMENU = 19):
 //   rows 0..F-1      frame: a black line, two rows of border colour, a black inner line
@@ -446,7 +450,7 @@ static void TrackMove(HWND hwnd, POINT start, bool byKeyboard, bool* dragged) {
     POINT cur = start;
     *dragged = false;
     auto apply = [&](int dx, int dy) {
-        Wnd* w = WndFromHandle(hwnd);
+        w = WndFromHandle(hwnd);
         if (!w) return;
         if (w->iconic) {
             w->iconPos = POINT{origIcon.x + dx, origIcon.y + dy};
@@ -496,7 +500,7 @@ static void TrackSize(HWND hwnd, int hit, POINT start, bool byKeyboard) {
         if (right) r.right = std::clamp(orig.right + dx, orig.left + minW, orig.left + maxW);
         if (top) r.top = std::clamp(orig.top + dy, orig.bottom - maxH, orig.bottom - minH);
         if (bottom) r.bottom = std::clamp(orig.bottom + dy, orig.top + minH, orig.top + maxH);
-        Wnd* w = WndFromHandle(hwnd);
+        w = WndFromHandle(hwnd);
         if (!w) return;
         WndSetRect(w, r, SIZE_RESTORED, true, false);
         if ((w = WndFromHandle(hwnd))) w->restored = w->rect;
@@ -508,6 +512,23 @@ static void TrackSize(HWND hwnd, int hit, POINT start, bool byKeyboard) {
         if (!byKeyboard) apply(e.pt.x - start.x, e.pt.y - start.y);
         return true;
     });
+}
+
+// A press on the caption of a window that the desktop moves: the move is handed over once the
+// pointer has moved (as toolkits do), so that a click, and a double click that maximises, stay
+// the window's own. False when the button went up first (or the move was not taken).
+static bool HandMoveToDesktop(HWND hwnd, POINT start) {
+    POINT at = start;
+    bool moved = false;
+    UserRunTracker([&](const InputEvent& e) {
+        if (!WndFromHandle(hwnd)) return false;
+        if (e.kind == InputEvent::Button) return false;
+        if (e.kind == InputEvent::Key) return !(e.down && e.vk == VK_ESCAPE);
+        at = e.pt;
+        moved = std::abs(at.x - start.x) >= 2 || std::abs(at.y - start.y) >= 2;
+        return !moved;
+    });
+    return moved && WndFromHandle(hwnd) && Display()->BeginDesktopMove(hwnd, at.x, at.y);
 }
 
 static void TrackCaptionButton(HWND hwnd, int hit) {
@@ -573,7 +594,10 @@ static LRESULT SysCommand(Wnd* w, WPARAM wParam, LPARAM lParam) {
         bool dragged = false;
         bool mouse = (wParam & 0x000F) != 0;
         // A window manager that can move windows does it itself, with its own feedback.
-        if (mouse && !w->iconic && Display()->BeginDesktopMove(hwnd, pt.x, pt.y)) break;
+        if (mouse && !w->iconic && Display()->DesktopMovesWindows()) {
+            HandMoveToDesktop(hwnd, pt);
+            break;
+        }
         TrackMove(hwnd, mouse ? pt : UserCursorPos(), !mouse, &dragged);
         Wnd* now = WndFromHandle(hwnd);
         // A click on an icon opens its system menu, unless a second press already waits (a

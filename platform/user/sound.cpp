@@ -9,15 +9,19 @@
 // time to connect to a server or to load a sound); an answer that comes later still counts for
 // the next beep. Beeps while a player still plays sound as one, so there is one player at a time.
 // Once the desktop sound has failed (no server, no device, no library), every later beep goes to
-// the display at once.
+// the display at once, and one line says so. The library's own complaints (the ALSA library
+// prints several lines where there is no sound card) go nowhere: the player's output is
+// /dev/null.
 #include <canberra.h>
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <type_traits>
 
@@ -33,7 +37,9 @@ constexpr uint32_t kBellId = 1;
 
 struct DesktopSound {
     bool on = false;
-    bool failed = false; // the desktop sound did not play: the display beeps
+    bool failed = false;    // the desktop sound did not play: the display beeps
+    bool told = false;      // the user has been told so
+    bool noLibrary = false; // why: the library is missing (else it cannot play)
     bool hasDriver = false;
     std::string driver;
     std::string library = kLibrary;
@@ -68,19 +74,21 @@ bool LoadLibrary(const std::string& file, Canberra* c) {
            find(&c->playing, "ca_context_playing");
 }
 
-// The player, in a process of its own: answers 'y' (plays) or 'n' on `answer`, then waits (a
-// second at most) until the sound has played, since the library's ALSA driver plays on threads
-// of its own that the process's end would cut short. Its end closes the pipe.
+// The player, in a process of its own: answers 'y' (plays), 'm' (no library) or 'n' (cannot play)
+// on `answer`, then waits (a second at most) until the sound has played, since the library's ALSA
+// driver plays on threads of its own that the process's end would cut short. Its end closes the
+// pipe.
 [[noreturn]] void Player(int answer, const DesktopSound& s) {
     Canberra ca{};
     ca_context* context = nullptr;
+    bool loaded = LoadLibrary(s.library, &ca);
     bool played =
-        LoadLibrary(s.library, &ca) && ca.create(&context) == CA_SUCCESS &&
+        loaded && ca.create(&context) == CA_SUCCESS &&
         (!s.hasDriver || ca.setDriver(context, s.driver.c_str()) == CA_SUCCESS) &&
         ca.open(context) == CA_SUCCESS &&
         ca.play(context, kBellId, CA_PROP_EVENT_ID, "bell-window-system", CA_PROP_EVENT_DESCRIPTION,
                 "Alert", CA_PROP_CANBERRA_CACHE_CONTROL, "permanent", nullptr) == CA_SUCCESS;
-    char byte = played ? 'y' : 'n';
+    char byte = played ? 'y' : loaded ? 'n' : 'm';
     if (write(answer, &byte, 1) != 1) _exit(1);
     for (int i = 0; played && i < 100; ++i) {
         int playing = 0;
@@ -109,6 +117,7 @@ int Hear(DesktopSound& s, int ms) {
             return heard ? 1 : 0;
         }
         if (byte != 'y') {
+            s.noLibrary = byte == 'm';
             ForgetPlayer(s);
             return 0;
         }
@@ -117,13 +126,30 @@ int Hear(DesktopSound& s, int ms) {
     return 1;
 }
 
+// From now on the display beeps; the user hears why once.
+void Fail(DesktopSound& s) {
+    s.failed = true;
+    if (s.told) return;
+    s.told = true;
+    if (s.noLibrary)
+        std::fprintf(stderr,
+                     "%s: the desktop sound cannot play: there is no %s (package libcanberra0); "
+                     "beeps ring the X bell instead\n",
+                     program_invocation_short_name, s.library.c_str());
+    else
+        std::fprintf(stderr,
+                     "%s: the desktop sound cannot play (no sound server or sound device); beeps "
+                     "ring the X bell instead\n",
+                     program_invocation_short_name);
+}
+
 // True when the desktop sound took the beep (plays, or is still on its way).
 bool PlayDesktopSound() {
     DesktopSound& s = State();
     if (!s.on || s.failed) return false;
     if (s.player >= 0) { // the last player's answer, if it has come since, and whether it plays
         int answer = Hear(s, 0);
-        if (answer == 0) s.failed = true;
+        if (answer == 0) Fail(s);
         if (s.player >= 0 || answer == 0) return answer != 0; // still at work: this beep is its
     }
     int fds[2];
@@ -135,6 +161,8 @@ bool PlayDesktopSound() {
         // display's connection or the instance's lock, which must end with the clock.
         if (fork() != 0) _exit(0);
         if (dup2(fds[1], 3) < 0) _exit(1);
+        int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (quiet < 0 || dup2(quiet, 1) < 0 || dup2(quiet, 2) < 0) _exit(1);
         close_range(4, ~0U, 0);
         // The clock's signal handling is not the player's: the session's end ends it, and
         // so does a library that hangs.
@@ -154,7 +182,7 @@ bool PlayDesktopSound() {
     waitpid(child, nullptr, 0);
     s.player = fds[0];
     int answer = Hear(s, kAnswerBudgetMs);
-    if (answer == 0) s.failed = true;
+    if (answer == 0) Fail(s);
     return answer != 0; // slow to answer: it plays when it can, the caller goes on
 }
 
@@ -165,6 +193,8 @@ void UserUseDesktopSound(bool on, const char* driver, const char* library) {
     ForgetPlayer(s); // it answers for the old choice
     s.on = on;
     s.failed = false;
+    s.told = false;
+    s.noLibrary = false;
     s.hasDriver = driver != nullptr;
     s.driver = driver ? driver : "";
     s.library = library ? library : kLibrary;

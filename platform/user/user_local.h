@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 
+#include "kernel/clock.h"
 #include "kernel/handles.h"
 #include "user/wnd.h"
 
@@ -64,6 +65,9 @@ struct UserState {
     int cursorId = 0;
     HCURSOR cursor = 0;
     DWORD msgTime = 0;
+    // When the user last acted on the program (UserInputIsRecent); its start counts as such a
+    // moment, which is the process's start, not the first time anyone asks.
+    int64_t lastInputMs = platform_clock::MonotonicMs();
     POINT msgPos{};
     // Double clicks: the last press.
     int lastDownButton = -1;
@@ -104,11 +108,18 @@ RECT WndSurfaceScreenRect(const Wnd* top);
 int WndSizeType(const Wnd* w);
 void UserActivateNext(HWND leaving);
 POINT UserDefaultPosition(const Wnd* self, SIZE size);
+// The work area of the monitor holding the pointer: where a new window takes its default size
+// and place.
+RECT UserDefaultWorkArea();
+// After a change of the screen or its monitors: each top-level window and icon with less than a
+// caption's height inside every monitor moves into the nearest one (WM_MOVE), keeping its size
+// where it fits; icons that were in their slots take their slots again.
+void UserKeepWindowsOnMonitors();
 // message.cpp
 bool UserMatches(const MSG& m, HWND filter, UINT first, UINT last);
 void UserWait();
 bool UserFetch(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bool allowQuit);
-void UserRunTracker(std::function<bool(const InputEvent&)> tracker);
+void UserRunTracker(const std::function<bool(const InputEvent&)>& tracker);
 void UserEndSession();
 // timers.cpp
 bool UserFetchTimer(MSG* msg, HWND filter, UINT first, UINT last, bool remove);

@@ -341,7 +341,7 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y
 
     // Place it: CW_USEDEFAULT in any of the four takes the system's choice for that value.
     if (!child) {
-        RECT work = Display()->WorkArea();
+        RECT work = UserDefaultWorkArea();
         if (width == CW_USEDEFAULT) width = RectW(work) * 3 / 4;
         if (height == CW_USEDEFAULT) height = RectH(work) * 3 / 4;
         if (x == CW_USEDEFAULT || y == CW_USEDEFAULT) {
@@ -800,6 +800,7 @@ void UserResetForTests() {
     u.lastDownWnd = 0;
     u.lastKeyMsg = MSG{};
     u.cascade = 0;
+    u.lastInputMs = platform_clock::MonotonicMs(); // a test starts as the program does
     u.tracker = nullptr;
     u.classes.erase(
         std::remove_if(u.classes.begin(), u.classes.end(), [](auto& c) { return !c->platform; }),

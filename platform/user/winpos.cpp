@@ -1,5 +1,7 @@
 // Window positions and states: ShowWindow and its SW_ codes, minimise/maximise/restore, icons,
-// MoveWindow, SetWindowPos, WM_GETMINMAXINFO, rectangles and coordinate conversion.
+// MoveWindow, SetWindowPos, WM_GETMINMAXINFO, rectangles and coordinate conversion, and where
+// windows go on the monitors (default placement, maximise, icon slots, monitors that go away).
+// Every change of a window's state, the program's or the desktop's, goes through ChangeState.
 //
 // The platform's order of messages for a state change:
 //   WM_QUERYOPEN (leaving the icon)  WM_SHOWWINDOW (when it was hidden)
@@ -40,6 +42,20 @@ void WndMeasureIconTitle(Wnd* w) {
     UserLayoutChanged();
 }
 
+// A top-level window's normal rectangle (its place and size when neither minimised nor maximised).
+static RECT NormalRect(const Wnd* w) {
+    return w->iconic || w->zoomed ? w->restored : w->rect;
+}
+
+// The work area of the monitor that holds the window: where it is maximised and iconified.
+static RECT WindowWorkArea(const Wnd* w) {
+    return DisplayMonitorOf(NormalRect(w)).work;
+}
+
+RECT UserDefaultWorkArea() {
+    return DisplayMonitorAt(Display()->PointerPosition()).work;
+}
+
 IconCell WndIconCell(const Wnd* w) {
     int growX = std::max(0, (int)w->iconTitle.cx - kIconCellW + 1) / 2;
     int growY = std::max(0, kIconTitleTop + (int)w->iconTitle.cy + 2 - kIconCellH);
@@ -47,7 +63,7 @@ IconCell WndIconCell(const Wnd* w) {
     IconCell c;
     c.cell = RECT{p.x - growX, p.y - growY, p.x + kIconCellW + growX, p.y + kIconCellH};
     // A cell grown past an edge of the work area (the first slot's) moves back inside it.
-    RECT work = Display()->WorkArea();
+    RECT work = DisplayMonitorAt(p).work;
     if (c.cell.left < work.left && p.x >= work.left)
         c.cell = OffsetR(c.cell, work.left - c.cell.left, 0);
     else if (c.cell.right > work.right && p.x + kIconCellW <= work.right)
@@ -130,20 +146,27 @@ static DisplayWindowInfo DisplayInfo(const Wnd* w) {
         IconCell c = WndIconCell(w);
         info.iconPicture = OffsetR(c.icon, -c.cell.left, -c.cell.top);
     }
-    if (info.kind == DWK_MAIN && (w->style & WS_THICKFRAME)) {
+    if (!(w->style & WS_POPUP) && (w->style & WS_THICKFRAME)) {
         info.minTrack = SIZE{w->minMax.ptMinTrackSize.x, w->minMax.ptMinTrackSize.y};
         info.maxTrack = SIZE{w->minMax.ptMaxTrackSize.x, w->minMax.ptMaxTrackSize.y};
+    }
+    info.state = w->iconic ? DWS_MINIMIZED : w->zoomed ? DWS_MAXIMIZED : DWS_NORMAL;
+    info.windowRect = !w->iconic ? w->rect : w->restoreToZoomed ? w->zoomRect : w->restored;
+    if (info.kind == DWK_DIALOG) {
+        const Wnd* o = WndFromHandle(w->owner);
+        info.modal = !o || !o->enabled();
     }
     return info;
 }
 
 // ---- Default placement ------------------------------------------------------------------------
 
-// The system's place for a new top-level window of `size`: the work area's top-left, moved down
+// The system's place for a new top-level window of `size`: the top-left of the work area of the
+// pointer's monitor (UserDefaultWorkArea), moved down
 // and right by a caption and a frame for each window of the program already there (this
 // instance's and, on the same display, the others'), the first such place that is free.
 POINT UserDefaultPosition(const Wnd* self, SIZE size) {
-    RECT work = Display()->WorkArea();
+    RECT work = UserDefaultWorkArea();
     std::vector<RECT> others;
     Display()->OtherInstanceWindows(&others, nullptr);
     for (HWND h : U().topLevels) {
@@ -164,7 +187,7 @@ POINT UserDefaultPosition(const Wnd* self, SIZE size) {
 }
 
 void WndDisplayUpdate(Wnd* w) {
-    if (w->parent || !w->shownOnDisplay) return;
+    if (w->parent || !w->shownOnDisplay || w->displayHeld) return;
     Display()->WindowUpdate(DisplayInfo(w));
 }
 
@@ -187,8 +210,8 @@ MINMAXINFO WndMinMax(Wnd* w) {
     int b = WndNcLayout(w).border;
     if (w->iconic) b = (w->style & WS_THICKFRAME) ? UserMetric(SM_CXFRAME) : b;
     MINMAXINFO mm{};
-    // Maximised, the window fills the work area with its frame just outside it.
-    RECT work = Display()->WorkArea();
+    // Maximised, the window fills its monitor's work area with its frame just outside it.
+    RECT work = WindowWorkArea(w);
     mm.ptMaxSize = POINT{RectW(work) + 2 * b, RectH(work) + 2 * b};
     mm.ptMaxPosition = POINT{work.left - b, work.top - b};
     mm.ptMinTrackSize = POINT{UserMetric(SM_CXMINTRACK), UserMetric(SM_CYMINTRACK)};
@@ -204,6 +227,20 @@ static SIZE ClampTrack(const MINMAXINFO& mm, int cx, int cy) {
     cx = std::max(cx, (int)mm.ptMinTrackSize.x);
     cy = std::max(cy, (int)mm.ptMinTrackSize.y);
     return SIZE{cx, cy};
+}
+
+// Maximised, a top-level window lies within its monitor's work area, the border outside it,
+// whatever larger size its WM_GETMINMAXINFO asks for (one screen across every monitor).
+static RECT MaximizedRect(const Wnd* w, const MINMAXINFO& mm) {
+    SIZE size = ClampTrack(mm, mm.ptMaxSize.x, mm.ptMaxSize.y);
+    RECT r{mm.ptMaxPosition.x, mm.ptMaxPosition.y, mm.ptMaxPosition.x + size.cx,
+           mm.ptMaxPosition.y + size.cy};
+    if (w->parent) return r;
+    int b = (w->style & WS_THICKFRAME) ? UserMetric(SM_CXFRAME) : WndNcLayout(w).border;
+    RECT work = WindowWorkArea(w);
+    RECT within{work.left - b, work.top - b, work.right + b, work.bottom + b};
+    RECT in = RectIntersection(r, within);
+    return RectIsEmpty(in) ? within : in;
 }
 
 // ---- Setting the rectangle --------------------------------------------------------------------
@@ -252,11 +289,11 @@ void WndSetRect(Wnd* w, RECT r, int sizeType, bool repaint, bool forceMessages) 
 
 // ---- Icons ------------------------------------------------------------------------------------
 
-// The first free icon slot along the bottom of the work area, counting this instance's icons and
-// those of the other instances on the display.
+// The first free icon slot along the bottom of the work area of the window's monitor, counting
+// this instance's icons and those of the other instances on the display.
 static void PlaceIcon(Wnd* w) {
     if (w->iconPlaced) return;
-    RECT work = Display()->WorkArea();
+    RECT work = WindowWorkArea(w);
     std::vector<RECT> others;
     Display()->OtherInstanceWindows(nullptr, &others);
     for (int slot = 0;; ++slot) {
@@ -322,6 +359,49 @@ void ArrangeIconicWindows(HWND) {
     }
 }
 
+// ---- Monitors that change ----------------------------------------------------------------------
+
+// Whether enough of r lies on one monitor to take it by its caption.
+static bool Reachable(const RECT& r, const std::vector<DisplayMonitor>& monitors) {
+    int caption = UserMetric(SM_CYCAPTION);
+    for (const DisplayMonitor& m : monitors) {
+        RECT in = RectIntersection(r, m.rect);
+        if (RectH(in) >= caption && RectW(in) >= caption) return true;
+    }
+    return false;
+}
+
+// r moved into the work area, its size kept where it fits.
+static RECT MovedInto(RECT r, const RECT& work) {
+    int w = std::min(RectW(r), RectW(work)), h = std::min(RectH(r), RectH(work));
+    int x = std::clamp((int)r.left, (int)work.left, (int)work.right - w);
+    int y = std::clamp((int)r.top, (int)work.top, (int)work.bottom - h);
+    return RECT{x, y, x + w, y + h};
+}
+
+void UserKeepWindowsOnMonitors() {
+    std::vector<DisplayMonitor> monitors = Display()->Monitors();
+    std::vector<HWND> tops = U().topLevels;
+    for (HWND h : tops) {
+        Wnd* w = WndFromHandle(h);
+        if (!w || w->destroying) continue;
+        RECT normal = NormalRect(w);
+        if (!Reachable(normal, monitors)) {
+            w->restored = MovedInto(normal, DisplayMonitorOf(normal).work);
+            if (!w->iconic && !w->zoomed) {
+                WndSetRect(w, w->restored, SIZE_RESTORED, true, false); // as MoveWindow would
+                if (!(w = WndFromHandle(h))) continue;
+            }
+        }
+        if (w->zoomed && !Reachable(w->rect, monitors)) {
+            MINMAXINFO mm = WndMinMax(w);
+            if (!(w = WndFromHandle(h))) continue;
+            WndSetRect(w, MaximizedRect(w, mm), SIZE_MAXIMIZED, true, false);
+        }
+    }
+    ArrangeIconicWindows(0);
+}
+
 // ---- Showing and hiding -----------------------------------------------------------------------
 
 void WndShowInternal(Wnd* w, bool show) {
@@ -381,126 +461,88 @@ static void ShowAsItIs(Wnd* w, bool activate) {
     if (activate && (w = WndFromHandle(hwnd))) Activate(w);
 }
 
-static void Minimize(Wnd* w, bool activate, bool activateNext) {
+// ---- The state: one transition ----------------------------------------------------------------
+
+// A top-level window's one state. Every change, the program's (ShowWindow, SC_MINIMIZE,
+// SC_MAXIMIZE, SC_RESTORE, OpenIcon, CloseWindow, a caption's double click) and the desktop's
+// (its iconify, activation, maximise and restore, which arrive as WM_SYSCOMMAND), goes through
+// ChangeState: it keeps the normal rectangle, sends the program WM_QUERYOPEN, WM_SHOWWINDOW,
+// WM_GETMINMAXINFO, WM_MOVE and WM_SIZE with its kind, and tells the display the new state once.
+enum class WinState { Normal, Minimized, Maximized };
+
+static WinState StateOf(const Wnd* w) {
+    return w->iconic ? WinState::Minimized : w->zoomed ? WinState::Maximized : WinState::Normal;
+}
+
+// Where the window goes in state `to`; false when it went away meanwhile.
+static bool TargetRect(Wnd*& w, WinState to, RECT* target) {
     HWND hwnd = w->hwnd;
-    if (w->iconic) {
+    if (to == WinState::Minimized) {
+        WndMeasureIconTitle(w);
+        PlaceIcon(w);
+        *target = IconRect(w);
+        return true;
+    }
+    if (to == WinState::Normal && !WndUsesMinMax(w)) {
+        *target = w->restored;
+        return true;
+    }
+    MINMAXINFO mm = WndMinMax(w);
+    if (!(w = WndFromHandle(hwnd))) return false;
+    if (to == WinState::Maximized) {
+        *target = MaximizedRect(w, mm);
+    } else {
+        RECT r = w->restored;
+        SIZE size = ClampTrack(mm, RectW(r), RectH(r));
+        *target = RECT{r.left, r.top, r.left + size.cx, r.top + size.cy};
+    }
+    return true;
+}
+
+static void ChangeState(Wnd* w, WinState to, bool activate, bool activateNext) {
+    HWND hwnd = w->hwnd;
+    const WinState from = StateOf(w);
+    // A restore gives back the state before the minimise.
+    if (from == WinState::Minimized && to == WinState::Normal && w->restoreToZoomed)
+        to = WinState::Maximized;
+    if (from == to) {
         ShowAsItIs(w, activate);
         return;
     }
-    if (!ShowFirst(w)) return;
-    if (!w->zoomed && !w->sendSizeMove) w->restored = w->rect;
-    if (w->sendSizeMove) w->restored = w->rect;
-    w->restoreToZoomed = w->zoomed;
-    UserFocusLost(w);
-    if (!(w = WndFromHandle(hwnd))) return;
-    w->zoomed = false;
-    w->iconic = true;
-    UserLayoutChanged();
-    WndMeasureIconTitle(w);
-    w->style = (w->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
-    PlaceIcon(w);
-    bool wasShown = w->visible();
-    w->style |= WS_VISIBLE;
-    if (!w->parent) {
-        if (!wasShown)
-            DisplayShow(w);
-        else
-            WndDisplayUpdate(w);
+    if (from == WinState::Minimized && !WndSend(hwnd, WM_QUERYOPEN, 0, 0)) return;
+    if (!(w = WndFromHandle(hwnd)) || !ShowFirst(w)) return;
+    if (from == WinState::Normal || w->sendSizeMove) w->restored = w->rect;
+    if (from == WinState::Maximized) w->zoomRect = w->rect;
+    if (to == WinState::Minimized) {
+        w->restoreToZoomed = from == WinState::Maximized;
+        UserFocusLost(w);
+        if (!(w = WndFromHandle(hwnd))) return;
     }
+    RECT target;
+    if (!TargetRect(w, to, &target)) return;
+    if (to != WinState::Minimized) w->restoreToZoomed = false;
+    w->iconic = to == WinState::Minimized;
+    w->zoomed = to == WinState::Maximized;
+    w->style = (w->style & ~(WS_MINIMIZE | WS_MAXIMIZE)) | WS_VISIBLE |
+               (w->iconic ? WS_MINIMIZE : 0) | (w->zoomed ? WS_MAXIMIZE : 0);
+    UserLayoutChanged();
     w->sendSizeMove = false;
-    WndSetRect(w, IconRect(w), SIZE_MINIMIZED, true, true);
+    int sizeType = WndSizeType(w);
+    ++w->displayHeld;
+    WndSetRect(w, target, sizeType, true, true);
     if (!(w = WndFromHandle(hwnd))) return;
-    WndDisplayUpdate(w);
+    --w->displayHeld;
+    // The display hears of it once, unless the program hid the window meanwhile.
+    if (!w->parent && w->visible()) {
+        if (w->shownOnDisplay)
+            Display()->WindowUpdate(DisplayInfo(w));
+        else
+            DisplayShow(w);
+    }
     if (activate)
         Activate(w);
     else if (activateNext && U().active == hwnd)
         UserActivateNext(hwnd);
-}
-
-static void Maximize(Wnd* w, bool activate) {
-    HWND hwnd = w->hwnd;
-    if (w->zoomed) {
-        ShowAsItIs(w, activate);
-        return;
-    }
-    if (w->iconic && !WndSend(hwnd, WM_QUERYOPEN, 0, 0)) return;
-    if (!(w = WndFromHandle(hwnd)) || !ShowFirst(w)) return;
-    if (!w->iconic) w->restored = w->rect;
-    MINMAXINFO mm = WndMinMax(w);
-    if (!(w = WndFromHandle(hwnd))) return;
-    SIZE size = ClampTrack(mm, mm.ptMaxSize.x, mm.ptMaxSize.y);
-    bool wasIconic = w->iconic;
-    w->iconic = false;
-    UserLayoutChanged();
-    w->zoomed = true;
-    w->style = (w->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
-    bool wasShown = w->visible();
-    w->style |= WS_VISIBLE;
-    if (!w->parent && !wasShown) DisplayShow(w);
-    w->sendSizeMove = false;
-    WndSetRect(w,
-               RECT{mm.ptMaxPosition.x, mm.ptMaxPosition.y, mm.ptMaxPosition.x + size.cx,
-                    mm.ptMaxPosition.y + size.cy},
-               SIZE_MAXIMIZED, true, true);
-    if (!(w = WndFromHandle(hwnd))) return;
-    if (wasIconic) WndDisplayUpdate(w);
-    if (activate) Activate(w);
-}
-
-static void Restore(Wnd* w, bool activate) {
-    HWND hwnd = w->hwnd;
-    if (!w->iconic && !w->zoomed) {
-        ShowAsItIs(w, activate);
-        return;
-    }
-    if (w->iconic && !WndSend(hwnd, WM_QUERYOPEN, 0, 0)) return;
-    if (!(w = WndFromHandle(hwnd))) return;
-    if (w->iconic && w->restoreToZoomed) {
-        w->restoreToZoomed = false;
-        // WM_QUERYOPEN has been asked already.
-        if (!ShowFirst(w)) return;
-        RECT keep = w->restored;
-        MINMAXINFO mm = WndMinMax(w);
-        if (!(w = WndFromHandle(hwnd))) return;
-        SIZE size = ClampTrack(mm, mm.ptMaxSize.x, mm.ptMaxSize.y);
-        w->iconic = false;
-        UserLayoutChanged();
-        w->zoomed = true;
-        w->style = (w->style | WS_MAXIMIZE | WS_VISIBLE) & ~WS_MINIMIZE;
-        if (!w->parent && !w->shownOnDisplay) DisplayShow(w);
-        WndSetRect(w,
-                   RECT{mm.ptMaxPosition.x, mm.ptMaxPosition.y, mm.ptMaxPosition.x + size.cx,
-                        mm.ptMaxPosition.y + size.cy},
-                   SIZE_MAXIMIZED, true, true);
-        if (!(w = WndFromHandle(hwnd))) return;
-        w->restored = keep;
-        WndDisplayUpdate(w);
-        if (activate) Activate(w);
-        return;
-    }
-    if (!ShowFirst(w)) return;
-    RECT r = w->restored;
-    if (WndUsesMinMax(w)) {
-        MINMAXINFO mm = WndMinMax(w);
-        if (!(w = WndFromHandle(hwnd))) return;
-        SIZE size = ClampTrack(mm, RectW(r), RectH(r));
-        r.right = r.left + size.cx;
-        r.bottom = r.top + size.cy;
-    }
-    bool wasIconic = w->iconic;
-    w->iconic = false;
-    UserLayoutChanged();
-    w->zoomed = false;
-    w->restoreToZoomed = false;
-    w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
-    bool wasShown = w->visible();
-    w->style |= WS_VISIBLE;
-    if (!w->parent && !wasShown) DisplayShow(w);
-    w->sendSizeMove = false;
-    WndSetRect(w, r, SIZE_RESTORED, true, true);
-    if (!(w = WndFromHandle(hwnd))) return;
-    if (wasIconic) WndDisplayUpdate(w);
-    if (activate) Activate(w);
 }
 
 BOOL ShowWindow(HWND wnd, int command) {
@@ -518,12 +560,12 @@ BOOL ShowWindow(HWND wnd, int command) {
         if ((w = WndFromHandle(wnd))) WndShowInternal(w, false);
         break;
     case SW_SHOWNORMAL:
-    case SW_RESTORE: Restore(w, !child); break;
-    case SW_SHOWNOACTIVATE: Restore(w, false); break;
-    case SW_SHOWMINIMIZED: Minimize(w, !child, false); break;
-    case SW_MINIMIZE: Minimize(w, false, true); break;
-    case SW_SHOWMINNOACTIVE: Minimize(w, false, false); break;
-    case SW_SHOWMAXIMIZED: Maximize(w, !child); break;
+    case SW_RESTORE: ChangeState(w, WinState::Normal, !child, false); break;
+    case SW_SHOWNOACTIVATE: ChangeState(w, WinState::Normal, false, false); break;
+    case SW_SHOWMINIMIZED: ChangeState(w, WinState::Minimized, !child, false); break;
+    case SW_MINIMIZE: ChangeState(w, WinState::Minimized, false, true); break;
+    case SW_SHOWMINNOACTIVE: ChangeState(w, WinState::Minimized, false, false); break;
+    case SW_SHOWMAXIMIZED: ChangeState(w, WinState::Maximized, !child, false); break;
     case SW_SHOW:
     case SW_SHOWNA: ShowAsItIs(w, command == SW_SHOW && !child); break;
     default: return wasVisible;
@@ -535,7 +577,7 @@ BOOL OpenIcon(HWND wnd) {
     Wnd* w = WndFromHandle(wnd);
     if (!w || !w->iconic) return FALSE;
     ShowActivation activation(true);
-    Restore(w, true);
+    ChangeState(w, WinState::Normal, true, false);
     return TRUE;
 }
 
@@ -543,7 +585,7 @@ void CloseWindow(HWND wnd) {
     Wnd* w = WndFromHandle(wnd);
     if (!w || w->iconic || w->parent) return;
     ShowActivation activation(false);
-    Minimize(w, false, false);
+    ChangeState(w, WinState::Minimized, false, false);
 }
 
 // ---- Moving and sizing ------------------------------------------------------------------------

@@ -111,6 +111,7 @@ struct Wnd {
     RECT restored{}; // top-levels: the normal rectangle, kept while iconic or zoomed
     bool iconic = false, zoomed = false;
     bool restoreToZoomed = false; // minimised from maximised: a restore maximises again
+    RECT zoomRect{};              // the maximised rectangle, kept while minimised from it
     bool iconPlaced = false;      // iconPos is set (slot taken, or moved by the user)
     POINT iconPos{};              // top-left of the icon cell on the screen
     SIZE iconTitle{};             // the icon title's text, wrapped (WndMeasureIconTitle)
@@ -125,6 +126,7 @@ struct Wnd {
     bool sendSizeMove = true; // WM_SIZE/WM_MOVE not sent yet: the first show or move sends them
     bool destroying = false;
     bool shownOnDisplay = false; // top-levels: the display has it mapped
+    int displayHeld = 0;         // a state change in progress tells the display once, at its end
 
     // Painting. `update` is in client coordinates; `ncDirty` asks for WM_NCPAINT. What gives
     // them something goes through WndAddUpdate and WndInvalidateFrame, which tell the loop

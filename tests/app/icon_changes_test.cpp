@@ -124,26 +124,26 @@ TEST_F(IconChangesTest, ChangesOfHowTheIconIsDrawnLookAsTheWholeIconPainted) {
              AppState.iconFont.lfHeight = 13;
          }},
         {"a corner invalidated by another program's window",
-         [](HWND clock) {
+         [](HWND window) {
              RECT corner{0, 0, 5, 5};
-             InvalidateRect(clock, &corner, TRUE);
+             InvalidateRect(window, &corner, TRUE);
          }},
         {"hidden for two minutes, then shown",
-         [](HWND clock) {
+         [](HWND window) {
              AppState.hideWhenIconic = TRUE;
              harness::AdvanceTime(120000);
-             EXPECT_FALSE(IsWindowVisible(clock));
+             EXPECT_FALSE(IsWindowVisible(window));
              AppState.hideWhenIconic = FALSE;
-             ShowWindow(clock, SW_SHOWMINNOACTIVE);
+             ShowWindow(window, SW_SHOWMINNOACTIVE);
              harness::Pump();
          }},
         {"the date in the title instead", [](HWND) { AppState.captionWhenIconic = TRUE; }},
         {"the lines again",
-         [](HWND clock) {
+         [](HWND window) {
              AppState.captionWhenIconic = FALSE;
-             ShowWindow(clock, SW_RESTORE);
+             ShowWindow(window, SW_RESTORE);
              harness::Pump();
-             ShowWindow(clock, SW_MINIMIZE);
+             ShowWindow(window, SW_MINIMIZE);
              harness::Pump();
          }},
     };

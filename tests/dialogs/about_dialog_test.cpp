@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "case_name.h"
 #include "dialog_fixture.h"
 #include "dialogs/aboutdlg.h"
 #include "kernel/resource.h"
@@ -64,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(, AboutDialogClosing,
                          ::testing::Values(Closing{"Ok", 0, 0, IDOK},
                                            Closing{"Esc", VK_ESCAPE, harness::kNone, IDCANCEL},
                                            Closing{"AltF4", VK_F4, harness::kAlt, IDCANCEL}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // ---- A template without control 998 ends the program -------------------------------------------
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 
+#include "case_name.h"
 #include "dialog_fixture.h"
 #include "fonts/fontdlg.h"
 #include "settings/messages.h"
@@ -143,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Target{702, "System", 16, "フォント設定", "FACENAME", "HEIGHT"},
                       Target{703, "IPAゴシック", 12, "アイコンフォント設定", "FACENAME1",
                              "HEIGHT1"}),
-    [](const auto& info) { return info.param.command == 702 ? "WindowFont" : "IconFont"; });
+    [](const auto& test) { return test.param.command == 702 ? "WindowFont" : "IconFont"; });
 
 // The own-profile check says no (declined, or the suite profile cannot be copied): nothing is
 // written, and the clock takes the new font all the same.
@@ -183,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                 false,
                 {IDYES, IDOK},
                 "初期化ファイル c:\\tools\\Mirevo.ini が作成できないわ。\r標準初期化ファイル"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 struct SizeCase {
     const char* typed;

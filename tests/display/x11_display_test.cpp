@@ -164,7 +164,7 @@ class X11DisplayTest : public ::testing::Test {
         unsigned long n, after;
         unsigned char* data = nullptr;
         std::string out;
-        if (XGetWindowProperty(probe_, w, XInternAtom(probe_, name, False), 0, 1024, False,
+        if (XGetWindowProperty(probe_, w, XInternAtom(probe_, name, False), 0, 1 << 16, False,
                                AnyPropertyType, &type, &format, &n, &after, &data) == Success &&
             data) {
             size_t unit = format == 8 ? 1 : format == 16 ? sizeof(short) : sizeof(long);
@@ -878,6 +878,91 @@ TEST_F(X11DisplayUnderWmTest, TheLiveIconFollowsThePicture) {
     Settle();
     EXPECT_EQ(shown(0, 0), 0xFF0000FFu) << "set whole again";
     EXPECT_EQ(shown(31, 20), 0xFFFF0000u);
+}
+
+// The taskbar's icon at 32, 64 and 128 pixels, each picture pixel a square of the larger ones:
+// the program's icon with its transparent pixels clear, then the live picture, clear where the
+// platform's desktop colour shows through it, following each repaint (the minute) at every size.
+TEST_F(X11DisplayUnderWmTest, TheTaskbarIconComesAtThreeSizesWithItsTransparentPixelsClear) {
+    struct Image {
+        int size = 0;
+        std::vector<uint32_t> pixels;
+        uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * size + x]; }
+    };
+    auto images = [&](Window w) {
+        std::string p = Property(w, "_NET_WM_ICON");
+        const long* v = reinterpret_cast<const long*>(p.data());
+        size_t n = p.size() / sizeof(long), at = 0;
+        std::vector<Image> out;
+        while (at + 2 <= n) {
+            Image im;
+            im.size = static_cast<int>(v[at]);
+            EXPECT_EQ(v[at + 1], v[at]) << "square";
+            size_t count = static_cast<size_t>(v[at]) * static_cast<size_t>(v[at + 1]);
+            if (at + 2 + count > n) break;
+            for (size_t i = 0; i < count; ++i)
+                im.pixels.push_back(static_cast<uint32_t>(v[at + 2 + i]));
+            out.push_back(im);
+            at += 2 + count;
+        }
+        EXPECT_EQ(at, n) << "nothing after the images";
+        return out;
+    };
+    // Each image holds the 32 x 32 picture `expected` enlarged, pixel for pixel.
+    auto expectEnlarged = [&](const std::vector<Image>& got, auto expected, const char* what) {
+        ASSERT_EQ(got.size(), 3u) << what;
+        for (size_t i = 0; i < got.size(); ++i) {
+            const int k = 1 << i; // 1, 2, 4
+            ASSERT_EQ(got[i].size, 32 * k) << what;
+            int wrong = 0;
+            for (int y = 0; y < 32 * k; ++y)
+                for (int x = 0; x < 32 * k; ++x)
+                    wrong += got[i].At(x, y) != expected(x / k, y / k);
+            EXPECT_EQ(wrong, 0) << what << " at " << 32 * k;
+        }
+    };
+    auto corner = [](int x, int y) { return (x < 3 || x > 28) && (y < 3 || y > 28); };
+
+    Surface classIcon(32, 32, 0x00FF00);
+    Surface mask(32, 32, 0);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            if (corner(x, y)) mask.Row(y)[x] = 0xFFFFFF;
+    display_->SetWindowIcon(0, classIcon, &mask);
+    DisplayWindowInfo icon;
+    Window w = ShowAndMinimise(&icon);
+    ASSERT_NE(w, 0u);
+    Settle();
+    expectEnlarged(
+        images(w), [&](int x, int y) { return corner(x, y) ? 0u : 0xFF00FF00u; },
+        "the program's icon");
+
+    // A picture on the desktop colour with corners of it, as a class icon's clear corners are.
+    Surface picture(72, 52, 0x008080);
+    uint32_t face[32][32];
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            face[y][x] = corner(x, y) ? 0x008080u : (x + y) % 3 ? 0x0000FFu : 0xFFFFFFu;
+    auto paint = [&] {
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                picture.Row(y)[20 + x] = face[y][x];
+    };
+    auto argb = [&](int x, int y) {
+        return face[y][x] == 0x008080u ? 0u : 0xFF000000u | face[y][x];
+    };
+    paint();
+    display_->Present(1, picture, Region(RECT{0, 0, 72, 52}));
+    Settle();
+    expectEnlarged(images(w), argb, "the live picture");
+
+    for (int y = 10; y < 20; ++y) // the next minute's digit
+        for (int x = 12; x < 17; ++x)
+            face[y][x] = 0xFF0000u;
+    paint();
+    display_->Present(1, picture, Region(RECT{20 + 12, 10, 20 + 17, 20}));
+    Settle();
+    expectEnlarged(images(w), argb, "the next minute");
 }
 
 // The manager's resize is USER's size request; its maximised state is USER's maximise.

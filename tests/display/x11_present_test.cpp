@@ -213,6 +213,73 @@ TEST_F(X11PresentTest, DirtyRectanglesAndExposuresAreSentFromTheSurface) {
     EXPECT_EQ(ScreenPixel(10 + 3, 10 + 3), 0xC0C0C0u);
 }
 
+// At a scale above 1 every pixel is a k x k square, whichever way a rectangle goes: small ones
+// enlarged straight into what is sent (of every width, so that the rows' four-pixel steps and
+// their remainders are all met), large ones through the image, and exposures after both. The
+// screen is compared with the plain enlargement, pixel by pixel.
+TEST_F(X11PresentTest, AScaledPictureIsThePlainEnlargementOfTheSurface) {
+    for (int k : {2, 3, 4}) {
+        SCOPED_TRACE(k);
+        std::string error;
+        display_.reset(AsX11Display(CreateX11Display(server_.Name().c_str(), k, &error)));
+        ASSERT_TRUE(display_) << error;
+        display_->SetInputSink(&sink_);
+        const int w = 100, h = 70; // at scale 2, 112,000 bytes: large changes go through memory
+        ShowAndWaitMapped(1, RECT{5, 5, 5 + w, 5 + h});
+        Window xw = display_->XWindowOf(1);
+        Surface s(w, h);
+        uint32_t seed = 12345;
+        auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+        auto scribble = [&](const RECT& r) {
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    s.Row(y)[x] = next() >> 8 & 0xFFFFFF;
+        };
+        auto expectShown = [&](const char* what) {
+            XImage* img = XGetImage(probe_, xw, 0, 0, w * k, h * k, AllPlanes, ZPixmap);
+            ASSERT_NE(img, nullptr);
+            int wrong = 0;
+            for (int y = 0; y < h * k; ++y)
+                for (int x = 0; x < w * k; ++x)
+                    wrong += (XGetPixel(img, x, y) & 0xFFFFFF) != s.Row(y / k)[x / k];
+            XDestroyImage(img);
+            EXPECT_EQ(wrong, 0) << what;
+        };
+        scribble(RECT{0, 0, w, h});
+        display_->Present(1, s, Region(RECT{0, 0, w, h}));
+        display_->Sync();
+        expectShown("the whole picture");
+        Region small;
+        for (int width = 1; width <= 9; ++width) {
+            RECT r{width * 10 - 9, width * 7 - 6, width * 10 - 9 + width, width * 7 - 6 + 3};
+            scribble(r);
+            small.Add(r);
+        }
+        display_->Present(1, s, small);
+        display_->Sync();
+        expectShown("small changes of every width");
+        scribble(RECT{3, 40, 95, 69});
+        display_->Present(1, s, Region(RECT{3, 40, 95, 69}));
+        display_->Sync();
+        expectShown("a large change");
+        // Another client paints over the window; the server asks for the pixels again.
+        GC gc = XCreateGC(probe_, xw, 0, nullptr);
+        XSetForeground(probe_, gc, 0xFF00FF);
+        XFillRectangle(probe_, xw, gc, 0, 0, w * k, h * k);
+        XFreeGC(probe_, gc);
+        XClearArea(probe_, xw, 0, 0, w * k, h * k, True);
+        XSync(probe_, False);
+        for (int i = 0; i < 20 && ScreenPixel(5 * k, 5 * k) != s.Row(0)[0]; ++i) {
+            display_->WaitEvents(20);
+            display_->Sync();
+        }
+        display_->WaitEvents(20);
+        display_->Sync();
+        expectShown("exposed again");
+        display_->WindowDestroy(1);
+    }
+}
+
 // An icon (a window small enough to keep a copy of what was sent) painted again whole, as the
 // clock repaints its icon each minute: the screen follows every change, wherever it lies in the
 // window, and a repaint that changed nothing sends nothing.
@@ -317,6 +384,7 @@ TEST_F(X11PresentTest, AnOwnIconsShapeFollowsItsTitle) {
         XRectangle* r =
             XShapeGetRectangles(probe_, display_->XWindowOf(1), ShapeBounding, &count, &ordering);
         std::vector<std::string> out;
+        out.reserve(count);
         for (int i = 0; i < count; ++i)
             out.push_back(std::to_string(r[i].x) + "," + std::to_string(r[i].y) + " " +
                           std::to_string(r[i].width) + "x" + std::to_string(r[i].height));

@@ -58,6 +58,7 @@ class XvfbServer {
                 if (j > i) args.push_back(options.substr(i, j - i));
             }
             std::vector<char*> argv;
+            argv.reserve(args.size() + 1);
             for (auto& a : args)
                 argv.push_back(a.data());
             argv.push_back(nullptr);

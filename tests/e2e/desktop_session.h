@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,9 +43,12 @@ class DesktopSession {
     DesktopSession& operator=(const DesktopSession&) = delete;
     ~DesktopSession() { Stop(); }
 
-    // Xvfb of `geometry`, then the window manager `wm` ("openbox", "icewm", "xfwm4"; "" none),
+    // Xvfb of `geometry`, then the window manager `wm` ("openbox", "icewm", "xfwm4", "mutter",
+    // "kwin"; "" none),
     // ready once it has announced itself on the root. False when something is missing.
-    bool Start(const std::string& wm = "", const char* geometry = "800x600x24") {
+    // With `monitors` 2, the screen is split into two RandR monitors side by side first (its
+    // own output given to the left one, so that exactly two remain), as xrandr --setmonitor does.
+    bool Start(const std::string& wm = "", const char* geometry = "800x600x24", int monitors = 1) {
         char tmpl[] = "/tmp/mirevo-desktop.XXXXXX";
         if (!mkdtemp(tmpl)) return false;
         dir_ = tmpl;
@@ -55,13 +59,31 @@ class DesktopSession {
         if (!probe_) return false;
         // The probe looks at windows that come and go: an error about one is no failure.
         XSetErrorHandler([](XlibDisplay*, XErrorEvent*) { return 0; });
+        if (monitors == 2) {
+            XWindowAttributes a{};
+            XGetWindowAttributes(probe_, Root(), &a);
+            std::string half = std::to_string(a.width / 2), h = std::to_string(a.height);
+            std::string size = half + "/200x" + h + "/150";
+            if (Run("xrandr --setmonitor left " + size + "+0+0 screen") != 0 ||
+                Run("xrandr --setmonitor right " + size + "+" + half + "+0 none") != 0)
+                return false;
+        }
         if (wm.empty()) return true;
-        // xfwm4 reads its settings over a session bus: it gets one of its own.
-        std::vector<std::string> argv =
-            wm == "openbox" ? std::vector<std::string>{wm, "--sm-disable"}
-            : wm == "xfwm4" ? std::vector<std::string>{"dbus-run-session", wm, "--compositor=off"}
-                            : std::vector<std::string>{wm};
-        wmPid_ = Spawn(argv, dir_ + "/wm.log");
+        // xfwm4, Mutter and KWin talk over a session bus: each gets one of its own.
+        std::vector<std::string> argv, env;
+        if (wm == "openbox") {
+            argv = {wm, "--sm-disable"};
+        } else if (wm == "xfwm4") {
+            argv = {"dbus-run-session", wm, "--compositor=off"};
+        } else if (wm == "mutter") {
+            argv = {"dbus-run-session", "mutter", "--x11", "--replace", "--sm-disable"};
+        } else if (wm == "kwin") {
+            argv = {"dbus-run-session", "kwin_x11", "--replace"};
+            env = {"QT_QPA_PLATFORM=xcb", "KWIN_COMPOSE=N"};
+        } else {
+            argv = {wm};
+        }
+        wmPid_ = Spawn(argv, dir_ + "/wm.log", env);
         // (A manager that is not installed, or fails, ends at once: no need to wait for it.)
         bool ended = false;
         if (!WaitFor(
@@ -284,6 +306,18 @@ class DesktopSession {
         return px;
     }
 
+    // Waits until a window has been drawn on the screen at g: most of it is no longer the empty
+    // root's black.
+    bool WaitDrawn(const Geometry& g, int ms = 5000) {
+        return WaitFor(
+            [&] {
+                std::vector<uint32_t> px = Pixels(g);
+                long black = std::count(px.begin(), px.end(), 0u);
+                return !px.empty() && black * 2 < static_cast<long>(px.size());
+            },
+            ms);
+    }
+
     template <class Pred> static bool WaitFor(Pred done, int ms = 10000) {
         return ::WaitFor(done, ms);
     }
@@ -374,6 +408,7 @@ class DesktopSession {
         setenv("XDG_DATA_HOME", (dir_ + "/home/.local/share").c_str(), 1);
         setenv("MIREVO_DRIVES", ("c=" + dir_ + "/c;z=/").c_str(), 1);
         unsetenv("MIREVO_SCALE");
+        unsetenv("GDK_SCALE");
         for (const std::string& e : env)
             putenv(const_cast<char*>(e.c_str()));
         std::vector<char*> argv;

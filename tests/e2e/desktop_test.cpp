@@ -192,11 +192,11 @@ TEST_P(UnderWm, MinimisesThroughTheManagerAndRestoresWithOneClick) {
     std::vector<long> icon;
     EXPECT_TRUE(s.WaitFor([&] {
         icon = s.Longs(main, "_NET_WM_ICON", XA_CARDINAL);
-        return icon.size() == 2 + 32 * 32 && icon != classIcon;
+        return icon.size() == 3 * 2 + 32 * 32 + 64 * 64 + 128 * 128 && icon != classIcon;
     })) << "the painted icon";
     SaveIcon(s, icon, std::string("taskbar-icon-") + GetParam());
     int dark = 0;
-    for (size_t i = 2; i < icon.size(); ++i)
+    for (size_t i = 2; i < 2 + 32 * 32; ++i) // the first image, 32 x 32
         dark += (icon[i] & 0xFFFFFF) < 0x404040 && (icon[i] >> 24 & 0xFF) == 0xFF;
     EXPECT_GT(dark, 20) << "the date and time in the picture";
     EXPECT_EQ(s.Text(main, "_NET_WM_ICON_NAME"), "Mirevo");

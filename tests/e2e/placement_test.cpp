@@ -56,7 +56,7 @@ TEST_F(PlacementOnX11, TheFirstWindowOpensInsideThePanelsWorkArea) {
     pid_t clock = StartClock(s);
     Geometry r;
     ASSERT_TRUE(MainWindowOf(s, clock, &r));
-    usleep(300000);
+    EXPECT_TRUE(s.WaitDrawn(r));
     s.Screenshot("workarea");
     EXPECT_EQ(r.x, 0);
     EXPECT_EQ(r.y, 40) << "the caption is below the top panel";
@@ -96,7 +96,7 @@ TEST_F(PlacementOnX11, TwoInstancesCascadeAndTheirIconsTakeTwoSlots) {
     ASSERT_TRUE(MainWindowOf(s, first, &r1));
     pid_t second = StartClock(s);
     ASSERT_TRUE(MainWindowOf(s, second, &r2));
-    usleep(300000);
+    EXPECT_TRUE(s.WaitDrawn(r1) && s.WaitDrawn(r2));
     s.Screenshot("two-instances");
     EXPECT_EQ(r1.x, 0);
     EXPECT_EQ(r1.y, 0);
@@ -109,7 +109,8 @@ TEST_F(PlacementOnX11, TwoInstancesCascadeAndTheirIconsTakeTwoSlots) {
     ASSERT_TRUE(IconOf(s, second, &i2));
     s.ClickAt(r1.x + r1.w - 32, r1.y + 13);
     ASSERT_TRUE(IconOf(s, first, &i1));
-    usleep(300000);
+    EXPECT_TRUE(s.WaitDrawn(Geometry{i1.x + 20, i1.y, 32, 32}) &&
+                s.WaitDrawn(Geometry{i2.x + 20, i2.y, 32, 32}));
     s.Screenshot("two-icons");
     EXPECT_EQ(i2.y, i1.y) << "both along the bottom";
     EXPECT_GE(std::abs(i1.x - i2.x), 72) << "two slots, not one";

@@ -85,7 +85,8 @@ class RunningProgram {
         setenv("HOME", user.Home().c_str(), 1);
         setenv("XDG_RUNTIME_DIR", user.Runtime().c_str(), 1);
         for (const char* name :
-             {"XDG_DATA_HOME", "MIREVO_DRIVES", "MIREVO_SCALE", "MIREVO_SNAPSHOT", "DISPLAY"})
+             {"XDG_DATA_HOME", "MIREVO_DRIVES", "MIREVO_SCALE", "GDK_SCALE", "MIREVO_SNAPSHOT",
+              "DISPLAY"})
             unsetenv(name);
         if (!run.display.empty()) setenv("DISPLAY", run.display.c_str(), 1);
         for (auto& [name, value] : run.env)

@@ -293,9 +293,9 @@ TEST_F(BitmapTest, FourBitDibDecodesToTheStandardColours) {
 TEST_F(BitmapTest, HeightsThatGiveNoRowsAreRefused) {
     const int kMost = -2147483647 - 1;
     for (int height : {kMost, 0}) {
-        std::vector<uint8_t> bmp = TestBmp(height);
+        std::vector<uint8_t> file = TestBmp(height);
         Surface s;
-        EXPECT_FALSE(DecodeBmpFile(bmp.data(), bmp.size(), &s, nullptr)) << height;
+        EXPECT_FALSE(DecodeBmpFile(file.data(), file.size(), &s, nullptr)) << height;
     }
     std::vector<uint8_t> topDown = TestBmp(-2);
     Surface s;

@@ -3,10 +3,14 @@
 #include <cstring>
 #include <string>
 
+#include "case_name.h"
 #include "gdi/font_engine.h"
 #include "gdi_fixture.h"
+#include "testing/font_reference.h"
 
 namespace {
+
+using harness::FontDrawPlain;
 
 struct Case {
     const char* name;
@@ -77,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Fonts, TextClipTest,
                          ::testing::Values(Case{"SystemFont", 0, "  2024.01.07 Sun 09:05:03  ", 12,
                                                 33},
                                            Case{"LargeOutline", 120, "9\x8a\xbf", 60, 40}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 } // namespace
 
@@ -136,7 +140,7 @@ class FontDrawMatchesPlain : public ::testing::TestWithParam<DrawCase> {
         FontDrawPlain(font, plain, c.x, c.y, c.text, n, ColorrefFromPixel(kInk), clip,
                       &plainDamage);
         ASSERT_TRUE(fast.pixels == plain.pixels) << what;
-        ASSERT_TRUE(std::memcmp(&fastDamage, &plainDamage, sizeof(RECT)) == 0 ||
+        ASSERT_TRUE(EqualRect(&fastDamage, &plainDamage) ||
                     (RectIsEmpty(fastDamage) && RectIsEmpty(plainDamage)))
             << what << ": damage " << fastDamage.left << "," << fastDamage.top << ","
             << fastDamage.right << "," << fastDamage.bottom << " plain " << plainDamage.left << ","
@@ -232,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "\x8e\x9e"
                                "8",
                                -30, -25}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 } // namespace
 
@@ -362,7 +366,7 @@ TEST(TextRuns, TextsDrawnAgainDrawAsThemselves) {
                         FontDrawPlain(font, plain, at.x, at.y, text, n, ColorrefFromPixel(kInk),
                                       k.clip, &plainDamage);
                         ASSERT_TRUE(fast.pixels == plain.pixels);
-                        ASSERT_TRUE(std::memcmp(&fastDamage, &plainDamage, sizeof(RECT)) == 0 ||
+                        ASSERT_TRUE(EqualRect(&fastDamage, &plainDamage) ||
                                     (RectIsEmpty(fastDamage) && RectIsEmpty(plainDamage)));
                     }
                 }

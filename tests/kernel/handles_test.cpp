@@ -10,6 +10,7 @@
 TEST(HandleTable, FreedSlotsComeBackOldestFirstAndLate) {
     HandleTable<int> table(10);
     std::vector<uint16_t> handles;
+    handles.reserve(100);
     for (int i = 0; i < 100; ++i)
         handles.push_back(table.Add(std::make_unique<int>(i)));
     EXPECT_EQ(handles[0], 10);
@@ -21,6 +22,7 @@ TEST(HandleTable, FreedSlotsComeBackOldestFirstAndLate) {
     EXPECT_EQ(*table.Get(50), 40);
 
     std::vector<uint16_t> freed; // in a scrambled order
+    freed.reserve(66);
     for (int i = 0; i < 66; ++i)
         freed.push_back(handles[(i * 37) % 100]);
     for (uint16_t h : freed) {

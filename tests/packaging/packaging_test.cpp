@@ -1,79 +1,18 @@
-// What `make install` and `make deb` deliver: every file in its place, the icon, the desktop
-// entries, the AppStream description and the manual page as their tools check them, and the
-// Debian package installed into a scratch root and started from there.
+// What `make install` delivers and `make uninstall` takes back: every file in its place, the
+// icon, the desktop entries, the AppStream description and the manual page as their tools check
+// them, and the start-up notification a launcher waits for.
 #include <gtest/gtest.h>
-#include <elf.h>
 #include <glob.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "entry/run_program.h"
+#include "display/x11/xlib.h"
+#include "packaging/installed_tree.h"
+#include "wait_for.h"
 
 namespace {
-
-const std::string kSource = MIREVO_SOURCE_DIR;
-const std::string kBuild = MIREVO_BINARY_DIR;
-
-int Shell(const std::string& command) {
-    return std::system(command.c_str());
-}
-
-// True when the ELF file has a symbol table (.symtab): not stripped.
-bool HasSymbolTable(const std::string& path) {
-    std::string b = ReadHostFile(path);
-    if (b.size() < sizeof(Elf64_Ehdr) || b.compare(0, 4, ELFMAG) != 0) return false;
-    const auto* eh = reinterpret_cast<const Elf64_Ehdr*>(b.data());
-    for (int i = 0; i < eh->e_shnum; ++i) {
-        size_t at = eh->e_shoff + (size_t)i * eh->e_shentsize;
-        if (at + sizeof(Elf64_Shdr) > b.size()) return false;
-        if (reinterpret_cast<const Elf64_Shdr*>(b.data() + at)->sh_type == SHT_SYMTAB) return true;
-    }
-    return false;
-}
-
-// The installed program started headless from its installed place: it runs, finds its data files
-// (the first start copies the installed sample suite profile into c:\windows), ends at a
-// session's end with status 0 and leaves a picture of the clock.
-void ExpectStartsHeadless(const std::string& binary, const ScratchUser& user) {
-    std::string shot = user.Dir() + "/installed.png";
-    RunningProgram p(binary, user, {{"--headless", "--snapshot", shot}});
-    usleep(500000);
-    ASSERT_EQ(p.Wait(0), -1) << "it ended by itself: " << p.Err();
-    p.Signal(SIGTERM);
-    EXPECT_EQ(p.Wait(), 0) << p.Err();
-    EXPECT_EQ(p.Err(), "");
-    Picture pic = ReadPng(shot);
-    ASSERT_EQ(pic.width, 640);
-    EXPECT_NE(pic.At(240, 200), pic.At(630, 470)) << "no clock window in the picture";
-    EXPECT_EQ(ReadHostFile(user.WindowsDir() + "/NuvWin.ini"),
-              ReadHostFile(kSource + "/resources/NuvWin.ini"));
-}
-
-// The files below a prefix (or a package's root), as installed under /usr or /usr/local.
-const char* const kInstalled[] = {
-    "bin/mirevo",
-    "share/mirevo/Mirevo.hlp",
-    "share/mirevo/NuvFon.fon",
-    "share/mirevo/NuvWin.ini",
-    "share/mirevo/mirevo-autostart.desktop",
-    "share/applications/mirevo.desktop",
-    "share/metainfo/org.mirevo.mirevo.metainfo.xml",
-    "share/icons/hicolor/32x32/apps/mirevo.png",
-    "share/icons/hicolor/64x64/apps/mirevo.png",
-    "share/icons/hicolor/128x128/apps/mirevo.png",
-    "share/man/man1/mirevo.1",
-};
-
-void ExpectLayout(const std::string& prefix) {
-    for (const char* file : kInstalled)
-        EXPECT_TRUE(HostExists(prefix + "/" + file)) << file;
-    EXPECT_EQ(CommandOutput("ls -A '" + prefix + "/bin'"), "mirevo\n");
-    EXPECT_FALSE(HasSymbolTable(prefix + "/bin/mirevo")) << "the installed program is not stripped";
-    EXPECT_EQ(ReadHostFile(prefix + "/share/mirevo/NuvWin.ini"),
-              ReadHostFile(kSource + "/resources/NuvWin.ini"));
-}
 
 class Packaging : public ::testing::Test {
   protected:
@@ -84,17 +23,34 @@ class Packaging : public ::testing::Test {
     ScratchUser user_;
 };
 
-TEST_F(Packaging, InstallPutsEveryFileInItsPlaceAndTheProgramRunsFromThere) {
-    std::string prefix = user_.Dir() + "/prefix";
-    ASSERT_EQ(
-        Shell("cmake --install '" + kBuild + "' --prefix '" + prefix + "' --strip >/dev/null"), 0);
-    ExpectLayout(prefix);
+// Installed below DESTDIR as `make install` does, then uninstalled from the install manifest as
+// `make uninstall` does: the program's files and folders go, the files of others in the same
+// folders stay.
+TEST_F(Packaging, InstallPutsEveryFileInItsPlaceAndUninstallTakesBackOnlyThose) {
+    std::string destdir = user_.Dir() + "/dest", prefix = destdir + "/usr/local";
+    std::string manifest = user_.Dir() + "/install_manifest.txt";
+    ASSERT_EQ(Shell("DESTDIR='" + destdir + "' cmake --install '" + kBuild +
+                    "' --prefix /usr/local --strip >/dev/null && cp '" + kBuild +
+                    "/install_manifest.txt' '" + manifest + "'"),
+              0);
+    ExpectLayout(prefix, "");
     if (HaveCommand("appstreamcli")) {
         EXPECT_EQ(Shell("appstreamcli validate-tree --no-net '" + prefix + "' >/dev/null 2>&1"), 0)
             << CommandOutput("appstreamcli validate-tree --no-net '" + prefix + "' 2>&1");
     }
     EXPECT_TRUE(HasSymbolTable(kBuild + "/mirevo")) << "the build tree's program lost its symbols";
     ExpectStartsHeadless(prefix + "/bin/mirevo", user_);
+
+    WriteHostFile(prefix + "/bin/other", "");
+    WriteHostFile(prefix + "/share/applications/other.desktop", "");
+    ASSERT_EQ(Shell("DESTDIR='" + destdir + "' sh '" + kSource + "/packaging/uninstall.sh' '" +
+                    manifest + "' >/dev/null"),
+              0);
+    EXPECT_EQ(CommandOutput("cd '" + prefix + "' && find . -type f | sort"),
+              "./bin/other\n./share/applications/other.desktop\n");
+    for (const char* folder : {"share/mirevo", "share/doc/mirevo"})
+        EXPECT_FALSE(HostExists(prefix + "/" + folder)) << folder;
+    EXPECT_TRUE(HostExists(prefix + "/share/icons/hicolor/32x32/apps")) << "not the program's";
 }
 
 // The program's own icon (resources/bitmaps/icon_1.txt) at 32 x 32, and twice and four times
@@ -125,6 +81,11 @@ TEST_F(Packaging, TheDesktopEntriesStartTheClockInItsFolderAndTheAutostartOneMin
     std::string entry = ReadHostFile(kSource + "/packaging/mirevo.desktop");
     std::string autostart = ReadHostFile(kSource + "/packaging/mirevo-autostart.desktop");
     EXPECT_NE(entry.find("\nExec=mirevo --desktop\n"), std::string::npos);
+    EXPECT_NE(entry.find("\nKeywords=clock;time;\n"), std::string::npos);
+    // 時計;時刻; in UTF-8 (the tests' literals are CP932).
+    EXPECT_NE(entry.find("\nKeywords[ja]=\xe6\x99\x82\xe8\xa8\x88;\xe6\x99\x82\xe5\x88\xbb;"),
+              std::string::npos);
+    EXPECT_NE(entry.find("\nStartupNotify=true\n"), std::string::npos);
     EXPECT_NE(autostart.find("\nExec=mirevo --desktop --iconic\n"), std::string::npos);
     for (const std::string* text : {&entry, &autostart})
         EXPECT_NE(text->find("\nIcon=mirevo\n"), std::string::npos);
@@ -170,30 +131,54 @@ TEST_F(Packaging, TheManualPageRendersCleanlyAndNamesEveryOption) {
         EXPECT_NE(text.find(name), std::string::npos) << name;
 }
 
-TEST_F(Packaging, TheDebianPackageDependsOnItsLibrariesAndFontsAndRunsFromAScratchRoot) {
-    for (const char* tool : {"cpack", "dpkg-deb", "dpkg-shlibdeps"})
-        if (!HaveCommand(tool)) GTEST_SKIP() << tool << " is missing";
-    std::string out = user_.Dir() + "/deb";
-    ASSERT_EQ(Shell("cpack --config '" + kBuild + "/CPackConfig.cmake' -B '" + out + "' >'" +
-                    user_.Dir() + "/cpack.log' 2>&1"),
-              0)
-        << ReadHostFile(user_.Dir() + "/cpack.log");
-    glob_t found{};
-    ASSERT_EQ(glob((out + "/mirevo_*.deb").c_str(), 0, nullptr, &found), 0);
-    std::string deb = found.gl_pathv[0];
-    globfree(&found);
-
-    std::string depends = CommandOutput("dpkg-deb -f '" + deb + "' Depends");
-    for (const char* package :
-         {"libc6", "libx11-6", "libxext6", "libpng16-16", "libfreetype6", "libfontconfig1",
-          "libcanberra0", "xfonts-shinonome", "fonts-ipafont-gothic", "fonts-ipafont-mincho",
-          "sound-theme-freedesktop"})
-        EXPECT_NE(depends.find(package), std::string::npos) << package << " in " << depends;
-
-    std::string root = user_.Dir() + "/root";
-    ASSERT_EQ(Shell("dpkg -x '" + deb + "' '" + root + "'"), 0);
-    ExpectLayout(root + "/usr");
-    ExpectStartsHeadless(root + "/usr/bin/mirevo", user_);
+// A launcher's start-up notification (DESKTOP_STARTUP_ID) ends when the clock's window maps: the
+// window carries the id, and the launcher gets the "remove" message for it on the root window.
+TEST_F(Packaging, TheStartupNotificationEndsWhenTheWindowMaps) {
+    XvfbServer xvfb;
+    if (!xvfb.Start()) GTEST_SKIP() << "Xvfb is missing";
+    XlibDisplay* dpy = XOpenDisplay(xvfb.Name().c_str());
+    ASSERT_NE(dpy, nullptr);
+    Window root = DefaultRootWindow(dpy);
+    XSelectInput(dpy, root, PropertyChangeMask);
+    Atom begin = XInternAtom(dpy, "_NET_STARTUP_INFO_BEGIN", False);
+    Atom more = XInternAtom(dpy, "_NET_STARTUP_INFO", False);
+    XSync(dpy, False);
+    const std::string id = "launcher-42 \"clock\"_TIME1234";
+    ProgramRun run;
+    run.display = xvfb.Name();
+    run.env = {{"DESKTOP_STARTUP_ID", id}};
+    RunningProgram p(kBuild + "/mirevo", user_, run);
+    std::string message;
+    Window from = 0;
+    auto whole = [&] { // the events so far, until the message's closing nul
+        while (XPending(dpy)) {
+            XEvent ev;
+            XNextEvent(dpy, &ev);
+            if (ev.type != ClientMessage || ev.xclient.format != 8) continue;
+            if (ev.xclient.message_type == begin)
+                message.clear();
+            else if (ev.xclient.message_type != more)
+                continue;
+            from = ev.xclient.window;
+            message.append(ev.xclient.data.b, 20);
+        }
+        return message.find('\0') != std::string::npos;
+    };
+    EXPECT_TRUE(WaitFor(whole, 10000, 10)) << p.Err();
+    message = message.substr(0, message.find('\0'));
+    EXPECT_EQ(message, "remove: ID=\"launcher-42 \\\"clock\\\"_TIME1234\"");
+    ASSERT_NE(from, 0u);
+    Atom type;
+    int format;
+    unsigned long n, left;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(dpy, from, XInternAtom(dpy, "_NET_STARTUP_ID", False), 0, 256, False,
+                       AnyPropertyType, &type, &format, &n, &left, &data);
+    EXPECT_EQ(std::string(data ? reinterpret_cast<char*>(data) : "", n), id);
+    if (data) XFree(data);
+    XCloseDisplay(dpy);
+    p.Signal(SIGTERM);
+    EXPECT_EQ(p.Wait(), 0) << p.Err();
 }
 
 } // namespace

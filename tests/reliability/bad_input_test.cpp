@@ -56,7 +56,7 @@ TEST_F(BadInputTest, StrangeProfilesReadAsTheRulesSayAndAWriteKeepsEveryByte) {
          std::string(PATH_SIZE - 1, 'x')},
         {"NUL bytes",
          std::string("[Nuv Font]\r\nFACE\0NAME=a\r\nHEIGHT=2\0"
-                     "0\r\n",
+                     "0\r\n\0",
                      38),
          "2", ""},
         {"a lone lead byte ending a value", "[Nuv Font]\r\nFACENAME=ab\x81\r\nHEIGHT=20\r\n", "20",

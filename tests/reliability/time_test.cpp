@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/timetext.h"
-
+#include "case_name.h"
 #include "kernel/clock.h"
 #include "program_fixture.h"
 
@@ -65,6 +65,7 @@ WORD RecordFire(HWND, UINT, UINT, DWORD) {
 
 std::vector<std::string> FiredAt() {
     std::vector<std::string> local;
+    local.reserve(g_fires.size());
     for (const Fire& f : g_fires)
         local.push_back(f.local);
     return local;
@@ -135,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(, TimerPhase, ::testing::Values(
           {"10:00:00.00", "10:01:00.00"}},
     Phase{"SecondInMonrovia1970", "Africa/Monrovia", "1970-06-01 09:59:58", 370, 1000, 2000,
           {"09:59:59.00", "10:00:00.00"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 // clang-format on
 
 // The wall clock set while a timer runs: the timer fires at once when the second (minute) it last
@@ -187,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(, WallClockSet, ::testing::Values(
           {"10:33:00.00", "10:34:00.00", "10:35:00.00"}},
     Reset{"MinuteBack", 60000, 20000, -25500, 3 * kMinute,
           {"10:31:54.50", "10:32:00.00", "10:33:00.00", "10:34:00.00"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 // clang-format on
 
 std::string Hms(int h, int m, int s) {
@@ -335,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(, WallClockJump,
                                                 -20 * kMinute,
                                                 "10:25:10",
                                                 {"10:30", "11:00", "11:30"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // ---- Daylight saving ---------------------------------------------------------------------------
 
@@ -405,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P(
                kHour + 39 * kMinute + 58 * kSecond,
                {"01:30", "02:00", "02:30", "02:00", "02:30", "03:00"},
                {"02:59:59", "02:00:00", "02:00:01"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // ---- Suspend
 // --------------------------------------------------------------------------------------
@@ -585,7 +586,7 @@ INSTANTIATE_TEST_SUITE_P(, StepSeenAtOnce,
                                                 "10:20:05"},
                                            Step{"ResumeAfterAnHour", 300, kHour, true,
                                                 "11:30:05"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // A forward step that lands just before the half hour keeps its popup; one over it skips it.
 class StepPopup : public TimeTest {
@@ -639,6 +640,6 @@ TEST_P(FarFuture, TicksOnceASecondAndShowsTheDate) {
 
 INSTANTIATE_TEST_SUITE_P(, FarFuture,
                          ::testing::Values(Far{"Year2300", 2300, 1, 1}, Far{"Year9999", 9999, 12, 31}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 } // namespace

@@ -1,6 +1,7 @@
 // The start directory, the suite's directory set and the default directory.
 #include "settings/directories.h"
 
+#include "case_name.h"
 #include "settings/profiles.h"
 #include "settings_fixture.h"
 
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         DefaultDirectoryCase{"NoDriveLetter", "\\data", "", "c:\\tools\\", "c:\\tools\\"},
         DefaultDirectoryCase{"RootOfADrive", "d:\\", "", "d:\\", "d:\\"},
         DefaultDirectoryCase{"Empty", "", "", "c:\\tools\\", "c:\\tools\\"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(DirectoriesTest, ChangeToDirectoryKeepsTheDriveWhenTheDirectoryIsMissing) {
     MakeDirectory("c:\\tools");

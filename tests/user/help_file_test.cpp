@@ -47,7 +47,7 @@ TEST(HelpFile, KeywordLookupIgnoresCaseAndUnknownIsMinusOne) {
 TEST(HelpFile, OddInputNeverBreaksTheParser) {
     // Unclosed links, links to unknown topics, NUL bytes, a lone lead byte, no final newline.
     std::string odd = "@topic x\n[[nowhere|text]] and [[open\n";
-    odd += std::string("nul\0byte \x81", 11);
+    odd += std::string("nul\0byte \x81\0", 11);
     HelpFile f = Parse(odd);
     ASSERT_EQ(f.topics.size(), 1u);
     for (const auto& p : f.topics[0].paragraphs)

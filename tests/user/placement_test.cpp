@@ -184,3 +184,110 @@ TEST_F(PlacementTest, AnIconTitleWrapsAtWordBreaksAndItsAreaGrowsToShowItWhole) 
     EXPECT_EQ(info->screenRect.right - info->screenRect.left, 72);
     EXPECT_EQ(info->screenRect.bottom - info->screenRect.top, 52);
 }
+
+// Two monitors side by side, as RandR reports them, under panels along the top and bottom of the
+// whole screen: each monitor's work area is its part of the desktop's.
+class TwoMonitorsTest : public PlacementTest {
+  protected:
+    const RECT kLeft{0, 0, 640, 480}, kRight{640, 0, 1280, 480};
+    const RECT kRightWork{640, 30, 1280, 460};
+    void SetUp() override {
+        PlacementTest::SetUp();
+        harness::Screen()->Resize(1280, 480);
+        harness::Screen()->SetWorkArea(RECT{0, 30, 1280, 460});
+        harness::Screen()->SetMonitors({kLeft, kRight});
+        harness::Screen()->SetPointer(POINT{900, 200});
+    }
+    static bool Inside(const RECT& r, const RECT& area) {
+        return r.left >= area.left && r.top >= area.top && r.right <= area.right &&
+               r.bottom <= area.bottom;
+    }
+};
+
+TEST_F(TwoMonitorsTest, ANewWindowTakesItsSizeAndPlaceFromThePointersMonitor) {
+    std::vector<HWND> windows;
+    for (int i = 0; i < 3; ++i) {
+        windows.push_back(CreateWindow("UserTest", "Default", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                       CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0,
+                                       harness::Instance(), nullptr));
+        ShowWindow(windows.back(), SW_SHOWNORMAL);
+    }
+    RECT first = WindowRect(windows[0]);
+    EXPECT_EQ(first.left, kRightWork.left);
+    EXPECT_EQ(first.top, kRightWork.top);
+    EXPECT_EQ(first.right - first.left, 640 * 3 / 4) << "three quarters of one monitor";
+    EXPECT_EQ(first.bottom - first.top, 430 * 3 / 4);
+    for (HWND w : windows)
+        EXPECT_TRUE(Inside(WindowRect(w), kRightWork)) << "the cascade stays on the monitor";
+    EXPECT_EQ(WindowRect(windows[1]).left, kRightWork.left + kStep);
+}
+
+TEST_F(TwoMonitorsTest, MaximiseFillsTheWorkAreaOfTheMonitorHoldingTheWindowsCentre) {
+    // A program that asks for the whole screen (the clock does) gets its monitor.
+    int F = GetSystemMetrics(SM_CXFRAME);
+    handler = [F](HWND, UINT m, WPARAM, LPARAM lp, LRESULT* r) {
+        if (m != WM_GETMINMAXINFO) return false;
+        auto* mm = reinterpret_cast<MINMAXINFO*>(lp);
+        mm->ptMaxSize = POINT{1280 + 2 * F, 480 + 2 * F};
+        mm->ptMaxPosition = POINT{-F, -F};
+        mm->ptMaxTrackSize = mm->ptMaxSize;
+        *r = 0;
+        return true;
+    };
+    HWND w = MakeMain(560, 100, 300, 200); // its centre, 710, on the right monitor
+    ShowWindow(w, SW_SHOWMAXIMIZED);
+    RECT r = WindowRect(w);
+    EXPECT_EQ(r.left, kRightWork.left - F);
+    EXPECT_EQ(r.top, kRightWork.top - F);
+    EXPECT_EQ(r.right, kRightWork.right + F);
+    EXPECT_EQ(r.bottom, kRightWork.bottom + F);
+    ShowWindow(w, SW_RESTORE);
+    EXPECT_EQ(WindowRect(w).left, 560);
+}
+
+TEST_F(TwoMonitorsTest, IconSlotsRunAlongTheBottomOfTheWindowsMonitor) {
+    HWND a = MakeMain(700, 100, 300, 200), b = MakeMain(800, 150, 300, 200);
+    HWND left = MakeMain(40, 100, 300, 200);
+    for (HWND w : {a, b, left})
+        ShowWindow(w, SW_SHOWMINIMIZED);
+    RECT ra = WindowRect(a), rb = WindowRect(b), rl = WindowRect(left);
+    EXPECT_EQ(ra.left, kRightWork.left + (72 - 32) / 2);
+    EXPECT_EQ(ra.bottom, kRightWork.bottom - 52 + 32);
+    EXPECT_EQ(rb.left, ra.left + 72) << "the next slot";
+    EXPECT_EQ(rl.left, (72 - 32) / 2) << "the left monitor's own first slot";
+}
+
+// The right monitor goes and the screen shrinks: what lay on it comes back onto the left one as
+// the program's own move would bring it (WM_MOVE), at its size where that fits; what can still be
+// taken by its caption stays.
+TEST_F(TwoMonitorsTest, WindowsLeftOutsideEveryMonitorMoveIntoTheNearest) {
+    HWND onRight = MakeMain(900, 100, 300, 200);
+    HWND wide = MakeMain(700, 50, 900, 300);
+    HWND edge = MakeMain(600, 300, 300, 100); // 40 pixels on the left monitor
+    HWND icon = MakeMain(1000, 200, 200, 150);
+    for (HWND w : {onRight, wide, edge})
+        ShowWindow(w, SW_SHOWNORMAL);
+    ShowWindow(icon, SW_SHOWMINIMIZED);
+    harness::Pump();
+    log.clear();
+    harness::Screen()->Resize(640, 480);
+    harness::Screen()->SetWorkArea(RECT{0, 30, 640, 460});
+    harness::Screen()->SetMonitors({kLeft});
+    UserInputScreenChanged();
+
+    RECT r = WindowRect(onRight);
+    EXPECT_EQ(r.left, 640 - 300);
+    EXPECT_EQ(r.top, 100);
+    EXPECT_EQ(r.right - r.left, 300) << "its size kept";
+    EXPECT_EQ(Names(onRight, {WM_MOVE}), (std::vector<std::string>{"MOVE"}));
+    r = WindowRect(wide);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.right - r.left, 640) << "narrowed to the monitor it no longer fits";
+    EXPECT_EQ(WindowRect(edge).left, 600) << "still reachable: left where it is";
+    r = WindowRect(icon);
+    EXPECT_LT(r.right, 640) << "the icon in a slot of the left monitor";
+    OpenIcon(icon);
+    r = WindowRect(icon);
+    EXPECT_EQ(r.left, 640 - 200) << "and its restore there too";
+    EXPECT_EQ(r.right - r.left, 200);
+}

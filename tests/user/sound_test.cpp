@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,14 +22,21 @@ class SoundTest : public ::testing::Test {
     void SetUp() override {
         harness::Start();
         // A sound device that takes every sound and plays nothing, for the library's ALSA driver.
-        char name[] = "/tmp/mirevo-sound-XXXXXX";
-        int fd = mkstemp(name);
-        ASSERT_GE(fd, 0);
-        const char conf[] = "pcm.!default { type null }\n";
-        ASSERT_EQ(write(fd, conf, sizeof conf - 1), static_cast<ssize_t>(sizeof conf - 1));
-        close(fd);
-        alsaConf_ = name;
-        setenv("ALSA_CONFIG_PATH", name, 1);
+        UseAlsaConfig("pcm.!default { type null }\n");
+    }
+    void UseAlsaConfig(const std::string& conf) {
+        if (alsaConf_.empty()) {
+            char name[] = "/tmp/mirevo-sound-XXXXXX";
+            int fd = mkstemp(name);
+            ASSERT_GE(fd, 0);
+            close(fd);
+            alsaConf_ = name;
+        }
+        FILE* f = std::fopen(alsaConf_.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(conf.c_str(), f);
+        std::fclose(f);
+        setenv("ALSA_CONFIG_PATH", alsaConf_.c_str(), 1);
     }
     void TearDown() override {
         UserUseDesktopSound(false);
@@ -91,6 +99,48 @@ TEST_F(SoundTest, DesktopSoundPlaysOrTheDisplayBeeps) {
         // The sound plays in processes of its own: nothing of the library, no thread here.
         EXPECT_FALSE(SoundLibraryLoaded());
         EXPECT_EQ(Threads(), threads);
+    }
+}
+
+// What the beeps write to standard error, the players' included: a player complains before it
+// answers, and the answer has come once the display beeps.
+template <typename F> std::string StandardErrorOf(F beeps) {
+    char name[] = "/tmp/mirevo-stderr-XXXXXX";
+    int fd = mkstemp(name);
+    int saved = dup(2);
+    dup2(fd, 2);
+    beeps();
+    dup2(saved, 2);
+    close(saved);
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    lseek(fd, 0, SEEK_SET);
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        text.append(buf, static_cast<size_t>(n));
+    close(fd);
+    unlink(name);
+    return text;
+}
+
+// Where the sound cannot play, the sound library's complaints (the ALSA library's, for a device
+// that is not there) stay off standard error; the clock says why in one line of its own, once.
+TEST_F(SoundTest, AFailedDesktopSoundIsOneLineOfTheProgramsOwnOnce) {
+    struct Case {
+        const char* library; // null: the system's
+        const char* says;
+    } cases[] = {
+        {nullptr, "no sound server or sound device"},
+        {"libmirevo-no-such-sound.so.0", "there is no libmirevo-no-such-sound.so.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        UseAlsaConfig("pcm.!default { type hw card nosuchcard }\n");
+        UserUseDesktopSound(true, "alsa", c.library);
+        std::string err = StandardErrorOf([&] { DisplayBeepsAfter(3); });
+        EXPECT_EQ(err.find("ALSA"), std::string::npos) << err;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
 }
 

@@ -1,6 +1,8 @@
 // Window states and their messages: the platform's order and nesting of WM_SIZE/WM_MOVE, the
 // WM_GETMINMAXINFO limits, icons.
 #include "user/user_fixture.h"
+#include "display/headless/headless_display.h"
+#include "user/input.h"
 
 using V = std::vector<std::string>;
 static const std::vector<UINT> kStateMsgs = {WM_SHOWWINDOW, WM_QUERYOPEN, WM_GETMINMAXINFO,
@@ -163,4 +165,51 @@ TEST_F(UserTest, AChildInvalidatedWhileIconicIsPaintedAfterTheRestore) {
             DestroyWindow(w);
         }
     }
+}
+
+static bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The display is told the state, and while the window is minimised its own rectangle (the
+// normal one, or the maximised one a restore goes back to) with the normal window's limits: a
+// desktop that iconifies the window itself keeps it at that size.
+TEST_F(UserTest, TheDisplayIsToldTheStateAndTheWindowsOwnRectangleWhileMinimised) {
+    HWND w = MakeMain(40, 30, 300, 200);
+    ShowWindow(w, SW_SHOWNORMAL);
+    ShowWindow(w, SW_MINIMIZE);
+    const DisplayWindowInfo* info = harness::Screen()->Info(w);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->state, DWS_MINIMIZED);
+    EXPECT_EQ(info->kind, DWK_ICON);
+    EXPECT_TRUE(SameRect(info->windowRect, RECT{40, 30, 340, 230}));
+    EXPECT_GT(info->maxTrack.cx, 300) << "the normal window's limits, not the icon's";
+    EXPECT_LT(info->minTrack.cx, 300);
+    SendMessage(w, WM_SYSCOMMAND, SC_RESTORE, 0); // the popup's and a taskbar's way back
+    EXPECT_EQ(harness::Screen()->Info(w)->state, DWS_NORMAL);
+    EXPECT_TRUE(SameRect(harness::Screen()->Info(w)->screenRect, RECT{40, 30, 340, 230}));
+
+    ShowWindow(w, SW_SHOWMAXIMIZED);
+    RECT maximised = harness::Screen()->Info(w)->screenRect;
+    EXPECT_EQ(harness::Screen()->Info(w)->state, DWS_MAXIMIZED);
+    CloseWindow(w);
+    EXPECT_TRUE(SameRect(harness::Screen()->Info(w)->windowRect, maximised));
+    OpenIcon(w);
+    EXPECT_TRUE(IsZoomed(w)) << "a restore gives back the state before the minimise";
+    ShowWindow(w, SW_RESTORE);
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_TRUE(SameRect(r, RECT{40, 30, 340, 230})) << "at the normal rectangle";
+}
+
+// The program's start counts as the user's last input; what it shows long after it by itself
+// (the hourly popup of a clock started minimised) does not take the keyboard.
+TEST_F(UserTest, AShowLongAfterTheStartWithoutInputLeavesTheKeyboard) {
+    // (Asked first a minute after the start: the start is still when the last input was.)
+    harness::AdvanceTime(60000);
+    EXPECT_FALSE(UserInputIsRecent()) << "a minute later, no input since";
+    HWND w = MakeMain();
+    ShowWindow(w, SW_SHOWMINNOACTIVE);
+    OpenIcon(w);
+    EXPECT_FALSE(harness::Screen()->Info(w)->activate);
 }

@@ -17,6 +17,10 @@ class HeadlessDisplay : public DisplayBackend {
 
     SIZE ScreenSize() override { return SIZE{width_, height_}; }
     RECT WorkArea() override;
+    std::vector<DisplayMonitor> Monitors() override {
+        return DisplayMonitorsFrom(monitors_, ScreenSize(), WorkArea());
+    }
+    POINT PointerPosition() override { return pointer_; }
     void OtherInstanceWindows(std::vector<RECT>* windows, std::vector<RECT>* icons) override;
     void WindowShow(const DisplayWindowInfo& info) override;
     void WindowUpdate(const DisplayWindowInfo& info) override;
@@ -36,6 +40,9 @@ class HeadlessDisplay : public DisplayBackend {
         otherWindows_ = std::move(windows);
         otherIcons_ = std::move(icons);
     }
+    // Monitors as RandR would report them (none: the screen is one), and where the pointer is.
+    void SetMonitors(std::vector<RECT> monitors) { monitors_ = std::move(monitors); }
+    void SetPointer(POINT p) { pointer_ = p; }
     void ComposeScreen(Surface* out) const;
     // As a desktop tells it: a window fully covered or on a workspace not shown, the screen
     // saver on or off. USER hears of each window whose visibility changes (still shown here: a
@@ -64,6 +71,8 @@ class HeadlessDisplay : public DisplayBackend {
     int width_, height_;
     RECT workArea_{0, 0, 0, 0};
     std::vector<RECT> otherWindows_, otherIcons_;
+    std::vector<RECT> monitors_;
+    POINT pointer_{0, 0};
     std::map<uint16_t, Win> windows_;
     int beeps_ = 0;
     int cursorId_ = 0;

@@ -25,12 +25,16 @@
 //                    iconify through it, user time and activation, ping, close, desktop moves
 //                    (_NET_WM_MOVERESIZE), other instances' windows
 //   x11_keys.cpp     keysyms to virtual keys and CP932
+//   x11_scale.cpp    the picture's scale: the choice among the desktop's settings, the XSETTINGS
+//                    and resource database readers
 //   x11_seen.cpp     whether anybody can see a window (covered, another workspace, the screen
 //                    saver, the monitors off), told to USER; exposures held until it has drawn
 //   x11_power.cpp    the screen saver and DPMS extensions, apart for their headers' names
 #include "display/x11/xlib.h"
 
 #include "display/x11/x11_internal.h"
+#include "display/x11/x11_scale.h"
+#include "display/x11/x11_startup.h"
 
 #include <X11/keysym.h>
 
@@ -213,6 +217,10 @@ bool X11Display::Init(std::string* error) {
         {"WM_WINDOW_ROLE", &X11Display::aWindowRole_},
         {"_NET_CURRENT_DESKTOP", &X11Display::aNetCurrentDesktop_},
         {"_NET_CLIENT_LIST", &X11Display::aNetClientList_},
+        {"_NET_WM_STATE_MODAL", &X11Display::aStateModal_},
+        {"_NET_WM_STATE_SKIP_TASKBAR", &X11Display::aSkipTaskbar_},
+        {"_NET_WM_STATE_SKIP_PAGER", &X11Display::aSkipPager_},
+        {"_NET_RESTACK_WINDOW", &X11Display::aNetRestack_},
     };
     char* names[std::size(kAtoms)];
     Atom atoms[std::size(kAtoms)] = {};
@@ -234,6 +242,7 @@ bool X11Display::Init(std::string* error) {
     XkbSetDetectableAutoRepeat(dpy_, True, nullptr);
     FindAltMask();
     XSelectInput(dpy_, root_, PropertyChangeMask | StructureNotifyMask);
+    InitMonitors();
     UpdateScreenInfo();
     InitSeen();
     return true;
@@ -285,6 +294,7 @@ void X11Display::UpdateScreenInfo() {
             workArea_ = RectIntersection(wa, RECT{0, 0, screen_px_.cx, screen_px_.cy});
     }
     if (data) XFree(data);
+    UpdateMonitors();
 
     // Is a window manager there, and what does it support?
     haveWm_ = false;
@@ -493,20 +503,6 @@ bool X11Display::WaitEvents(int timeoutMs) {
     return true;
 }
 
-namespace {
-
-int DecideScale(XlibDisplay* dpy, int requested) {
-    if (requested > 0) return std::min(requested, 8);
-    int s = DefaultScreen(dpy);
-    int mm = DisplayWidthMM(dpy, s);
-    if (mm > 0) {
-        double dpi = DisplayWidth(dpy, s) * 25.4 / mm;
-        if (dpi > 192.0 * 1.05) return 2;
-    }
-    return 1;
-}
-
-} // namespace
 } // namespace x11
 
 DisplayBackend* CreateX11Display(const char* displayName, int scale, std::string* error) {
@@ -524,11 +520,13 @@ DisplayBackend* CreateX11Display(const char* displayName, int scale, std::string
                      "\" (check DISPLAY, or run with --headless)";
         return nullptr;
     }
+    XSetErrorHandler(x11::OnXError); // before the scale's settings are read
     auto* d = new x11::X11Display(dpy, x11::DecideScale(dpy, scale));
     if (!d->Init(error)) {
         delete d;
         return nullptr;
     }
     x11::InstallSignalPipe();
+    x11::TakeStartupId();
     return d;
 }

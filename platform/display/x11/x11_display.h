@@ -15,11 +15,15 @@ class X11DisplayBackend : public DisplayBackend {
     virtual void Sync() = 0;                              // waits until the server has it all
 };
 
-// Opens the X display (null name: $DISPLAY). scale 0 decides: 2 on screens of more than about
-// 192 dots per inch, else 1 (the entry reads MIREVO_SCALE). Null with *error set when the display
-// cannot be opened. Also takes SIGTERM, SIGINT and SIGHUP, which end the session through
-// WaitEvents.
+// Opens the X display (null name: $DISPLAY). scale 0 decides from the desktop's settings, the
+// first that is set of MIREVO_SCALE, GDK_SCALE, the XSETTINGS window scale, Xft.dpi and the
+// screen's density (x11_scale.h); a setting that is no scale is named on standard error. Null
+// with *error set when the display cannot be opened. Also takes SIGTERM, SIGINT and SIGHUP, which
+// end the session through WaitEvents.
 DisplayBackend* CreateX11Display(const char* displayName, int scale, std::string* error);
+// A picture scale as written on a command line or in the environment: a whole number from 1 to 8
+// and nothing else, or 0.
+int X11ScaleFromText(const char* text);
 inline X11DisplayBackend* AsX11Display(DisplayBackend* d) {
     return dynamic_cast<X11DisplayBackend*>(d);
 }

@@ -29,6 +29,7 @@ const std::array<X11Display::Handler, LASTEvent> X11Display::kHandlers = [] {
 void X11Display::HandleEvent(XEvent& ev) {
     if (shmEventBase_ >= 0 && ev.type == shmEventBase_ + ShmCompletion) return OnShmCompletion(ev);
     if (saverEvent_ >= 0 && ev.type == saverEvent_) return OnScreenSaver(ev);
+    if (ev.type >= LASTEvent && OnRandrEvent(ev)) return;
     if (ev.type >= 0 && ev.type < LASTEvent && kHandlers[ev.type]) (this->*kHandlers[ev.type])(ev);
 }
 
@@ -165,9 +166,15 @@ void X11Display::OnMap(XEvent& ev) {
     XWin* w = FindX(ev.xany.window);
     if (!w) return;
     w->viewable = true;
+    if (w->activateAtMap) {
+        w->activateAtMap = false;
+        ActivateThroughWm(*w, true);
+    }
     if (w->quietMap) {
-        // Shown without taking the keyboard; from now on a click gives it as usual.
+        // Shown without taking the keyboard; from now on a click gives it as usual. A manager
+        // that keeps such a window below the focused one (Mutter) is asked to put it on top.
         w->quietMap = false;
+        RaiseThroughWm(*w);
         XWMHints hints{};
         hints.flags = InputHint | StateHint;
         hints.input = True;

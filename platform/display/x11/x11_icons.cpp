@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace x11 {
 
@@ -27,17 +28,77 @@ void X11Display::SetIconProperty(XWin& w) {
     if (it != icons_.end()) PutIcon(w.window, it->second.data);
 }
 
+namespace {
+
+// _NET_WM_ICON holds the picture at these multiples of its size (32, 64 and 128 pixels for an
+// icon of 32), each pixel enlarged as a square as the installed icons are, so that a taskbar or
+// dock of high density picks a size instead of blurring the smallest.
+constexpr int kIconFactors[] = {1, 2, 4};
+
+// Where the pixels of the image at kIconFactors[i] start in the property.
+size_t IconImageAt(int w, int h, size_t i) {
+    size_t at = 2;
+    for (size_t j = 0; j < i; ++j)
+        at += static_cast<size_t>(w) * kIconFactors[j] * h * kIconFactors[j] + 2;
+    return at;
+}
+
+// Sizes the property for a picture of w x h and writes each image's width and height.
+void IconLayout(std::vector<uint32_t>& d, int w, int h) {
+    d.assign(IconImageAt(w, h, std::size(kIconFactors)) - 2, 0);
+    for (size_t i = 0; i < std::size(kIconFactors); ++i) {
+        size_t at = IconImageAt(w, h, i);
+        d[at - 2] = static_cast<uint32_t>(w * kIconFactors[i]);
+        d[at - 1] = static_cast<uint32_t>(h * kIconFactors[i]);
+    }
+}
+
+// Copies columns [x0, x0 + n) of row y of the first image into the larger ones.
+void EnlargeIconRow(std::vector<uint32_t>& d, int w, int h, int y, int x0, int n) {
+    const uint32_t* src = d.data() + 2 + static_cast<size_t>(y) * w + x0;
+    for (size_t i = 1; i < std::size(kIconFactors); ++i) {
+        const int k = kIconFactors[i];
+        const size_t stride = static_cast<size_t>(w) * k;
+        EnlargeRow(src, n, k,
+                   d.data() + IconImageAt(w, h, i) + static_cast<size_t>(y) * k * stride +
+                       static_cast<size_t>(x0) * k,
+                   stride);
+    }
+}
+
+// Writes a row of the painted picture as ARGB, four at a time (vectors of the compiler's): opaque,
+// but for the desktop's colour, which the platform paints where the icon lets the desktop show
+// through (a class icon's transparent pixels) and is clear in a taskbar.
+void IconArgbRow(const uint32_t* src, uint32_t* out, int n, uint32_t desktop) {
+    using V4 = uint32_t __attribute__((vector_size(16)));
+    const V4 opaque = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
+    const V4 desk = {desktop, desktop, desktop, desktop};
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        V4 a;
+        std::memcpy(&a, src + i, sizeof a);
+        V4 clear = (V4)(a == desk); // all ones where the desktop shows
+        a = (a | opaque) & ~clear;
+        std::memcpy(out + i, &a, sizeof a);
+    }
+    for (; i < n; ++i)
+        out[i] = src[i] == desktop ? 0u : src[i] | 0xFF000000u;
+}
+
+} // namespace
+
 void X11Display::SetWindowIcon(HWND hwnd, const Surface& icon, const Surface* mask) {
     if (icon.width <= 0 || icon.height <= 0) return;
     Icon ic;
-    ic.data.reserve(2 + static_cast<size_t>(icon.width) * icon.height);
-    ic.data.push_back(static_cast<uint32_t>(icon.width));
-    ic.data.push_back(static_cast<uint32_t>(icon.height));
-    for (int y = 0; y < icon.height; ++y)
+    IconLayout(ic.data, icon.width, icon.height);
+    for (int y = 0; y < icon.height; ++y) {
+        uint32_t* out = ic.data.data() + 2 + static_cast<size_t>(y) * icon.width;
         for (int x = 0; x < icon.width; ++x) {
             bool clear = mask && mask->At(x, y) != 0;
-            ic.data.push_back(clear ? 0u : (0xFF000000u | icon.At(x, y)));
+            out[x] = clear ? 0u : (0xFF000000u | icon.At(x, y));
         }
+        EnlargeIconRow(ic.data, icon.width, icon.height, y, 0, icon.width);
+    }
     icons_[hwnd] = std::move(ic);
     if (dead_) return;
     for (auto& [h, w] : wins_)
@@ -45,52 +106,36 @@ void X11Display::SetWindowIcon(HWND hwnd, const Surface& icon, const Surface* ma
     Flush();
 }
 
-namespace {
-
-// Writes a row of pixels as opaque ARGB, four at a time (vectors of the compiler's).
-void OpaqueRow(const uint32_t* src, uint32_t* out, int n) {
-    using V4 = uint32_t __attribute__((vector_size(16)));
-    const V4 opaque = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        V4 a;
-        std::memcpy(&a, src + i, sizeof a);
-        a |= opaque;
-        std::memcpy(out + i, &a, sizeof a);
-    }
-    for (; i < n; ++i)
-        out[i] = src[i] | 0xFF000000u;
-}
-
-} // namespace
-
 // The picture the program paints into its icon (the date and time, each minute) becomes the
 // taskbar's icon while the window is minimised through the manager. The picture's pixels as last
 // sent are kept: a dirty row is compared with them, and only a row that changed is converted into
-// the property, which is set again only when one did.
+// the property's images, which is set again only when one did.
 void X11Display::UpdateLiveIcon(XWin& w, const Surface& s, const Region& dirty) {
     RECT pic = RectIntersection(w.info.iconPicture, RECT{0, 0, s.width, s.height});
     if (RectIsEmpty(pic)) return;
     const int pw = pic.right - pic.left, ph = pic.bottom - pic.top;
     const size_t n = static_cast<size_t>(pw) * ph;
     std::vector<uint32_t>& d = w.liveIcon;
-    const bool fresh =
-        d.size() != 2 + n || d[0] != static_cast<uint32_t>(pw) || d[1] != static_cast<uint32_t>(ph);
+    const bool fresh = w.livePicture.size() != n || d.size() < 2 ||
+                       d[0] != static_cast<uint32_t>(pw) || d[1] != static_cast<uint32_t>(ph);
     if (fresh) {
-        d.assign(2 + n, 0);
-        d[0] = static_cast<uint32_t>(pw);
-        d[1] = static_cast<uint32_t>(ph);
+        IconLayout(d, pw, ph);
         w.livePicture.assign(n, 0);
     }
+    // (Not through Sink(): asking USER for a colour is no input for the wait to hear of.)
+    const uint32_t desktop =
+        PixelFromColorref((sink_ ? sink_ : DisplayUserInput())->DesktopColor());
     bool changed = false;
     auto take = [&](const RECT& r) {
-        const size_t bytes = static_cast<size_t>(r.right - r.left) * 4;
+        const int cols = r.right - r.left;
+        const size_t bytes = static_cast<size_t>(cols) * 4;
         for (int y = r.top; y < r.bottom; ++y) {
             const size_t at = static_cast<size_t>(y - pic.top) * pw + (r.left - pic.left);
             const uint32_t* src = s.Row(y) + r.left;
             if (!fresh && std::memcmp(src, w.livePicture.data() + at, bytes) == 0) continue;
             std::memcpy(w.livePicture.data() + at, src, bytes);
-            OpaqueRow(src, d.data() + 2 + at, r.right - r.left);
+            IconArgbRow(src, d.data() + 2 + at, cols, desktop);
+            EnlargeIconRow(d, pw, ph, y - pic.top, r.left - pic.left, cols);
             changed = true;
         }
     };

@@ -28,7 +28,13 @@ inline bool SameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 std::string Cp932ToUtf8(const char* text); // a byte that is no CP932 becomes U+FFFD
+// Row `src` (n pixels) enlarged k times, each pixel a k x k square: into the k rows from `dst` on,
+// `stride` pixels apart. Doubling, the common scale, writes both rows in one pass, four pixels at
+// a time (the compiler's vectors); four times, a pixel is one vector (x11_present.cpp).
+void EnlargeRow(const uint32_t* src, int n, int k, uint32_t* dst, size_t stride);
 long NowMs();
+// The density of the monitor under the pointer (RandR), 0 where it is not known.
+double PointerMonitorDpi(XlibDisplay* dpy);
 
 // Errors of the requests made while `catching` is set are recorded in `caught`, not reported.
 struct ErrorTrap {
@@ -56,14 +62,18 @@ struct XWin {
     // The window manager's WM_STATE as last read, and the one we asked for and wait to see
     // (0: none), so that the manager's answer to our own request is not taken for the user's.
     long wmState = 0, askedState = 0;
+    bool iconifyAsked = false; // asked again: the manager mapped it normal first
     bool throughWm = false;    // minimised through the window manager: info.kind is DWK_ICON
     bool quietMap = false;     // mapped without the keyboard: input is asked for again at MapNotify
-    bool wmMaximized = false;  // the manager's _NET_WM_STATE says maximised
-    bool watchingProps = true; // PropertyChangeMask selected
+    bool activateAtMap = false; // a question the user's close request opened: activated once mapped
+    bool wmMaximized = false;   // the manager's _NET_WM_STATE says maximised
+    int askedMax = -1;          // the maximise (1) or restore (0) we asked of it, not yet seen
+    bool watchingProps = true;  // PropertyChangeMask selected
     std::vector<uint32_t> liveIcon;    // _NET_WM_ICON painted while minimised through the manager
     std::vector<uint32_t> livePicture; // the picture's pixels in it, as painted
     std::vector<RECT> shapedAs;        // without a manager: the icon window's shape
-    // Scaled pixels, window-sized, in the server's format.
+    // Scaled pixels, window-sized, in the server's format (at a scale above 1, those of the
+    // last large change or exposure: small changes are sent without it).
     XImage* image = nullptr;
     XShmSegmentInfo shm{};
     bool useShm = false;
@@ -90,6 +100,9 @@ class X11Display final : public X11DisplayBackend {
 
     SIZE ScreenSize() override;
     RECT WorkArea() override;
+    std::vector<DisplayMonitor> Monitors() override { return monitors_; }
+    POINT PointerPosition() override;
+    bool DesktopMovesWindows() override { return !dead_ && WmSupports(aNetMoveResize_); }
     void WindowShow(const DisplayWindowInfo& info) override;
     void WindowUpdate(const DisplayWindowInfo& info) override;
     void WindowHide(HWND hwnd) override;
@@ -133,6 +146,8 @@ class X11Display final : public X11DisplayBackend {
     int XKindFor(const DisplayWindowInfo& info) const;
     void Remember(XWin& w, const DisplayWindowInfo& info);
     void MapWindow(XWin& w, bool activate);
+    RECT XRectOf(const XWin& w) const;
+    void SetNetWmStateBeforeMap(XWin& w);
     // Icons (x11_icons.cpp).
     void UpdateLiveIcon(XWin& w, const Surface& s, const Region& dirty);
     void PutIcon(Window window, const std::vector<uint32_t>& data);
@@ -140,11 +155,14 @@ class X11Display final : public X11DisplayBackend {
     // The window manager (x11_wm.cpp).
     void IconifyThroughWm(XWin& w);
     void RestoreThroughWm(XWin& w);
-    void ActivateThroughWm(XWin& w);
+    void ActivateThroughWm(XWin& w, bool byUser = false);
+    void RaiseThroughWm(XWin& w);
     void LeaveTheManager();
     void FollowProperties(XWin& w);
     void FollowTheManager();
     void HandleNetWmState(XWin& w);
+    void AskMaximized(XWin& w, bool maximized);
+    void FollowMaximize(XWin& w);
     void NoteUserTime(XWin* w, Time t);
     // Pixels (x11_present.cpp).
     bool EnsureImage(XWin& w, const Surface& s);
@@ -153,9 +171,16 @@ class X11Display final : public X11DisplayBackend {
     void WaitShmIdle(XWin& w);
     void CopyRect(XWin& w, const Surface& s, const RECT& r);
     void PutRect(XWin& w, const RECT& r);
+    void PutRows(XWin& w, GC gc, int x, int y, unsigned width, unsigned height, size_t bytes,
+                 const char* data);
+    bool PutEnlarged(XWin& w, const Surface& s, const RECT& r);
     RECT TakeChanges(XWin& w, const Surface& s, const RECT& r);
-    // The screen and the window manager (x11_display.cpp, x11_wm.cpp).
+    // The screen, its monitors and the window manager (x11_display.cpp, x11_monitors.cpp,
+    // x11_wm.cpp).
     void UpdateScreenInfo();
+    void InitMonitors();
+    void UpdateMonitors();
+    bool OnRandrEvent(XEvent& ev);
     bool WmSupports(Atom a);
     // Events (x11_events.cpp): one handler per event type, dispatched through one table; the
     // window manager's (x11_wm.cpp).
@@ -247,6 +272,9 @@ class X11Display final : public X11DisplayBackend {
     std::vector<Atom> wmSupported_;
     SIZE screen_px_{};
     RECT workArea_{};
+    std::vector<DisplayMonitor> monitors_; // RandR's, each with its part of workArea_
+    int randrEventBase_ = -1;
+    bool randrMonitors_ = false;   // RandR 1.5: XRRGetMonitors
     DisplayInput* sink_ = nullptr; // null: USER's (DisplayUserInput)
     unsigned long delivered_ = 0;
     unsigned long flushedRequest_ = 0;
@@ -260,8 +288,9 @@ class X11Display final : public X11DisplayBackend {
     Window grabbing_ = 0;         // the drop-down that holds the pointer grab
     std::vector<HWND> unfocused_; // shown without the keyboard: USER hears it at the next wait
     Time lastUserTime_ = 0;       // the server time of the user's last press on one of our windows
-    bool haveShape_ = false;      // the X Shape extension
-    int saverEvent_ = -1;         // the MIT-SCREEN-SAVER extension's notify
+    long closeRequestMs_ = -1000000; // when the desktop last asked a window of ours to close
+    bool haveShape_ = false;         // the X Shape extension
+    int saverEvent_ = -1;            // the MIT-SCREEN-SAVER extension's notify
     bool saverOn_ = false, monitorsOff_ = false;
     bool haveDpms_ = false;
     long nextMonitorPoll_ = 0;
@@ -275,7 +304,8 @@ class X11Display final : public X11DisplayBackend {
         aMotifHints_, aWmState_, aNetWorkArea_, aNetSupported_, aNetSupportingCheck_,
         aNetMoveResize_, aWindowType_, aTypeNormal_, aTypeDialog_, aTypeMenu_, aNetIconName_,
         aNetWmUserTime_, aNetActiveWindow_, aNetWmState_, aMaxHorz_, aMaxVert_, aWindowRole_,
-        aNetCurrentDesktop_, aNetClientList_;
+        aNetCurrentDesktop_, aNetClientList_, aStateModal_, aSkipTaskbar_, aSkipPager_,
+        aNetRestack_;
 };
 
 } // namespace x11

@@ -12,6 +12,7 @@
 #include <immintrin.h>
 #endif
 
+#include "gdi/lane_bounds.h"
 #include "win16/base.h"
 
 namespace x11::pixel_diff {
@@ -172,19 +173,10 @@ inline int EndOfDiff(const uint32_t* a, const uint32_t* b, int from, int to, int
 template <class L, int kWidth>
 inline RECT TakeRows(const uint32_t* src, size_t srcStride, uint32_t* kept, size_t keptStride,
                      const RECT& r, int from, const typename L::Vector* masks) {
-    int top = -1, bottom = -1;
-    uint32_t columns = 0; // every changed row's lanes: the change's ends, found once at the end
-    for (int y = r.top; y < r.bottom; ++y, src += srcStride, kept += keptStride) {
-        const uint32_t diff =
-            L::template TakeLanes<kWidth / L::kLanes>(src + from, kept + from, masks);
-        if (!diff) continue;
-        if (top < 0) top = y;
-        bottom = y + 1;
-        columns |= diff;
-    }
-    return top < 0 ? RECT{0, 0, 0, 0}
-                   : RECT{from + __builtin_ctz(columns), top, from + 32 - __builtin_clz(columns),
-                          bottom};
+    LaneBounds bounds(from);
+    for (int y = r.top; y < r.bottom; ++y, src += srcStride, kept += keptStride)
+        bounds.AddRow(y, L::template TakeLanes<kWidth / L::kLanes>(src + from, kept + from, masks));
+    return bounds.Bounds();
 }
 
 // What TakeChanges finds (see there), over rows of `src` and `kept` with their strides. A row is
@@ -227,11 +219,11 @@ inline int NarrowStep(int width) {
 template <class L>
 inline RECT DiffAndTakeNarrow(const uint32_t* src, size_t srcStride, uint32_t* kept,
                               size_t keptStride, const RECT& r, int rows) {
-    const int width = r.right - r.left;
-    const int step = NarrowStep(width);
-    const int from = std::min<int>(r.left, rows - step);
+    const int step = NarrowStep(r.right - r.left);
+    const LaneWindow window = LaneWindowOf(r, step, rows);
+    const int from = window.from;
     typename L::Vector masks[4];
-    L::LaneMasks((width >= 32 ? ~0u : (1u << width) - 1) << (r.left - from), masks);
+    L::LaneMasks(window.lanes, masks);
     if (step == 8) return TakeRows<L, 8>(src, srcStride, kept, keptStride, r, from, masks);
     if (step == 16) return TakeRows<L, 16>(src, srcStride, kept, keptStride, r, from, masks);
     return TakeRows<L, 32>(src, srcStride, kept, keptStride, r, from, masks);

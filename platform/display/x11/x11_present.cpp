@@ -2,7 +2,9 @@
 // image is the surface itself: its dirty rectangles (GDI's damage, only the pixels that changed)
 // are sent from it and exposures repainted from it, with no second copy of the window. Otherwise
 // a persistent image per window (shared memory where the server allows it), the changed
-// rectangles copied into it and sent, exposures repainted from it.
+// rectangles copied into it and sent, exposures repainted from it. Scaled, a small change (a
+// clock's digit) is enlarged straight into the rows it is sent from, without the image, and an
+// exposure is enlarged into the image from the surface again before it is sent.
 #include "display/x11/xlib.h"
 
 #include "display/x11/x11_internal.h"
@@ -162,42 +164,111 @@ void X11Display::WaitShmIdle(XWin& w) {
     }
 }
 
+void EnlargeRow(const uint32_t* src, int n, int k, uint32_t* dst, size_t stride) {
+    using V4 = uint32_t __attribute__((vector_size(16)));
+    if (k == 2) { // both rows in one pass
+        uint32_t* d0 = dst;
+        uint32_t* d1 = dst + stride;
+        int x = 0;
+        for (; x + 4 <= n; x += 4) {
+            V4 a;
+            std::memcpy(&a, src + x, sizeof a);
+            V4 lo = __builtin_shuffle(a, V4{0, 0, 1, 1});
+            V4 hi = __builtin_shuffle(a, V4{2, 2, 3, 3});
+            std::memcpy(d0 + 2 * x, &lo, sizeof lo);
+            std::memcpy(d0 + 2 * x + 4, &hi, sizeof hi);
+            std::memcpy(d1 + 2 * x, &lo, sizeof lo);
+            std::memcpy(d1 + 2 * x + 4, &hi, sizeof hi);
+        }
+        for (; x < n; ++x)
+            d0[2 * x] = d0[2 * x + 1] = d1[2 * x] = d1[2 * x + 1] = src[x];
+        return;
+    }
+    if (k == 4) { // one pixel is one vector
+        for (int x = 0; x < n; ++x) {
+            V4 a = {src[x], src[x], src[x], src[x]};
+            std::memcpy(dst + 4 * x, &a, sizeof a);
+        }
+    } else {
+        uint32_t* d = dst;
+        for (int x = 0; x < n; ++x)
+            for (int dx = 0; dx < k; ++dx)
+                *d++ = src[x];
+    }
+    for (int dy = 1; dy < k; ++dy)
+        std::memcpy(dst + dy * stride, dst, sizeof(uint32_t) * n * k);
+}
+
 void X11Display::CopyRect(XWin& w, const Surface& s, const RECT& r) {
     XImage* img = w.image;
     const int k = scale_;
+    if (directPixels_) {
+        const size_t stride = static_cast<size_t>(img->bytes_per_line) / 4;
+        const int n = r.right - r.left;
+        for (int y = r.top; y < r.bottom; ++y) {
+            const uint32_t* src = s.Row(y) + r.left;
+            uint32_t* dst = reinterpret_cast<uint32_t*>(img->data) +
+                            static_cast<size_t>(y) * k * stride + static_cast<size_t>(r.left) * k;
+            if (k == 1)
+                std::memcpy(dst, src, sizeof(uint32_t) * n);
+            else
+                EnlargeRow(src, n, k, dst, stride);
+        }
+        return;
+    }
     for (int y = r.top; y < r.bottom; ++y) {
         const uint32_t* src = s.Row(y);
         for (int dy = 0; dy < k; ++dy) {
             int iy = y * k + dy;
-            if (directPixels_) {
-                auto* dst = reinterpret_cast<uint32_t*>(img->data + static_cast<size_t>(iy) *
-                                                                        img->bytes_per_line);
-                if (k == 1) {
-                    std::memcpy(dst + r.left, src + r.left, sizeof(uint32_t) * (r.right - r.left));
-                } else {
-                    uint32_t* d = dst + r.left * k;
-                    for (int x = r.left; x < r.right; ++x)
-                        for (int dx = 0; dx < k; ++dx)
-                            *d++ = src[x];
-                }
-            } else {
-                for (int x = r.left; x < r.right; ++x) {
-                    uint32_t p = src[x];
-                    auto chan = [](uint32_t v, unsigned long mask) {
-                        if (!mask) return 0UL;
-                        int shift = __builtin_ctzl(mask);
-                        unsigned long bits = mask >> shift;
-                        return ((static_cast<unsigned long>(v) * bits + 127) / 255) << shift;
-                    };
-                    unsigned long px = chan((p >> 16) & 0xFF, img->red_mask) |
-                                       chan((p >> 8) & 0xFF, img->green_mask) |
-                                       chan(p & 0xFF, img->blue_mask);
-                    for (int dx = 0; dx < k; ++dx)
-                        XPutPixel(img, x * k + dx, iy, px);
-                }
+            for (int x = r.left; x < r.right; ++x) {
+                uint32_t p = src[x];
+                auto chan = [](uint32_t v, unsigned long mask) {
+                    if (!mask) return 0UL;
+                    int shift = __builtin_ctzl(mask);
+                    unsigned long bits = mask >> shift;
+                    return ((static_cast<unsigned long>(v) * bits + 127) / 255) << shift;
+                };
+                unsigned long px = chan((p >> 16) & 0xFF, img->red_mask) |
+                                   chan((p >> 8) & 0xFF, img->green_mask) |
+                                   chan(p & 0xFF, img->blue_mask);
+                for (int dx = 0; dx < k; ++dx)
+                    XPutPixel(img, x * k + dx, iy, px);
             }
         }
     }
+}
+
+// Rows of pixels in the server's format, one after the other, in one request through XCB, with
+// none of Xlib's image handling. In line where it is used (this file only): a call of its own
+// costs a clock's tick 90 instructions.
+[[gnu::always_inline]] inline void X11Display::PutRows(XWin& w, GC gc, int x, int y, unsigned width,
+                                                       unsigned height, size_t bytes,
+                                                       const char* data) {
+    BeforeXcbRequest();
+    xcb_put_image(XGetXCBConnection(dpy_), XCB_IMAGE_FORMAT_Z_PIXMAP,
+                  static_cast<xcb_drawable_t>(w.window),
+                  static_cast<xcb_gcontext_t>(XGContextFromGC(gc)), static_cast<uint16_t>(width),
+                  static_cast<uint16_t>(height), static_cast<int16_t>(x), static_cast<int16_t>(y),
+                  0, static_cast<uint8_t>(depth_), static_cast<uint32_t>(bytes),
+                  reinterpret_cast<const uint8_t*>(data));
+}
+
+// A small rectangle at a scale above 1, enlarged from the surface straight into the rows it is
+// sent from: the scaled image is not written (exposures enlarge from the surface again).
+bool X11Display::PutEnlarged(XWin& w, const Surface& s, const RECT& r) {
+    const int k = scale_;
+    const int n = r.right - r.left;
+    const unsigned width = static_cast<unsigned>(n * k),
+                   height = static_cast<unsigned>((r.bottom - r.top) * k);
+    const size_t bytes = static_cast<size_t>(width) * height * 4;
+    if (!directPixels_ || k == 1 || bytes >= kShmMinBytes) return false;
+    if (putRows_.size() < bytes) putRows_.resize(bytes);
+    uint32_t* out = reinterpret_cast<uint32_t*>(putRows_.data());
+    for (int y = r.top; y < r.bottom; ++y, out += static_cast<size_t>(width) * k)
+        EnlargeRow(s.Row(y) + r.left, n, k, out, width);
+    PutRows(w, DefaultGC(dpy_, screen_), r.left * k, r.top * k, width, height, bytes,
+            putRows_.data());
+    return true;
 }
 
 void X11Display::PutRect(XWin& w, const RECT& r) {
@@ -213,8 +284,7 @@ void X11Display::PutRect(XWin& w, const RECT& r) {
         XShmPutImage(dpy_, w.window, gc, w.image, x, y, x, y, width, height, True);
         ++w.shmPending;
     } else if (bytes < kShmMinBytes && w.image->bits_per_pixel == 32) {
-        // A small rectangle (a clock's digit) goes through XCB: its rows gathered here, one
-        // request, none of Xlib's image handling.
+        // A small rectangle (a clock's digit): its rows gathered here, one request through XCB.
         const XImage* img = w.image;
         const size_t row = static_cast<size_t>(width) * 4;
         const char* first = img->data + static_cast<size_t>(y) * img->bytes_per_line + x * 4;
@@ -225,13 +295,7 @@ void X11Display::PutRect(XWin& w, const RECT& r) {
                 std::memcpy(putRows_.data() + i * row, first + i * img->bytes_per_line, row);
             data = putRows_.data();
         }
-        BeforeXcbRequest();
-        xcb_put_image(
-            XGetXCBConnection(dpy_), XCB_IMAGE_FORMAT_Z_PIXMAP,
-            static_cast<xcb_drawable_t>(w.window), static_cast<xcb_gcontext_t>(XGContextFromGC(gc)),
-            static_cast<uint16_t>(width), static_cast<uint16_t>(height), static_cast<int16_t>(x),
-            static_cast<int16_t>(y), 0, static_cast<uint8_t>(depth_), static_cast<uint32_t>(bytes),
-            reinterpret_cast<const uint8_t*>(data));
+        PutRows(w, gc, x, y, width, height, bytes, data);
     } else {
         XPutImage(dpy_, w.window, gc, w.image, x, y, x, y, width, height);
     }
@@ -269,6 +333,7 @@ void X11Display::Present(HWND hwnd, const Surface& pixels, const Region& dirty) 
     // At most 32 rectangles, or their bounds: kept on the stack, since this runs every second.
     constexpr size_t kMaxRects = 32;
     RECT rects[kMaxRects];
+    bool sent[kMaxRects] = {}; // already sent, enlarged on the way
     size_t count = 0;
     const bool fresh = EnsureImage(w, pixels);
     if (fresh) {
@@ -300,15 +365,18 @@ void X11Display::Present(HWND hwnd, const Surface& pixels, const Region& dirty) 
             if (RECT c = TakeChanges(w, pixels, rects[i]); !RectIsEmpty(c)) rects[kept++] = c;
         count = kept;
     } else {
+        // Scaled: a small rectangle is enlarged straight into what is sent, the others into the
+        // image and sent from it.
         for (size_t i = 0; i < count; ++i)
-            CopyRect(w, pixels, rects[i]);
+            if (!(sent[i] = w.window && w.viewable && PutEnlarged(w, pixels, rects[i])))
+                CopyRect(w, pixels, rects[i]);
     }
     if (w.window && w.xKind == DWK_ICON && (w.shapedAs.empty() || TitleTouched(w, rects, count)))
         ShapeIcon(w, pixels);
     // Sent by the wait that follows every presentation, with whatever else was asked meanwhile.
     if (w.window && w.viewable)
         for (size_t i = 0; i < count; ++i)
-            PutRect(w, rects[i]);
+            if (!sent[i]) PutRect(w, rects[i]);
 }
 
 void X11Display::OnExpose(XEvent& ev) {
@@ -324,16 +392,20 @@ void X11Display::OnExpose(XEvent& ev) {
 
 // Repaints what the server lost, from the pixels last presented.
 void X11Display::PaintExposed(XWin& w) {
-    // A borrowed image whose surface changed size since it was last presented waits for that
-    // present, which sends every pixel.
+    // A borrowed image, or a scaled one (whose small changes were sent without it), whose
+    // surface changed size since it was last presented waits for that present, which sends every
+    // pixel.
+    const bool fromSource = w.borrowed || scale_ > 1;
     bool stale =
-        w.borrowed && (!w.source || w.source->width != w.srcW || w.source->height != w.srcH);
+        fromSource && (!w.source || w.source->width != w.srcW || w.source->height != w.srcH);
     if (w.image && !stale && !w.exposed.empty()) {
         RECT all{0, 0, w.srcW, w.srcH};
         if (w.useShm) WaitShmIdle(w);
         for (const RECT& e : w.exposed) {
             RECT c = RectIntersection(e, all);
-            if (!RectIsEmpty(c)) PutRect(w, c);
+            if (RectIsEmpty(c)) continue;
+            if (scale_ > 1) CopyRect(w, *w.source, c);
+            PutRect(w, c);
         }
     }
     w.exposed.clear();

@@ -4,6 +4,7 @@
 #include "display/x11/xlib.h"
 
 #include "display/x11/x11_internal.h"
+#include "display/x11/x11_startup.h"
 
 #include <unistd.h>
 
@@ -34,11 +35,19 @@ XWin& X11Display::Get(HWND hwnd) {
     return *p;
 }
 
+// Where the X window goes: the window's own rectangle, also while the manager has it iconified
+// (the icon cell is only the pixels' then); an icon window of our own is the cell.
+RECT X11Display::XRectOf(const XWin& w) const {
+    if (w.xKind == DWK_ICON || w.info.kind != DWK_ICON) return w.info.screenRect;
+    return RectIsEmpty(w.info.windowRect) ? w.placed : w.info.windowRect;
+}
+
 void X11Display::CreateXWindow(XWin& w) {
-    const RECT& r = w.info.screenRect;
     w.xKind = XKindFor(w.info);
+    const RECT r = XRectOf(w);
     w.placed = r;
     w.askedState = w.wmState = 0;
+    w.askedMax = -1;
     w.throughWm = w.quietMap = w.wmMaximized = false;
     w.watchingProps = true;
     w.liveIcon.clear();
@@ -136,7 +145,7 @@ void X11Display::SetProperties(XWin& w) {
 void X11Display::PlaceWindow(XWin& w) {
     // The place: the program's own (a saved position, one it asked for) is the user's choice,
     // which a window manager keeps; the platform's default only a suggestion it may better.
-    const RECT& r = w.info.screenRect;
+    const RECT r = XRectOf(w);
     XSizeHints sh{};
     sh.flags = (w.info.programPosition ? PPosition : USPosition | PPosition) | USSize | PSize |
                PWinGravity | PMinSize | PMaxSize;
@@ -188,6 +197,26 @@ void X11Display::Remember(XWin& w, const DisplayWindowInfo& info) {
     w.title = info.titleCp932 ? info.titleCp932 : "";
 }
 
+// The manager's states a window starts with, set while it is withdrawn (afterwards they are
+// asked of the manager): a dialog is modal where it is and has no taskbar entry of its own; a
+// window shown maximised is maximised by the manager.
+void X11Display::SetNetWmStateBeforeMap(XWin& w) {
+    std::vector<Atom> states;
+    if (w.xKind == DWK_DIALOG) {
+        if (w.info.modal) states.push_back(aStateModal_);
+        states.push_back(aSkipTaskbar_);
+        states.push_back(aSkipPager_);
+    }
+    if (haveWm_ && w.xKind == DWK_MAIN && w.info.state == DWS_MAXIMIZED) {
+        states.push_back(aMaxHorz_);
+        states.push_back(aMaxVert_);
+        w.askedMax = 1;
+    }
+    XChangeProperty(dpy_, w.window, aNetWmState_, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(states.data()),
+                    static_cast<int>(states.size()));
+}
+
 void X11Display::WindowShow(const DisplayWindowInfo& info) {
     if (dead_) return;
     XWin& w = Get(info.hwnd);
@@ -198,6 +227,7 @@ void X11Display::WindowShow(const DisplayWindowInfo& info) {
         Remember(w, info);
         CreateXWindow(w);
     }
+    if (!w.mapped && w.xKind != DWK_POPUP) SetNetWmStateBeforeMap(w);
     if (haveWm_ && info.kind == DWK_ICON)
         IconifyThroughWm(w);
     else
@@ -222,7 +252,15 @@ void X11Display::MapWindow(XWin& w, bool activate) {
     }
     w.quietMap = quiet && haveWm_;
     bool fromIcon = w.wmState == IconicState || w.askedState == IconicState;
+    if (haveWm_ && fromIcon && quiet && w.viewable) {
+        // A compositing manager keeps an iconified window mapped, so a map asks it nothing, and
+        // an activation would take the keyboard: the window is withdrawn and mapped again, which
+        // shows it where it was without the keyboard.
+        XWithdrawWindow(dpy_, w.window, screen_);
+        SetNetWmStateBeforeMap(w);
+    }
     if (haveWm_ && fromIcon) w.askedState = NormalState; // a restore: wait for the manager's
+    if (w.xKind != DWK_POPUP) EndStartupNotification(dpy_, root_, w.window);
     XMapRaised(dpy_, w.window);
     w.mapped = true;
     FollowProperties(w);
@@ -238,6 +276,10 @@ void X11Display::MapWindow(XWin& w, bool activate) {
         focused_ = w.window;
     } else if (haveWm_ && activate && fromIcon) {
         ActivateThroughWm(w);
+    } else if (haveWm_ && activate && w.xKind == DWK_DIALOG && NowMs() - closeRequestMs_ < 3000) {
+        // The question a close from the desktop asks: its answer is awaited in front, whatever
+        // lies over the window the user closed.
+        w.activateAtMap = true;
     }
     // USER made it active; the keyboard stays elsewhere, so its caption must say so too (told
     // from the wait, not from inside USER's own show).
@@ -264,9 +306,13 @@ void X11Display::WindowUpdate(const DisplayWindowInfo& info) {
     bool retitled = title != w.title;
     Remember(w, info);
     if (!w.window) return;
-    // Minimised through the window manager, the X window keeps the restored place and size.
-    const RECT& r = info.screenRect;
-    if (!w.throughWm && !(haveWm_ && info.kind == DWK_ICON) && !SameRect(r, w.placed)) {
+    // Minimised through the window manager, the X window keeps its place and size; maximised,
+    // the manager gives it the monitor's work area.
+    FollowMaximize(w);
+    const RECT r = XRectOf(w);
+    bool managersPlace = haveWm_ && w.xKind == DWK_MAIN && (w.wmMaximized || w.askedMax == 1) &&
+                         info.state != DWS_NORMAL;
+    if (!managersPlace && !SameRect(r, w.placed)) {
         w.placed = r;
         PlaceWindow(w);
         XMoveResizeWindow(dpy_, w.window, r.left * scale_, r.top * scale_,
@@ -275,8 +321,9 @@ void X11Display::WindowUpdate(const DisplayWindowInfo& info) {
         w.ownMoves.push_back(
             RECT{r.left * scale_, r.top * scale_, r.right * scale_, r.bottom * scale_});
         if (w.ownMoves.size() > 8) w.ownMoves.erase(w.ownMoves.begin());
-    } else if (limitsChanged && !w.throughWm)
+    } else if (limitsChanged) {
         PlaceWindow(w); // WM_GETMINMAXINFO answered anew
+    }
     if (retitled) SetTitle(w);
     if (info.owner != oldOwner && info.kind == DWK_DIALOG) {
         XWin* o = info.owner ? Find(info.owner) : nullptr;

@@ -5,6 +5,7 @@
 #include "display/x11/xlib.h"
 
 #include "display/x11/x11_internal.h"
+#include "display/x11/x11_startup.h"
 
 #include <unistd.h>
 
@@ -91,8 +92,14 @@ void X11Display::HandleWmState(XWin& w) {
     if (state != IconicState && state != NormalState) return;
     w.wmState = state;
     if (w.askedState) {
-        // Until the manager has done what we asked, its states are on the way there.
-        if (state == w.askedState) w.askedState = 0;
+        // Until the manager has done what we asked, its states are on the way there. One that
+        // maps a window shown minimised as a normal one (Mutter does) is asked once more.
+        if (state == w.askedState) {
+            w.askedState = 0;
+        } else if (w.askedState == IconicState && state == NormalState && !w.iconifyAsked) {
+            w.iconifyAsked = true;
+            XIconifyWindow(dpy_, w.window, screen_);
+        }
     } else if (w.mapped && w.xKind != DWK_POPUP) {
         if (state == IconicState && w.info.kind != DWK_ICON) {
             if (haveWm_) w.throughWm = true;
@@ -139,10 +146,40 @@ void X11Display::HandleNetWmState(XWin& w) {
     }
     if (data) XFree(data);
     bool maximized = horz && vert;
+    if (w.askedMax >= 0) {
+        // Until the manager has done what we asked, its states are on the way there.
+        w.wmMaximized = maximized;
+        if (maximized == (w.askedMax == 1)) w.askedMax = -1;
+        return;
+    }
     if (maximized == w.wmMaximized) return;
     w.wmMaximized = maximized;
     if (w.xKind == DWK_MAIN && w.info.kind == DWK_MAIN && w.mapped)
         Sink()->MaximizeRequest(w.hwnd, maximized);
+}
+
+// USER's maximise and restore of a shown window, asked of the manager (which then gives it its
+// geometry); minimised, the manager keeps whichever it has.
+void X11Display::FollowMaximize(XWin& w) {
+    if (!haveWm_ || !w.mapped || w.xKind != DWK_MAIN || w.info.state == DWS_MINIMIZED) return;
+    if (!WmSupports(aMaxHorz_)) return;
+    bool want = w.info.state == DWS_MAXIMIZED;
+    bool has = w.askedMax >= 0 ? w.askedMax == 1 : w.wmMaximized;
+    if (want != has) AskMaximized(w, want);
+}
+
+void X11Display::AskMaximized(XWin& w, bool maximized) {
+    w.askedMax = maximized ? 1 : 0;
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w.window;
+    ev.xclient.message_type = aNetWmState_;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = maximized ? 1 : 0; // _NET_WM_STATE_ADD, _NET_WM_STATE_REMOVE
+    ev.xclient.data.l[1] = static_cast<long>(aMaxHorz_);
+    ev.xclient.data.l[2] = static_cast<long>(aMaxVert_);
+    ev.xclient.data.l[3] = 1; // a normal application
+    XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
 }
 
 // Minimised where a manager runs: the same X window, iconified by the manager, whose taskbar
@@ -153,6 +190,9 @@ void X11Display::IconifyThroughWm(XWin& w) {
     if (w.askedState == IconicState || (w.wmState == IconicState && !w.askedState && w.mapped))
         return;
     w.askedState = IconicState;
+    // Asked again only for a window mapped minimised: the normal state of an earlier map is on
+    // its way otherwise.
+    w.iconifyAsked = w.mapped;
     FollowProperties(w);
     if (!w.mapped) {
         // Shown minimised: mapped in the iconic state (ICCCM).
@@ -161,6 +201,7 @@ void X11Display::IconifyThroughWm(XWin& w) {
         hints.input = True;
         hints.initial_state = IconicState;
         XSetWMHints(dpy_, w.window, &hints);
+        EndStartupNotification(dpy_, root_, w.window);
         XMapWindow(dpy_, w.window);
         w.mapped = true;
     } else {
@@ -217,14 +258,31 @@ void X11Display::FollowTheManager() {
 }
 
 // Asks the manager for the keyboard as an application may: in answer to the user's own action.
-void X11Display::ActivateThroughWm(XWin& w) {
+// `byUser`: the user asked through the desktop's own tools (a taskbar's close), whose request it
+// passes on as theirs.
+void X11Display::ActivateThroughWm(XWin& w, bool byUser) {
     XEvent ev{};
     ev.xclient.type = ClientMessage;
     ev.xclient.window = w.window;
     ev.xclient.message_type = aNetActiveWindow_;
     ev.xclient.format = 32;
-    ev.xclient.data.l[0] = 1; // an application
+    ev.xclient.data.l[0] = byUser ? 2 : 1; // a pager or taskbar; an application
     ev.xclient.data.l[1] = static_cast<long>(lastUserTime_);
+    XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+}
+
+// Asks the manager to put the window above the others without giving it the keyboard, as a
+// pager may (_NET_RESTACK_WINDOW).
+void X11Display::RaiseThroughWm(XWin& w) {
+    if (!WmSupports(aNetRestack_)) return;
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w.window;
+    ev.xclient.message_type = aNetRestack_;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = 2; // a pager: the user's own tool
+    ev.xclient.data.l[1] = 0; // no sibling
+    ev.xclient.data.l[2] = Above;
     XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
 }
 
@@ -242,9 +300,13 @@ void X11Display::OnClientMessage(XEvent& ev) {
     XWin* w = FindX(ev.xany.window);
     if (!w || ev.xclient.message_type != aProtocols_) return;
     Atom what = static_cast<Atom>(ev.xclient.data.l[0]);
-    if (what == aDeleteWindow_)
+    if (what == aDeleteWindow_) {
+        // The user's act through the desktop: its time lets the question it opens take the
+        // keyboard from the window in front.
+        if (Time t = static_cast<Time>(ev.xclient.data.l[1])) lastUserTime_ = t;
+        closeRequestMs_ = NowMs();
         Sink()->CloseRequest(w->hwnd);
-    else if (what == aPing_)
+    } else if (what == aPing_)
         AnswerPing(ev);
 }
 
