@@ -65,10 +65,14 @@ void X11Display::OnScreenSaver(XEvent& ev) {
 }
 
 // Mapped or unmapped by the server: an unmap we did not ask for is the manager's (another
-// workspace, or the way to the iconic state, which WM_STATE tells apart).
+// workspace, or the way to the iconic state, which WM_STATE tells apart). Mapped again, its
+// _NET_WM_STATE is read afresh: while iconic its changes were not watched (FollowProperties).
 void X11Display::FollowMapping(XWin& w, bool mapped) {
     w.unmappedByWm = !mapped && w.mapped;
-    FollowSeen(w);
+    if (mapped)
+        FollowWmHidden(w);
+    else
+        FollowSeen(w);
 }
 
 void X11Display::FollowWmHidden(XWin& w) {
