@@ -89,6 +89,9 @@ void TakeTerminationSignals() {
         sigaddset(&set, sig);
     }
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    // A warning to a standard error whose reader is gone is lost, not the end of the clock. The
+    // X connection's loss still shows: its writes then fail, and Xlib reports the server gone.
+    signal(SIGPIPE, SIG_IGN);
 }
 
 [[noreturn]] void UsageError(const char* format, ...) {
@@ -223,8 +226,8 @@ bool FinishSnapshot(HeadlessDisplay* headless, const std::string& path) {
     if (headless->SnapshotWritten()) return true;
     UserFlushDamage();
     if (headless->WriteSnapshotNow()) return true;
-    std::fprintf(stderr, "%s: cannot write the snapshot %s\n", KernelModuleFileName(),
-                 path.c_str());
+    std::fprintf(stderr, "%s: cannot write the snapshot %s: %s\n", KernelModuleFileName(),
+                 path.c_str(), headless->SnapshotError().c_str());
     return false;
 }
 
@@ -399,6 +402,8 @@ int main(int argc, char** argv) {
                               : options.displayName.empty() ? getenv("DISPLAY")
                                                             : options.displayName.c_str();
     KernelStartInfo start = KernelStart(&g_moduleDefinition, argv[0], displayName);
+    // A later instance started with the first waits for it to set up: its classes, its window.
+    if (start.previousInstance) KernelAwaitFirstInstance(20000, &g_userTerminateSignal);
     UserConnectDisplay();
     g_userBeforeLongSleep = &BeforeLongSleep;
     if (options.desktop) StartInWindowsDirectory();

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include <fontconfig/fontconfig.h>
 #include <malloc.h>
@@ -20,6 +21,7 @@
 #include <freetype/ftwinfnt.h>
 
 #include "gdi/font_engine.h"
+#include "kernel/kernel_internal.h"
 
 bool g_fontFilesRead = false;
 
@@ -42,10 +44,16 @@ bool FileExists(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// A configuration file's text; "" for anything but a regular file, which is never waited on (a
+// named pipe nobody writes would hold the start for ever).
 std::string ReadSmallFile(const std::string& path) {
     std::string text;
-    FILE* f = std::fopen(path.c_str(), "re");
-    if (!f) return text;
+    int fd = KernelOpenRegular(path, O_RDONLY);
+    FILE* f = fd >= 0 ? fdopen(fd, "r") : nullptr;
+    if (!f) {
+        if (fd >= 0) close(fd);
+        return text;
+    }
     char buf[8192];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() < (4u << 20))
@@ -102,7 +110,7 @@ void AddIncluded(const std::string& path, int depth, std::string* out) {
     struct stat st;
     if (path.empty() || stat(path.c_str(), &st) != 0) return;
     if (!S_ISDIR(st.st_mode)) {
-        AddFolderElements(path, depth, out);
+        if (S_ISREG(st.st_mode)) AddFolderElements(path, depth, out);
         return;
     }
     std::vector<std::string> names;
@@ -163,16 +171,17 @@ void AddFolderElements(const std::string& path, int depth, std::string* out) {
 
 } // namespace
 
+// Fontconfig's own cache folders, for a configuration that names none, as fontconfig does.
+const char kDefaultCacheDirs[] =
+    "<cachedir>/var/cache/fontconfig</cachedir><cachedir prefix=\"xdg\">fontconfig</cachedir>";
+
 // The system configuration's folder elements, read without parsing its rules: parsing the whole
 // configuration (hundreds of matches and aliases) was most of the program's start-up.
 std::string ConfigFolderElements() {
     std::string file = Environment("FONTCONFIG_FILE");
     std::string out;
     AddIncluded(ConfigFileName(file.empty() ? "fonts.conf" : file, false), 0, &out);
-    // Fontconfig's own cache folders when the configuration names none, as fontconfig does.
-    if (out.find("<cachedir") == std::string::npos)
-        out += "<cachedir>/var/cache/fontconfig</cachedir><cachedir "
-               "prefix=\"xdg\">fontconfig</cachedir>";
+    if (out.find("<cachedir") == std::string::npos) out += kDefaultCacheDirs;
     return out;
 }
 
@@ -200,7 +209,8 @@ FcConfig* OwnConfig(std::vector<std::string>* dirs) {
     if (dirs->empty()) {
         if (config) FcConfigDestroy(config);
         dirs->push_back("/usr/share/fonts");
-        config = ParsedConfig("<dir>/usr/share/fonts</dir>");
+        // (No configuration to be read: its cache folders too are fontconfig's own.)
+        config = ParsedConfig("<dir>/usr/share/fonts</dir>" + std::string(kDefaultCacheDirs));
     }
     if (config && !FcConfigBuildFonts(config)) {
         FcConfigDestroy(config);

@@ -1,15 +1,16 @@
-// PNG snapshots of surfaces, written with libpng.
+// PNG snapshots of surfaces, written with libpng into a new file that replaces the old whole.
 #include <png.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <vector>
 
 #include "gdi/surface.h"
+#include "kernel/kernel_internal.h"
 
-bool WriteSurfacePng(const Surface& s, const char* hostPath) {
-    if (!hostPath || s.width <= 0 || s.height <= 0) return false;
-    FILE* f = std::fopen(hostPath, "wb");
-    if (!f) return false;
+namespace {
+
+bool WritePng(const Surface& s, FILE* f) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     std::vector<png_byte> row(static_cast<size_t>(s.width) * 3);
@@ -32,8 +33,29 @@ bool WriteSurfacePng(const Surface& s, const char* hostPath) {
         ok = true;
     }
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-    // A failed close (a full disk) is a failed write too.
-    if (std::fclose(f) != 0) ok = false;
-    if (!ok) std::remove(hostPath);
     return ok;
+}
+
+} // namespace
+
+bool WriteSurfacePng(const Surface& s, const char* hostPath, std::string* why) {
+    if (!hostPath || s.width <= 0 || s.height <= 0) {
+        if (why) *why = "there is no picture";
+        return false;
+    }
+    return KernelReplaceFile(
+        hostPath,
+        [&](int fd) {
+            // The stream has a descriptor of its own: the file's is flushed and closed after it.
+            int own = dup(fd);
+            FILE* f = own >= 0 ? fdopen(own, "wb") : nullptr;
+            if (!f) {
+                if (own >= 0) close(own);
+                return false;
+            }
+            bool ok = WritePng(s, f);
+            // A failed close (a full disk) is a failed write too.
+            return std::fclose(f) == 0 && ok;
+        },
+        why);
 }

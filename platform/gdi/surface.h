@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "win16/base.h"
@@ -39,5 +40,6 @@ inline COLORREF ColorrefFromPixel(uint32_t p) {
     return ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16);
 }
 
-// Writes a PNG file of the surface (or of one rectangle of it). Returns false on any failure.
-bool WriteSurfacePng(const Surface& s, const char* hostPath);
+// Writes a PNG file of the surface (or of one rectangle of it), replacing a regular file whole
+// (KernelReplaceFile). Returns false on any failure, with the reason in *why.
+bool WriteSurfacePng(const Surface& s, const char* hostPath, std::string* why = nullptr);

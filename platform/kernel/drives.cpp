@@ -122,8 +122,16 @@ void MakeDirs(const std::string& path) {
     }
 }
 
+// Says on standard error that a file of the first start could not be made, and why.
+void SayNotMade(const char* what, const std::string& host) {
+    std::fprintf(stderr, "%s: cannot make %s %s: %s\n", KernelModuleFileName(), what, host.c_str(),
+                 std::strerror(errno));
+}
+
 // c:\windows and c:\windows\system, with the help viewer's placeholder, as an installed system
-// has them: programs look for WINHELP.EXE along the path before they ask for help.
+// has them: programs look for WINHELP.EXE along the path before they ask for help. The
+// placeholder is made whole or not at all; an empty or short one (as a start on a full disk once
+// left) counts as none and is made again.
 void EnsureWindowsFolders() {
     Drive& c = g_drives[2];
     if (!c.mapped || !IsDirectory(c.root)) return;
@@ -135,18 +143,19 @@ void EnsureWindowsFolders() {
     std::string winHost = Join(c.root, win);
     if (!IsDirectory(winHost)) return;
     if (FindEntry(winHost, "system").empty()) mkdir(Join(winHost, "system").c_str(), 0755);
-    if (FindEntry(winHost, "WINHELP.EXE").empty()) {
-        int fd = open(Join(winHost, "WINHELP.EXE").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                      0644);
-        if (fd >= 0) {
-            static const char text[] =
-                "This file stands in for the help viewer. Help is shown by the platform itself;\r\n"
-                "the file is here so that programs searching the path for WINHELP.EXE find it.\r\n";
-            ssize_t ignored = write(fd, text, sizeof text - 1);
-            (void)ignored;
-            close(fd);
-        }
-    }
+    static const char text[] =
+        "This file stands in for the help viewer. Help is shown by the platform itself;\r\n"
+        "the file is here so that programs searching the path for WINHELP.EXE find it.\r\n";
+    std::string found = FindEntry(winHost, "WINHELP.EXE");
+    std::string placeholder = Join(winHost, found.empty() ? "WINHELP.EXE" : found);
+    struct stat st;
+    bool shortOne = !found.empty() && lstat(placeholder.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                    st.st_size < static_cast<off_t>(sizeof text - 1);
+    if (!found.empty() && !shortOne) return;
+    RemoveTempLeftovers(placeholder);
+    auto fill = [](int fd) { return WriteAll(fd, text, sizeof text - 1); };
+    if (!PlaceFile(placeholder, fill, shortOne) && errno != EEXIST)
+        SayNotMade("the help viewer's placeholder", placeholder);
 }
 
 void ApplyMap(const char* map) {
@@ -270,48 +279,23 @@ std::string DataFolderHost() {
 }
 
 // Copies `from` to `to` unless `to` exists, never over it and never leaving half a file under its
-// name: the bytes go to a temporary file of this process first, which is then linked in place.
+// name (PlaceFile). False with errno EEXIST when `to` exists.
 bool CopyNoReplace(const std::string& from, const std::string& to) {
-    int in = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int in = OpenRegular(from, O_RDONLY);
     if (in < 0) return false;
-    struct stat st;
-    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(in);
-        return false;
-    }
-    size_t cut = to.rfind('/');
-    std::string temp = to.substr(0, cut + 1) + ".mirevo-" + std::to_string(getpid()) + ".tmp";
-    int out = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (out < 0) {
-        close(in);
-        return false;
-    }
-    bool ok = true;
-    char buf[4096];
-    for (;;) {
-        ssize_t n = read(in, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
+    auto copy = [in](int out) {
+        char buf[4096];
+        for (;;) {
+            ssize_t n = read(in, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return n == 0;
+            if (!WriteAll(out, buf, static_cast<size_t>(n))) return false;
         }
-        for (ssize_t done = 0; ok && done < n;) {
-            ssize_t m = write(out, buf + done, n - done);
-            if (m < 0 && errno == EINTR) continue;
-            ok = m > 0;
-            done += m > 0 ? m : 0;
-        }
-        if (!ok) break;
-    }
+    };
+    bool ok = PlaceFile(to, copy, false);
+    int error = errno;
     close(in);
-    ok = fsync(out) == 0 && ok;
-    ok = close(out) == 0 && ok;
-    if (ok && link(temp.c_str(), to.c_str()) != 0) {
-        // Folders that cannot hold hard links still rename without replacing.
-        ok = errno != EEXIST &&
-             renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
-    }
-    unlink(temp.c_str());
+    errno = error;
     return ok;
 }
 
@@ -328,7 +312,11 @@ void ProvideSuiteProfile() {
     std::string data = DataFolderHost();
     std::string sample = data.empty() ? "" : FindEntry(data, kSuiteProfile);
     if (sample.empty()) return;
-    CopyNoReplace(Join(data, sample), Join(winHost, kSuiteProfile));
+    std::string to = Join(winHost, kSuiteProfile);
+    RemoveTempLeftovers(to); // of starts killed while copying
+    // Another start may have made it meanwhile.
+    if (!CopyNoReplace(Join(data, sample), to) && errno != EEXIST)
+        SayNotMade("the suite profile", to);
 }
 
 } // namespace

@@ -322,6 +322,37 @@ HFILE DosCreateTempFile(LPCSTR beside, LPSTR name, UINT size) {
     return h;
 }
 
+// ---- Host files of the platform's own ----------------------------------------------------------
+
+int KernelOpenRegular(const std::string& hostPath, int flags) {
+    return OpenRegular(hostPath, flags);
+}
+
+bool KernelReplaceFile(const std::string& hostPath, const std::function<bool(int fd)>& fill,
+                       std::string* why) {
+    auto refuse = [&](const char* reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    std::string target = hostPath;
+    struct stat st;
+    bool exists = lstat(hostPath.c_str(), &st) == 0;
+    if (exists && S_ISLNK(st.st_mode)) { // the file it names is the one replaced
+        char real[PATH_MAX];
+        if (!realpath(hostPath.c_str(), real) || stat(real, &st) != 0)
+            return refuse("is a link to nothing");
+        target = real;
+    }
+    if (exists && !S_ISREG(st.st_mode)) return refuse("is not a regular file");
+    if (exists && access(target.c_str(), W_OK) != 0) return refuse(std::strerror(errno));
+    RemoveTempLeftovers(target); // of writers killed before their rename
+    auto fillAndKeepMode = [&](int fd) {
+        return fill(fd) && (!exists || fchmod(fd, st.st_mode & 07777) == 0);
+    };
+    if (!PlaceFile(target, fillAndKeepMode, true)) return refuse(std::strerror(errno));
+    return true;
+}
+
 // ---- Shared with the profiles -------------------------------------------------------------------
 
 namespace kernel_local {
@@ -418,6 +449,53 @@ int CreateTempBeside(const std::string& host, std::string* tmpHost) {
         if (errno != EEXIST) return -1;
     }
     return -1;
+}
+
+bool WriteAll(int fd, const void* data, size_t size) {
+    for (size_t done = 0; done < size;) {
+        FaultStep();
+        ssize_t n = FaultWrite(fd, static_cast<const char*>(data) + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+namespace {
+
+// Moves a finished temporary file to its name: 0, or why not (an errno value).
+int PutInPlace(const std::string& from, const std::string& to, bool replace) {
+    if (replace) return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    if (link(from.c_str(), to.c_str()) == 0) return 0;
+    if (errno == EEXIST) return EEXIST;
+    // Folders that cannot hold hard links still rename without replacing.
+    return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0
+                                                                                          : errno;
+}
+
+} // namespace
+
+bool PlaceFile(const std::string& host, const std::function<bool(int fd)>& fill, bool replace) {
+    std::string name;
+    int fd = CreateTempBeside(host, &name);
+    if (fd < 0) return false;
+    int error = 0;
+    auto check = [&](bool done) {
+        if (!done && !error) error = errno ? errno : EIO;
+    };
+    errno = 0;
+    check(fill(fd));
+    FaultStep();
+    if (!error) check(fsync(fd) == 0);
+    FaultStep();
+    check(close(fd) == 0);
+    FaultStep();
+    if (!error) error = FaultRenameFails() ? EIO : PutInPlace(name, host, replace);
+    FaultStep();
+    if (error || !replace) unlink(name.c_str()); // (linked in place: the name goes)
+    errno = error;
+    return !error;
 }
 
 void RemoveTempLeftovers(const std::string& host) {

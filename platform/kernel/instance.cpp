@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <time.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +23,8 @@ namespace {
 
 const MODULEDEFINITION* g_module = nullptr;
 int g_lockFd = -1;
+// The first instance's start-up lock, held exclusively until its message loop first waits.
+int g_startFd = -1;
 // Where the instances that see each other run, as a file name part: the X display, or this
 // process alone for a headless run.
 std::string g_scope;
@@ -93,17 +96,9 @@ bool SafeField(const char* s, size_t cap) {
 
 // Replaces the record file under the folder's lock: written beside it, then renamed.
 bool RewriteRecords(const std::string& path, const std::string& text) {
-    std::string tmp = path + ".XXXXXX";
-    std::vector<char> name(tmp.begin(), tmp.end());
-    name.push_back('\0');
-    int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok =
-        write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (ok) ok = rename(name.data(), path.c_str()) == 0;
-    if (!ok) unlink(name.data());
-    return ok;
+    RemoveTempLeftovers(path);
+    return PlaceFile(
+        path, [&](int fd) { return WriteAll(fd, text.data(), text.size()); }, true);
 }
 
 int LockFolder() {
@@ -131,18 +126,34 @@ std::string CanonicalDisplay(const char* name) {
 // process is one that runs there. Each running instance holds a shared lock on the display's lock
 // file for its whole life; a start that can take the lock exclusively finds none running. Starts
 // are serialised by the folder's lock, so two at once cannot both find the display empty.
+// A first instance also holds the display's start lock exclusively until it has set up (its
+// classes registered, its window shown); later ones wait for it (KernelAwaitFirstInstance).
 bool OthersRunHere(const std::string& base) {
     int dirFd = LockFolder();
     g_lockFd = open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     bool others = false;
     if (g_lockFd >= 0) {
         others = flock(g_lockFd, LOCK_EX | LOCK_NB) != 0;
-        if (!others) unlink((base + ".classes").c_str()); // left by instances that have ended
+        if (!others) {
+            unlink((base + ".classes").c_str()); // left by instances that have ended
+            // A headless run is alone: nobody waits for it.
+            if (!g_headless)
+                g_startFd = open((base + ".start").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (g_startFd >= 0 && flock(g_startFd, LOCK_EX | LOCK_NB) != 0) {
+                close(g_startFd);
+                g_startFd = -1;
+            }
+        }
         while (flock(g_lockFd, LOCK_SH) != 0 && errno == EINTR) {
         }
     }
     if (dirFd >= 0) close(dirFd);
     return others;
+}
+
+void SleepMs(int ms) {
+    timespec t = {0, ms * 1000000L};
+    nanosleep(&t, nullptr);
 }
 
 } // namespace
@@ -183,6 +194,7 @@ KernelStartInfo KernelStart(const MODULEDEFINITION* module, const char* argv0,
         SetExecutable(exe);
 
     KernelStartInfo info{kFirstInstance, 0};
+    KernelFirstInstanceStarted();
     if (g_lockFd >= 0) close(g_lockFd);
     g_lockFd = -1;
     std::string base = ModuleFileBase();
@@ -191,7 +203,29 @@ KernelStartInfo KernelStart(const MODULEDEFINITION* module, const char* argv0,
     return info;
 }
 
+void KernelFirstInstanceStarted() {
+    if (g_startFd >= 0) close(g_startFd);
+    g_startFd = -1;
+}
+
+bool KernelAwaitFirstInstance(int maxMs, const volatile std::sig_atomic_t* stop) {
+    std::string base = ModuleFileBase();
+    if (g_startFd >= 0 || g_lockFd < 0 || base.empty()) return true; // the first, or alone
+    int fd = open((base + ".start").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;
+    // Polled rather than blocked on, so that a termination request is served.
+    constexpr int kStepMs = 10;
+    bool started = flock(fd, LOCK_SH | LOCK_NB) == 0;
+    for (int waited = 0; !started && waited < maxMs && !(stop && *stop); waited += kStepMs) {
+        SleepMs(kStepMs);
+        started = flock(fd, LOCK_SH | LOCK_NB) == 0;
+    }
+    close(fd);
+    return started;
+}
+
 void KernelShutdown() {
+    KernelFirstInstanceStarted();
     if (g_lockFd >= 0) {
         // No other process shares a headless run's files.
         std::string base = ModuleFileBase();

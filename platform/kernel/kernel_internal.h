@@ -1,6 +1,8 @@
 // What the rest of the platform needs from KERNEL beyond the public API.
 #pragma once
 
+#include <csignal>
+#include <functional>
 #include <string>
 
 #include "win16.h"
@@ -18,6 +20,12 @@ struct KernelStartInfo {
 KernelStartInfo KernelStart(const MODULEDEFINITION* module, const char* argv0,
                             const char* displayName = nullptr);
 void KernelShutdown(); // this process no longer counts as running on its display
+// A later instance starts once the first has set up, as the second copy of a program ran only
+// when the first yielded: waits (up to `maxMs`, or until *stop is set) until the first instance
+// on this display has called KernelFirstInstanceStarted or ended. True when it has, or when
+// this process is the first. The first calls KernelFirstInstanceStarted at its loop's first wait.
+bool KernelAwaitFirstInstance(int maxMs, const volatile std::sig_atomic_t* stop);
+void KernelFirstInstanceStarted();
 
 // ---- The program's identity, from its module definition -------------------------------------
 // Set by KernelStart; the process entry sets it first for the messages it prints before.
@@ -51,6 +59,17 @@ bool KernelLookupSharedClass(const char* className, SharedClassRecord* out);
 bool KernelDosToHost(const char* dosPath, std::string* hostPath);
 // The DOS path of a host path on some mapped drive ("C:\WINDOWS\MIREVO.INI"), false if none.
 bool KernelHostToDos(const std::string& hostPath, std::string* dosPath);
+
+// ---- Host files the platform itself reads and writes ----------------------------------------
+// Opens a regular host file without waiting on a named pipe or a device; -1 otherwise.
+int KernelOpenRegular(const std::string& hostPath, int flags);
+// Replaces the file at `hostPath` (or makes it) whole or not at all: `fill` writes the new bytes
+// into a file of its own beside it, which is flushed and renamed over the name. Only a regular
+// file is replaced, one reached through a link in its place; anything else at the name (a
+// device, a named pipe, a folder) is refused and left alone, and so is a file this process may
+// not write. False with the reason in *why (as "is not a regular file").
+bool KernelReplaceFile(const std::string& hostPath, const std::function<bool(int fd)>& fill,
+                       std::string* why);
 
 // ---- Test support -----------------------------------------------------------------------------
 void KernelSetDriveMap(const char* map);   // "c=/tmp/a;d=/tmp/b", as MIREVO_DRIVES; resets the dirs

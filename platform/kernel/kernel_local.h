@@ -1,6 +1,7 @@
 // Helpers shared by the KERNEL sources only (not part of any contract).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,13 @@ int OpenRegular(const std::string& host, int flags);
 int CreateTempBeside(const std::string& host, std::string* tmpHost);
 // Removes the files of that form beside `host` whose writer process is gone.
 void RemoveTempLeftovers(const std::string& host);
+// Writes all `size` bytes through the fault layer (one step per write); false on an error.
+bool WriteAll(int fd, const void* data, size_t size);
+// Puts a file at `host` whole or not at all: `fill` writes a temporary file of CreateTempBeside,
+// which is flushed, closed and then renamed over `host` (`replace`) or linked in where nothing
+// is (not `replace`: an existing name is left as it is, and the result is false with EEXIST).
+// On failure errno says why, and the temporary file is gone.
+bool PlaceFile(const std::string& host, const std::function<bool(int fd)>& fill, bool replace);
 // Drops the profile texts kept (profile.cpp): called after every write of this process.
 void ForgetProfileTexts();
 

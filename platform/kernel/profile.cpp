@@ -71,10 +71,10 @@ std::vector<Line> Parse(const std::string& d, bool namedOnly = false) {
     while (i < d.size()) {
         Line l;
         l.start = i;
-        size_t nl = d.find('\n', i);
-        l.next = nl == std::string::npos ? d.size() : nl + 1;
-        l.end = nl == std::string::npos ? d.size() : nl;
-        if (l.end > l.start && d[l.end - 1] == '\r') --l.end;
+        // A line ends at a line feed, a carriage return and line feed, or a lone carriage return.
+        size_t eol = std::min(d.find_first_of("\r\n", i), d.size());
+        l.end = eol;
+        l.next = eol == d.size() ? eol : eol + (d.compare(eol, 2, "\r\n") == 0 ? 2 : 1);
         i = l.next;
         size_t a = l.start, b = l.end;
         Trim(d, &a, &b);
@@ -330,16 +330,16 @@ int CopyList(const std::vector<std::string>& names, LPSTR buffer, int size) {
     return size - 2;
 }
 
+// The file's line ending, as its first line ends; CR LF for a file of one line.
 std::string LineEnding(const std::string& d) {
-    size_t nl = d.find('\n');
-    if (nl != std::string::npos && (nl == 0 || d[nl - 1] != '\r')) return "\n";
-    return "\r\n";
+    size_t eol = d.find_first_of("\r\n");
+    if (eol == std::string::npos) return "\r\n";
+    if (d[eol] == '\n') return "\n";
+    return eol + 1 < d.size() && d[eol + 1] == '\n' ? "\r\n" : "\r";
 }
 
-// What ends a last line that has no line feed. A lone carriage return there is already read
-// as the end of the line, so only the line feed is added: the line's text stays as it was read.
-std::string LineBreakAfter(const std::string& d, const std::string& eol) {
-    return !d.empty() && d.back() == '\r' ? "\n" : eol;
+bool EndsALine(char c) {
+    return c == '\n' || c == '\r';
 }
 
 // The new text of the file after one write; false when nothing changes.
@@ -389,49 +389,24 @@ bool ApplyWrite(const std::string& d, const std::string& section, const char* ke
             if (!lines[i].blank) last = i;
         size_t pos = lines[last].next;
         std::string prefix = d.substr(0, pos);
-        // The file ended without a line feed: the new key must start a line of its own.
-        if (d[pos - 1] != '\n') prefix += LineBreakAfter(d, eol);
+        // The file ended without a line's end: the new key must start a line of its own.
+        if (!EndsALine(d[pos - 1])) prefix += eol;
         *out = prefix + newLine + d.substr(pos);
         return true;
     }
     std::string r = d;
-    if (!r.empty() && r.back() != '\n') r += LineBreakAfter(r, eol);
+    if (!r.empty() && !EndsALine(r.back())) r += eol;
     if (!r.empty() && !lines.empty() && !lines.back().blank) r += eol;
     r += "[" + section + "]" + eol + newLine;
     *out = r;
     return true;
 }
 
-bool WriteWhole(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        FaultStep();
-        ssize_t n = FaultWrite(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += n;
-    }
-    return true;
-}
-
 bool CommitFile(const std::string& host, int dirFd, const std::string& data, mode_t mode) {
-    std::string name;
-    int fd = CreateTempBeside(host, &name);
-    if (fd < 0) return false;
-    bool ok = WriteWhole(fd, data) && fchmod(fd, mode) == 0;
-    FaultStep();
-    ok = ok && fsync(fd) == 0;
-    FaultStep();
-    ok = close(fd) == 0 && ok;
-    FaultStep();
-    if (ok) ok = !FaultRenameFails() && rename(name.c_str(), host.c_str()) == 0;
-    FaultStep();
-    if (!ok) {
-        unlink(name.c_str());
-        return false;
-    }
+    auto fill = [&](int fd) {
+        return WriteAll(fd, data.data(), data.size()) && fchmod(fd, mode) == 0;
+    };
+    if (!PlaceFile(host, fill, true)) return false;
     fsync(dirFd);
     return true;
 }

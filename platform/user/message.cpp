@@ -10,6 +10,7 @@
 
 #include "display/display.h"
 #include "kernel/clock.h"
+#include "kernel/kernel_internal.h"
 #include "user/dialog_internal.h"
 #include "user/input.h"
 #include "user/user_local.h"
@@ -501,6 +502,7 @@ bool UserFetch(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bool a
 
 void UserWait() {
     UserFlushDamage();
+    KernelFirstInstanceStarted(); // set up: later instances may start now
     if (g_userTerminateSignal) {
         g_userTerminateSignal = 0;
         UserEndSession();

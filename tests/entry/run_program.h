@@ -57,6 +57,7 @@ struct ProgramRun {
     // Keeps SIGTERM, SIGINT and SIGHUP blocked across exec, so that a signal sent at once waits
     // for the program itself rather than killing the process before its first instruction.
     bool blockTerminationSignals = false;
+    int standardError = -1; // a descriptor to have as standard error instead of a file
 };
 
 class RunningProgram {
@@ -77,7 +78,8 @@ class RunningProgram {
         }
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         int out = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = run.standardError >= 0 ? run.standardError
+                                         : open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0) _exit(126);
         dup2(out, 1);
         dup2(err, 2);

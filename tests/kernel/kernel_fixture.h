@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,14 @@ struct ScopedTempDir {
     std::string path = MakeTempDir();
     ~ScopedTempDir() { RemoveTree(path); }
 };
+
+// The process id of a process that has ended: the writer of a leftover temporary file.
+inline pid_t GonePid() {
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
 
 // Drives c: and d: on fresh temporary folders; c: gets its windows folders from the kernel.
 class DriveFixture : public ::testing::Test {

@@ -87,18 +87,10 @@ bool FinishesWithin(int seconds, const std::function<bool()>& work) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The process id of a process that has ended.
-pid_t GonePid() {
-    pid_t child = fork();
-    if (child == 0) _exit(0);
-    waitpid(child, nullptr, 0);
-    return child;
-}
-
 } // namespace
 
+// Any of the three line endings ends a line: CR LF, LF, or CR alone.
 TEST_F(ProfileTest, ReadRules) {
-    WriteHostFile(file_, kSample);
     struct Case {
         const char* section;
         const char* key;
@@ -116,11 +108,17 @@ TEST_F(ProfileTest, ReadRules) {
         {"NUV TEXT COLOR", "R", nullptr, 145, "255"},
         {"Nowhere", "R", nullptr, 145, ""},
     };
-    for (const auto& c : cases) {
-        int n;
-        std::string got = Get(c.section, c.key, c.def, c.size, "d:\\SUITE.INI", &n);
-        EXPECT_EQ(got, c.expected) << c.section << "/" << c.key;
-        EXPECT_EQ(n, static_cast<int>(c.expected.size()));
+    for (const char* eol : {"\r\n", "\n", "\r"}) {
+        std::string text = kSample;
+        for (size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += strlen(eol))
+            text.replace(at, 2, eol);
+        WriteHostFile(file_, text);
+        for (const auto& c : cases) {
+            int n;
+            std::string got = Get(c.section, c.key, c.def, c.size, "d:\\SUITE.INI", &n);
+            EXPECT_EQ(got, c.expected) << c.section << "/" << c.key << " " << strlen(eol);
+            EXPECT_EQ(n, static_cast<int>(c.expected.size()));
+        }
     }
 }
 
@@ -181,6 +179,14 @@ TEST_F(ProfileTest, WriteRulesKeepEverythingElse) {
         {"null key deletes the section", "b", nullptr, nullptr,
          "[A]\r\nx=1\r\n[B]\r\ny=2\r\n; tail\r\n[C]\r\n", "[A]\r\nx=1\r\n[C]\r\n"},
         {"unix line endings stay", "A", "z", "3", "[A]\nx=1\n", "[A]\nx=1\nz=3\n"},
+        {"carriage returns alone end lines", "A", "z", "3", "[A]\rx=1\r[B]\ry=2\r",
+         "[A]\rx=1\rz=3\r[B]\ry=2\r"},
+        {"a value between carriage returns", "b", "Y", "9", "[A]\rx=1\r[B]\ry=2\r; end",
+         "[A]\rx=1\r[B]\ry=9\r; end"},
+        {"a new section after carriage returns", "C", "k", "v", "[A]\rx=1\r",
+         "[A]\rx=1\r\r[C]\rk=v\r"},
+        {"mixed line ends stay", "A", "z", "3", "[A]\r\nx=1\ry=2\n[B]\r\n",
+         "[A]\r\nx=1\ry=2\nz=3\r\n[B]\r\n"},
         {"CP932 bytes kept", "表", "キー", "値", "[表]\r\nx=ソ\r\n", "[表]\r\nx=ソ\r\nキー=値\r\n"},
         {"a line break cannot start a line of its own", "A", "x", "1\r\n[Evil]", "[A]\r\nx=0\r\n",
          "[A]\r\nx=1\r\n"},

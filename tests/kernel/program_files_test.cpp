@@ -2,7 +2,11 @@
 // ../share/mirevo), reachable whatever the drive map, and the suite profile that the first start
 // copies from it into c:\windows.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,9 +45,10 @@ class ProgramFilesTest : public DriveFixture {
         kernel_local::InitDrivesFromEnvironment();
         ASSERT_EQ(chdir(saved), 0);
     }
-    std::vector<std::string> WindowsFolder() {
+    // The names in c:\windows of the drive folder `c` (the fixture's c: when empty).
+    std::vector<std::string> WindowsFolder(const std::string& c = "") {
         std::vector<std::string> names;
-        if (DIR* d = opendir((c_ + "/windows").c_str())) {
+        if (DIR* d = opendir(((c.empty() ? c_ : c) + "/windows").c_str())) {
             while (dirent* e = readdir(d))
                 if (e->d_name[0] != '.' || (e->d_name[1] && e->d_name[1] != '.'))
                     names.push_back(e->d_name);
@@ -130,6 +135,82 @@ TEST_F(ProgramFilesTest, FirstStartCopiesTheSampleSuiteProfileAndNeverReplacesOn
     unlink((root_ + "/inst/share/mirevo/NuvWin.ini").c_str());
     Start("c=" + c_);
     EXPECT_EQ(WindowsFolder(), (std::vector<std::string>{"WINHELP.EXE", "system"}));
+}
+
+// The copy goes through a new file of unpredictable name: links planted at the names of a
+// start's temporary file (its old fixed form) are not written through and do not stop it, and
+// what a killed start left is removed.
+TEST_F(ProgramFilesTest, TheSuiteProfilesCopyIsNotStoppedByPlantedNamesAndLeavesNothing) {
+    Install(root_ + "/inst/bin", root_ + "/inst/share/mirevo");
+    std::string sample = ReadHostFile(root_ + "/inst/share/mirevo/NuvWin.ini");
+    std::string target = root_ + "/target";
+    WriteHostFile(target, "not the program's");
+    std::string win = c_ + "/windows/";
+    std::string planted = ".mirevo-" + std::to_string(getpid()) + ".tmp";
+    ASSERT_EQ(symlink(target.c_str(), (win + planted).c_str()), 0);
+    std::string left = ".NuvWin.ini." + std::to_string(GonePid()) + ".abc123";
+    WriteHostFile(win + left, "half a cop");
+    Start("c=" + c_);
+    EXPECT_EQ(ReadHostFile(win + "NuvWin.ini"), sample);
+    EXPECT_EQ(ReadHostFile(target), "not the program's");
+    EXPECT_EQ(WindowsFolder(),
+              (std::vector<std::string>{planted, "NuvWin.ini", "WINHELP.EXE", "system"}));
+}
+
+// The help viewer's placeholder: an empty one (left by an older start on a full disk) is made
+// whole again, one with other contents is the user's and stays.
+TEST_F(ProgramFilesTest, AnEmptyHelpViewerPlaceholderIsMadeAgain) {
+    std::string placeholder = c_ + "/windows/WINHELP.EXE";
+    std::string whole = ReadHostFile(placeholder);
+    ASSERT_GT(whole.size(), 100u);
+    for (const std::string& before : {std::string(), whole.substr(0, 10)}) {
+        WriteHostFile(placeholder, before);
+        Start("c=" + c_);
+        EXPECT_EQ(ReadHostFile(placeholder), whole);
+    }
+    std::string mine = whole + "and a viewer of my own";
+    WriteHostFile(placeholder, mine);
+    Start("c=" + c_);
+    EXPECT_EQ(ReadHostFile(placeholder), mine);
+}
+
+// A first start on a full disk makes its files whole or not at all, says which it could not
+// make, and the next start with room makes them.
+TEST_F(ProgramFilesTest, AFirstStartOnAFullDiskMakesItsFilesWholeOrNotAtAll) {
+    Install(root_ + "/inst/bin", root_ + "/inst/share/mirevo");
+    std::string sample = ReadHostFile(root_ + "/inst/share/mirevo/NuvWin.ini");
+    std::string disk = root_ + "/disk";
+    ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
+    if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "a small file system cannot be mounted here: " << std::strerror(errno);
+    struct Unmount {
+        std::string path;
+        ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    std::string c = disk + "/c", filler = disk + "/filler";
+    ASSERT_EQ(mkdir(c.c_str(), 0755), 0);
+    int fd = open(filler.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    std::string block(4096, 'x');
+    while (write(fd, block.data(), block.size()) > 0) {
+    }
+    close(fd);
+
+    testing::internal::CaptureStderr();
+    Start("c=" + c);
+    std::string said = testing::internal::GetCapturedStderr();
+    for (const char* name : {"WINHELP.EXE", "NuvWin.ini"}) {
+        std::string path = c + "/windows/" + name;
+        EXPECT_FALSE(HostExists(path)) << path << ": " << ReadHostFile(path).size() << " bytes";
+        EXPECT_NE(said.find(path + ": No space left on device"), std::string::npos) << said;
+    }
+    EXPECT_EQ(WindowsFolder(c), (std::vector<std::string>{"system"}))
+        << "no temporary file is left";
+
+    unlink(filler.c_str());
+    Start("c=" + c);
+    EXPECT_GT(ReadHostFile(c + "/windows/WINHELP.EXE").size(), 100u);
+    EXPECT_EQ(ReadHostFile(c + "/windows/NuvWin.ini"), sample);
 }
 
 } // namespace

@@ -61,8 +61,8 @@ TEST_F(BadInputTest, StrangeProfilesReadAsTheRulesSayAndAWriteKeepsEveryByte) {
          "2", ""},
         {"a lone lead byte ending a value", "[Nuv Font]\r\nFACENAME=ab\x81\r\nHEIGHT=20\r\n", "20",
          "ab\x81"},
-        // Only a line feed ends a line: a file of bare carriage returns is one line.
-        {"CR-only line ends", "[Nuv Font]\rHEIGHT=20\rFACENAME=Mincho\r", "", ""},
+        {"CR-only line ends", "[Nuv Font]\rHEIGHT=20\rFACENAME=Mincho\r", "20", "Mincho"},
+        {"mixed line ends", "[Nuv Font]\rHEIGHT=20\r\nFACENAME=Mincho\n", "20", "Mincho"},
         {"LF-only line ends", "[Nuv Font]\nHEIGHT=20\nFACENAME=Mincho\n", "20", "Mincho"},
         {"no final newline", "[Nuv Font]\r\nFACENAME=Mincho\r\nHEIGHT=20", "20", "Mincho"},
         {"10,000 sections", ManySections(), "20", ""},
@@ -147,7 +147,8 @@ TEST_F(BadInputTest, AHelpFileOfGarbageIsAHelpKeyThatCannotBeFound) {
 namespace {
 
 TEST_F(BadInputTest, ALastLineEndedByABareCarriageReturnKeepsItsValueAfterAWrite) {
-    // The reader takes that return for the line's end; a write adds only the line feed.
+    // The reader takes that return for the line's end, as every lone one; a write's new line
+    // starts after it.
     for (const char* section : {"Nuv DefView", "Nuv Font"}) {
         Write(kProfile, "[Nuv DefView]\r\nTimeOnry=no\r");
         ASSERT_TRUE(WritePrivateProfileString(section, "HEIGHT", "20", kProfile));

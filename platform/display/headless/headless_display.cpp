@@ -152,7 +152,8 @@ bool HeadlessDisplay::WriteSnapshotNow() {
     if (snapshotPath_.empty()) return false;
     Surface s;
     ComposeScreen(&s);
-    snapshotWritten_ = WriteSurfacePng(s, snapshotPath_.c_str()) || snapshotWritten_;
+    snapshotWritten_ =
+        WriteSurfacePng(s, snapshotPath_.c_str(), &snapshotError_) || snapshotWritten_;
     return snapshotWritten_;
 }
 

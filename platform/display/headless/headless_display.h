@@ -60,6 +60,7 @@ class HeadlessDisplay : public DisplayBackend {
     void SetSnapshot(const std::string& hostPath, int periodMs);
     bool WriteSnapshotNow();
     bool SnapshotWritten() const { return snapshotWritten_; }
+    const std::string& SnapshotError() const { return snapshotError_; } // why the last one failed
 
   private:
     struct Win {
@@ -82,6 +83,7 @@ class HeadlessDisplay : public DisplayBackend {
     int snapshotPeriodMs_ = 0;
     long long nextSnapshotMs_ = 0;
     bool snapshotWritten_ = false;
+    std::string snapshotError_;
     std::vector<HWND> covered_;
     bool saver_ = false;
     bool Seen(HWND hwnd) const;

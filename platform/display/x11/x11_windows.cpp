@@ -386,11 +386,11 @@ void X11Display::WindowHide(HWND hwnd) {
 void X11Display::WindowDestroy(HWND hwnd) {
     auto it = wins_.find(hwnd);
     if (it == wins_.end()) return;
+    FreeImage(*it->second); // ours to free, whether or not the server is still there
     if (!dead_) {
         XWin& w = *it->second;
         XWin* o = w.info.owner ? Find(w.info.owner) : nullptr;
         bool hadFocus = w.window && focused_ == w.window;
-        FreeImage(w);
         if (hadFocus && o && o->window && o->mapped && !haveWm_) {
             DestroyXWindow(w); // (focus moves to some window; the owner is set just after)
             XSetInputFocus(dpy_, o->window, RevertToPointerRoot, CurrentTime);

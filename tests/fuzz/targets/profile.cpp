@@ -94,6 +94,14 @@ std::string Removed(const std::string& before, const std::string& after) {
     return before.substr(p, before.size() - s - p);
 }
 
+// The line ends in a text: CR LF, LF and a lone CR each count once.
+size_t LineEnds(const std::string& s) {
+    size_t n = 0;
+    for (size_t i = 0; i < s.size(); ++i)
+        n += s[i] == '\n' || (s[i] == '\r' && (i + 1 == s.size() || s[i + 1] != '\n'));
+    return n;
+}
+
 // Bytes outside printable ASCII as \xNN, for the report of a failed check.
 std::string Escaped(const std::string& s) {
     std::string out;
@@ -146,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                  op.value.c_str(), kProfile));
             std::string cut = op.value.substr(0, op.value.find_first_of("\r\n"));
             FUZZ_CHECK(Value(op.section, op.key) == Trim(cut));
-            FUZZ_CHECK(Removed(before, ReadHost()).find('\n') == std::string::npos);
+            FUZZ_CHECK(LineEnds(Removed(before, ReadHost())) == 0);
         } else if (op.kind <= 8) { // delete a key (its first line; a later duplicate stays)
             int copies = 0;
             for (const auto& key : List(op.section.c_str()))
@@ -155,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 WritePrivateProfileString(op.section.c_str(), op.key.c_str(), nullptr, kProfile));
             if (copies <= 1) FUZZ_CHECK(Value(op.section, op.key) == "\x01");
             std::string gone = Removed(before, ReadHost());
-            FUZZ_CHECK(std::count(gone.begin(), gone.end(), '\n') <= 1);
+            FUZZ_CHECK(LineEnds(gone) <= 1);
         } else { // delete a section
             FUZZ_CHECK(WritePrivateProfileString(op.section.c_str(), nullptr, nullptr, kProfile));
             FUZZ_CHECK(Value(op.section, op.key) == "\x01");
