@@ -21,11 +21,18 @@ need_root() {
 }
 command -v xclock >/dev/null || need_root apt-get install -y --no-install-recommends x11-apps
 command -v Xvfb >/dev/null || need_root apt-get install -y --no-install-recommends xvfb
+command -v xset >/dev/null || need_root apt-get install -y --no-install-recommends x11-xserver-utils
 
 cc -O2 -o "$work/mapwatch" "$here/mapwatch.c" -lX11
 cc -O2 -o "$work/floorclient" "$here/floorclient.c" -lX11
 
-# start_xvfb NAME: starts an Xvfb on a free display and prints "PID DISPLAY-NUMBER"
+# keep_awake DISPLAY-NUMBER: the screen saver and DPMS off (Xvfb blanks after ten idle minutes,
+# and an unseen clock wakes only once a minute). Xvfb has no DPMS extension: then the saver only.
+keep_awake() {
+    DISPLAY=":$1" xset s off -dpms >/dev/null 2>&1 || DISPLAY=":$1" xset s off >/dev/null 2>&1 || true
+}
+
+# start_xvfb NAME: starts an Xvfb on a free display, screen saver off, and prints "PID DISPLAY-NUMBER"
 start_xvfb() {
     local fifo="$work/displayfd.$1" n=""
     : >"$fifo"
@@ -39,6 +46,7 @@ start_xvfb() {
         sleep 0.05
     done
     [ -n "$n" ] || { echo "$tool: Xvfb did not start" >&2; exit 1; }
+    keep_awake "$n"
     echo "$pid $n"
 }
 

@@ -10,6 +10,9 @@ namespace {
 DisplayBackend* g_display = nullptr;
 DisplayInput g_noInput;
 DisplayInput* g_input = &g_noInput;
+int g_wakeFiles[4];
+int g_wakeCount = 0;
+unsigned g_wakeReady = 0; // bit i: g_wakeFiles[i] was found readable
 } // namespace
 
 DisplayBackend* Display() {
@@ -74,4 +77,27 @@ DisplayMonitor DisplayMonitorOf(const RECT& r) {
 
 int DisplayMonitorDpi(const RECT& r) {
     return DisplayMonitorOf(r).dpi;
+}
+
+void SetDisplayWakeFiles(const int* fds, int count) {
+    g_wakeCount = 0;
+    g_wakeReady = 0;
+    for (int i = 0; i < count && i < 4; ++i)
+        g_wakeFiles[g_wakeCount++] = fds[i];
+}
+
+int DisplayWakeFiles(const int** fds) {
+    *fds = g_wakeFiles;
+    return g_wakeCount;
+}
+
+void NoteDisplayWakeReady(int index) {
+    if (index >= 0 && index < g_wakeCount) g_wakeReady |= 1u << index;
+}
+
+int DisplayWakeReady(int fds[4]) {
+    int n = 0;
+    for (int i = 0; i < g_wakeCount; ++i)
+        if (g_wakeReady & (1u << i)) fds[n++] = g_wakeFiles[i];
+    return n;
 }

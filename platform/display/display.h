@@ -44,6 +44,10 @@ class DisplayInput {
     virtual void SizeRequest(HWND topLevel, RECT screenRect) {}
     virtual void MaximizeRequest(HWND topLevel, bool maximized) {} // the desktop's (un)maximise
     virtual void ScreenChanged() {} // the screen or work area changed size
+    // Whether anybody can see the top-level window now: not while it is fully covered (where no
+    // compositor shows it elsewhere), on a workspace not shown, or the screen saver or the
+    // monitors' power saving is on. A minimised window's taskbar icon is always seen.
+    virtual void Visibility(HWND topLevel, bool seen) {}
     virtual void EndSession() {}    // display gone or SIGTERM/SIGINT/SIGHUP
 
     // Facts for a backend that composes the screen itself: the top-level windows, topmost first,
@@ -135,8 +139,9 @@ class DisplayBackend {
     virtual void Beep() = 0;
     virtual void SetCursorShape(int cursorId) = 0; // the IDC_ number (32512 arrow, 32514 wait ...)
 
-    // Waits for input or until timeoutMs passes (-1: no limit; 0: just poll), delivering any input
-    // through DisplayUserInput(). Returns false when the display is gone.
+    // Waits for input, until timeoutMs passes (-1: no limit; 0: just poll) or until one of the
+    // wake files (DisplayWakeFiles) can be read, delivering any input through DisplayUserInput().
+    // Returns false when the display is gone.
     virtual bool WaitEvents(int timeoutMs) = 0;
 };
 
@@ -161,3 +166,11 @@ void SetDisplay(DisplayBackend* backend);
 // (SetDisplayInput, at start-up), before that a DisplayInput that drops everything.
 DisplayInput* DisplayUserInput();
 void SetDisplayInput(DisplayInput* input);
+
+// Files whose readiness also ends a wait (the clock's wall-clock timer and zone watch): set by
+// USER before it waits, polled by the backend with its own, read by their owner afterwards.
+void SetDisplayWakeFiles(const int* fds, int count); // and forgets which were readable
+int DisplayWakeFiles(const int** fds);               // how many
+// A backend's poll found wake file `index` readable; its owner reads only those.
+void NoteDisplayWakeReady(int index);
+int DisplayWakeReady(int fds[4]); // the readable ones since SetDisplayWakeFiles

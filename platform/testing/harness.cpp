@@ -90,6 +90,7 @@ void StartPlatform(const Setup& s) {
     tm.tm_sec = s.second;
     tm.tm_isdst = -1;
     platform_clock::UseManualClock(tm);
+    platform_clock::WatchZone(); // the TZ the test set
 
     HeadlessDisplay* old = g.display;
     g.display = static_cast<HeadlessDisplay*>(CreateHeadlessDisplay(s.screenWidth, s.screenHeight));
@@ -205,6 +206,7 @@ void Pump() {
 void AdvanceTime(int64_t ms) {
     int64_t target = Now() + ms;
     for (long guard = 0; guard < 10000000; ++guard) {
+        platform_clock::TakeWakeEvents(); // a zone file changed meanwhile is seen at once
         int64_t d = UserNextTimerDeadline();
         if (d < 0 || d > target) break;
         if (d > Now()) platform_clock::AdvanceManual(d - Now());
@@ -221,6 +223,11 @@ void StallTime(int64_t ms) {
 
 void JumpWallClock(int64_t ms) {
     platform_clock::JumpWallManual(ms);
+}
+
+void Suspend(int64_t ms) {
+    platform_clock::SuspendManual(ms);
+    Pump();
 }
 
 void RunWhenIdle(std::function<void()> action) {

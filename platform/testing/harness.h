@@ -76,7 +76,13 @@ HeadlessDisplay* Screen();
 void Pump();                  // dispatch everything pending (input, posted, paints, due timers)
 void AdvanceTime(int64_t ms); // clock forward, firing due timers in deadline order, Pump after each
 void StallTime(int64_t ms);   // the timers' clock jumps (a suspend); wall time stays
-void JumpWallClock(int64_t ms); // the date and time jump (set by the user); timers unaffected
+// The date and time jump (set by the user or the network): timers aligned to the wall clock fire
+// at once when the second (minute) they last showed is gone, else at the next boundary.
+void JumpWallClock(int64_t ms);
+// A sleep of the machine: wall time moves on, the monotonic clock does not; taken as a set clock.
+void Suspend(int64_t ms);
+// TZ=":PATH" and the like take effect at Start; a zone file written, replaced or relinked while a
+// test runs is seen at the next AdvanceTime, as the program's wait sees it at once.
 void RunWhenIdle(std::function<void()> action);
 int PendingIdleActions();
 bool QuitPosted(int* code = nullptr); // WM_QUIT is waiting (PostQuitMessage was called)

@@ -27,6 +27,7 @@ class UserDisplayInput final : public DisplayInput {
         UserInputMaximizeRequest(h, maximized);
     }
     void ScreenChanged() override { UserInputScreenChanged(); }
+    void Visibility(HWND h, bool seen) override { UserInputVisibility(h, seen); }
     void EndSession() override { UserInputEndSession(); }
     std::vector<HWND> TopLevelOrder() override { return UserTopLevels(); }
     COLORREF DesktopColor() override { return GetSysColor(COLOR_BACKGROUND); }

@@ -30,6 +30,9 @@ void UserInputMoveRequest(HWND topLevel, int screenX, int screenY); // moved by 
 void UserInputSizeRequest(HWND topLevel, RECT screenRect);
 void UserInputMaximizeRequest(HWND topLevel, bool maximized); // the desktop's (un)maximise
 void UserInputScreenChanged(); // the screen or work area changed size
+// Whether anybody can see the top-level window (covered, on another workspace, the screen asleep:
+// not seen). An unseen open window's short timers wait for the minute (user/timers.cpp).
+void UserInputVisibility(HWND topLevel, bool seen);
 void UserInputEndSession();    // display gone or SIGTERM/SIGINT/SIGHUP
 
 // Whether the user acted on the program (a key, a button, a desktop request) a moment ago, or it

@@ -1,4 +1,4 @@
-// The message queue and loop, timers, input routing and the display's requests.
+// The message queue and loop, input routing and the display's requests (timers: timers.cpp).
 //
 // What GetMessage returns, in the platform's order: posted messages, WM_QUIT, input (turned into
 // messages when taken), WM_PAINT for a window with an update region, WM_TIMER for the timer with
@@ -24,7 +24,7 @@ static int64_t Now() {
     return platform_clock::MonotonicMs();
 }
 
-static bool Matches(const MSG& m, HWND filter, UINT first, UINT last) {
+bool UserMatches(const MSG& m, HWND filter, UINT first, UINT last) {
     if (filter && m.hwnd != filter && !UserIsDescendant(filter, m.hwnd)) return false;
     if ((first || last) && (m.message < first || m.message > last)) return false;
     return true;
@@ -81,110 +81,6 @@ int GetAsyncKeyState(int virtualKey) {
 
 POINT UserCursorPos() {
     return U().cursorPos;
-}
-
-// ---- Timers -----------------------------------------------------------------------------------
-//
-// A period of whole seconds (whole minutes) keeps to the wall clock's second (local minute)
-// boundaries, so a clock drawn in the tick is never a second or a minute behind. The first
-// expiry comes at the first boundary that leaves at most one unit less than the period (for a
-// period of one unit: the first boundary after the timer is set); every expiry re-aligns to the
-// wall clock as it reads then, so a clock set back or forward, a daylight-saving change or a
-// resume is caught at the next expiry. Other periods simply run from when they were set.
-
-static int64_t AlignUnit(int64_t period) {
-    if (period % 60000 == 0) return 60000;
-    if (period % 1000 == 0) return 1000;
-    return 0;
-}
-
-static int64_t FirstDeadline(int64_t period) {
-    int64_t unit = AlignUnit(period);
-    if (!unit) return Now() + period;
-    return platform_clock::NextWallBoundary(Now() + period - unit, unit);
-}
-
-// Re-armed from the deadline, not from when it ran; after a stall it fires once and keeps its
-// phase. Aligned, the period shortens by less than a unit to meet the boundary and never grows,
-// so the re-alignment neither doubles nor drops a tick.
-static void Rearm(TimerRec& t, int64_t now) {
-    int64_t next = t.deadline + t.elapse;
-    if (next <= now) next = t.deadline + t.elapse * ((now - t.deadline) / t.elapse + 1);
-    if (int64_t unit = AlignUnit(t.elapse)) {
-        next = platform_clock::NextWallBoundary(next - unit, unit);
-        if (next <= now) next = platform_clock::NextWallBoundary(now, unit);
-    }
-    t.deadline = next;
-}
-
-UINT SetTimer(HWND wnd, UINT id, UINT elapse, TIMERPROCPTR proc) {
-    UserState& u = U();
-    if (wnd && !WndFromHandle(wnd)) return 0;
-    int64_t period = std::max<UINT>(elapse, 1);
-    for (TimerRec& t : u.timers) {
-        if (wnd && t.hwnd == wnd && t.id == id) {
-            t.elapse = (UINT)period;
-            t.proc = proc;
-            t.deadline = FirstDeadline(period);
-            return id ? id : 1;
-        }
-    }
-    if ((int)u.timers.size() >= u.timerLimit) return 0;
-    if (!wnd) {
-        id = 0x100;
-        while (std::any_of(u.timers.begin(), u.timers.end(),
-                           [&](const TimerRec& t) { return !t.hwnd && t.id == id; }))
-            ++id;
-    }
-    u.timers.push_back(TimerRec{wnd, id, (UINT)period, proc, FirstDeadline(period)});
-    return wnd ? (id ? id : 1) : id;
-}
-
-BOOL KillTimer(HWND wnd, UINT id) {
-    auto& ts = U().timers;
-    auto it = std::find_if(ts.begin(), ts.end(),
-                           [&](const TimerRec& t) { return t.hwnd == wnd && t.id == id; });
-    if (it == ts.end()) return FALSE;
-    ts.erase(it);
-    return TRUE;
-}
-
-void UserSetTimerLimit(int limit) {
-    U().timerLimit = std::max(0, limit);
-}
-int UserLiveTimerCount() {
-    return (int)U().timers.size();
-}
-
-int64_t UserNextTimerDeadline() {
-    int64_t best = -1;
-    for (const TimerRec& t : U().timers)
-        if (best < 0 || t.deadline < best) best = t.deadline;
-    return best;
-}
-
-static bool FetchTimer(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
-    UserState& u = U();
-    int64_t now = Now();
-    TimerRec* best = nullptr;
-    for (TimerRec& t : u.timers) {
-        if (t.deadline > now) continue;
-        MSG m{};
-        m.hwnd = t.hwnd;
-        m.message = WM_TIMER;
-        if (!Matches(m, filter, first, last)) continue;
-        if (!best || t.deadline < best->deadline) best = &t;
-    }
-    if (!best) return false;
-    *msg = MSG{};
-    msg->hwnd = best->hwnd;
-    msg->message = WM_TIMER;
-    msg->wParam = (WPARAM)best->id;
-    msg->lParam = (LPARAM)(intptr_t)best->proc;
-    msg->time = (DWORD)now; // the tick count, read once for the deadlines and the message
-    msg->pt = u.cursorPos;
-    if (remove) Rearm(*best, now);
-    return true;
 }
 
 // ---- Input ------------------------------------------------------------------------------------
@@ -570,7 +466,7 @@ static bool TakeInput(MSG* msg, HWND filter, UINT first, UINT last, bool remove)
         bool ok = e.kind == InputEvent::Key ? ConvertKey(e, &m) : ConvertMouse(e, &m);
         if (ok) u.inputMsgs.push_back(m);
     }
-    if (u.inputMsgs.empty() || !Matches(u.inputMsgs.front(), filter, first, last)) return false;
+    if (u.inputMsgs.empty() || !UserMatches(u.inputMsgs.front(), filter, first, last)) return false;
     *msg = u.inputMsgs.front();
     if (remove) u.inputMsgs.pop_front();
     return true;
@@ -583,7 +479,7 @@ bool UserFetch(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bool a
     // Empty queues are passed over without walking them: this runs several times a tick.
     if (!u.posted.empty()) {
         for (auto it = u.posted.begin(); it != u.posted.end(); ++it) {
-            if (!Matches(*it, filter, first, last)) continue;
+            if (!UserMatches(*it, filter, first, last)) continue;
             *msg = *it;
             if (remove) u.posted.erase(it);
             return true;
@@ -601,7 +497,7 @@ bool UserFetch(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bool a
         return true;
     if ((!first && !last) || (first <= WM_PAINT && last >= WM_PAINT))
         if (UserFindPaint(msg, filter)) return true;
-    return FetchTimer(msg, filter, first, last, remove);
+    return UserFetchTimer(msg, filter, first, last, remove);
 }
 
 void UserWait() {
@@ -614,6 +510,9 @@ void UserWait() {
     }
     if (g_userIdleHook && g_userIdleHook()) return;
     if (U().unwinding) return;
+    // What the last wait's wake files said: a time change makes aligned timers due now.
+    int ready[4];
+    platform_clock::TakeWakeEvents(ready, DisplayWakeReady(ready));
     int64_t deadline = UserNextTimerDeadline();
     int64_t now = Now();
     if (platform_clock::IsManual()) {
@@ -636,6 +535,11 @@ void UserWait() {
     if (g_userBeforeLongSleep && (timeout < 0 || timeout >= 500) &&
         (lastWork < 0 || now - lastWork >= 60000) && g_userBeforeLongSleep())
         lastWork = now;
+    // The wall-clock timer ends the wait at the deadline, or at once when the time jumps.
+    if (timeout != 0 && platform_clock::ArmWake(deadline)) timeout = -1;
+    int fds[1];
+    int files = platform_clock::WakeFiles(fds);
+    SetDisplayWakeFiles(fds, files);
     if (!Display()->WaitEvents(timeout)) UserEndSession();
 }
 

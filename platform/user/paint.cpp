@@ -221,7 +221,7 @@ void UserAddDamage(Wnd* top, const RECT& surfaceRect) {
 void UserFlushDamage() {
     for (HWND h : U().topLevels) {
         Wnd* w = WndFromHandle(h);
-        if (!w || w->damage.Empty()) continue;
+        if (!w || w->damage.Empty() || UserWindowUnseen(w)) continue; // kept until it is seen
         if (w->shownOnDisplay && w->surface) Display()->Present(h, *w->surface, w->damage);
         w->damage.Clear();
     }

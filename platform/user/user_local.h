@@ -14,7 +14,13 @@ struct TimerRec {
     UINT id;
     UINT elapse;
     TIMERPROCPTR proc;
-    int64_t deadline; // MonotonicMs
+    int64_t deadline; // MonotonicMs: when it is due by its own period
+    // While its window cannot be seen: the minute boundary it waits for (-1: not worked out).
+    int64_t heldUntil = -1;
+    // Aligned to the wall clock: the local second or minute (platform_clock::LocalUnitNow) of its
+    // last expiry, and the count of time changes (platform_clock::TimeChanges) it has followed.
+    int64_t shownUnit = INT64_MIN;
+    uint64_t changes = 0;
 };
 
 // Raw input, turned into messages only when the loop takes it (so capture and activation changes
@@ -110,10 +116,17 @@ RECT UserDefaultWorkArea();
 // where it fits; icons that were in their slots take their slots again.
 void UserKeepWindowsOnMonitors();
 // message.cpp
+bool UserMatches(const MSG& m, HWND filter, UINT first, UINT last);
 void UserWait();
 bool UserFetch(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bool allowQuit);
 void UserRunTracker(const std::function<bool(const InputEvent&)>& tracker);
 void UserEndSession();
+// timers.cpp
+bool UserFetchTimer(MSG* msg, HWND filter, UINT first, UINT last, bool remove);
+// An open top-level window that the display says nobody can see (covered, on another workspace,
+// the screen asleep): its short timers wait for the minute and nothing of it is presented.
+bool UserWindowUnseen(const Wnd* top);
+void UserForgetVisibility(HWND topLevel); // a top-level went (0: all of them)
 // paint.cpp
 bool UserFindPaint(MSG* msg, HWND filter);
 // Set by UserResetForTests: each kept clip is checked against a fresh one as it is used.

@@ -235,6 +235,7 @@ bool UserIsDescendant(HWND parent, HWND wnd) {
 
 void UserRemoveTopLevel(HWND hwnd) {
     RemoveFromList(U().topLevels, hwnd);
+    UserForgetVisibility(hwnd);
 }
 
 void UserBringToTop(Wnd* w) {

@@ -46,8 +46,12 @@ class XvfbServer {
                 dup2(devnull, 2);
             }
             std::string fd = std::to_string(fds[1]);
-            std::vector<std::string> args = {"Xvfb",   "-displayfd", fd,    "-screen",  "0",
-                                             geometry, "-nolisten",  "tcp", "-noreset", "-ac"};
+            // The screen saver and DPMS off, as `xset s off -dpms` would: Xvfb blanks after ten
+            // idle minutes, and an open clock nobody can see ticks only once a minute.
+            std::vector<std::string> args = {"Xvfb",     "-displayfd", fd,    "-screen",
+                                             "0",        geometry,     "-nolisten", "tcp",
+                                             "-noreset", "-ac",        "-s",  "0",
+                                             "-dpms"};
             for (size_t i = 0, j; i < options.size(); i = j + 1) {
                 j = options.find(' ', i);
                 if (j == std::string::npos) j = options.size();

@@ -6,9 +6,11 @@
 // the popup on the minute.
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/timetext.h"
 #include "case_name.h"
 #include "kernel/clock.h"
 #include "program_fixture.h"
@@ -118,10 +120,12 @@ INSTANTIATE_TEST_SUITE_P(, TimerPhase, ::testing::Values(
           {"10:30:06.00", "10:30:07.00"}},
     Phase{"MinuteSetBeforeTheHour", nullptr, "2024-03-15 09:59:58", 500, 60000, 150000,
           {"10:00:00.00", "10:01:00.00", "10:02:00.00"}},
-    // Longer periods lose less than a unit to meet the boundary (a logo shown for three seconds
-    // stays between two and three).
-    Phase{"ThreeSeconds", nullptr, "2024-03-15 10:30:05", 370, 3000, 6000,
-          {"10:30:08.00", "10:30:11.00"}},
+    // Only one second and whole minutes keep to the boundaries: a logo shown for three seconds
+    // is shown for three, never fewer.
+    Phase{"ThreeSecondsRunFromTheirSetting", nullptr, "2024-03-15 10:30:05", 370, 3000, 6000,
+          {"10:30:08.37", "10:30:11.37"}},
+    Phase{"TwoSecondsRunFromTheirSetting", nullptr, "2024-03-15 10:30:05", 370, 2000, 4000,
+          {"10:30:07.37", "10:30:09.37"}},
     Phase{"OtherPeriodsRunFromTheirSetting", nullptr, "2024-03-15 10:30:05", 370, 250, 750,
           {"10:30:05.62", "10:30:05.87", "10:30:06.12"}},
     // Local minutes: +05:45, and -00:44:30 (Monrovia until 1972), whose minutes begin half-way
@@ -135,9 +139,10 @@ INSTANTIATE_TEST_SUITE_P(, TimerPhase, ::testing::Values(
     CaseName());
 // clang-format on
 
-// The wall clock set while a timer runs: the next expiry comes when it was due and meets the
-// boundary of the new reading; from there the ticks are on the boundaries. Every second (minute)
-// of the wall clock from the change on gets its tick, none gets two.
+// The wall clock set while a timer runs: the timer fires at once when the second (minute) it last
+// fired in is gone, else at the next boundary of the new reading; from there the ticks are on the
+// boundaries. A clock set back never fires twice in one second in a row; one set forward keeps
+// every boundary it did not jump over.
 struct Reset {
     const char* name;
     UINT period;
@@ -152,7 +157,7 @@ class WallClockSet : public FireTest<Reset> {
     void SetUp() override { Start(); } // 10:30:00
 };
 
-TEST_P(WallClockSet, ReAlignsAtTheNextExpiry) {
+TEST_P(WallClockSet, ReAlignsAtOnce) {
     const Reset& r = GetParam();
     ASSERT_NE(SetTimer(0, 0, r.period, &RecordFire), 0u);
     harness::AdvanceTime(2 * r.period + r.jumpAfterMs);
@@ -165,18 +170,24 @@ TEST_P(WallClockSet, ReAlignsAtTheNextExpiry) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(, WallClockSet, ::testing::Values(
+    // 10:30:02.5 set to 10:30:02.1: still the second last shown.
     Reset{"BackLessThanASecond", 1000, 500, -400, 4000,
-          {"10:30:02.60", "10:30:03.00", "10:30:04.00", "10:30:05.00", "10:30:06.00"}},
+          {"10:30:03.00", "10:30:04.00", "10:30:05.00", "10:30:06.00"}},
+    Reset{"BackIntoTheSecondBefore", 1000, 500, -700, 4000,
+          {"10:30:01.80", "10:30:02.00", "10:30:03.00", "10:30:04.00", "10:30:05.00"}},
     Reset{"ForwardLessThanASecond", 1000, 500, 700, 4000,
-          {"10:30:03.70", "10:30:04.00", "10:30:05.00", "10:30:06.00", "10:30:07.00"}},
+          {"10:30:03.20", "10:30:04.00", "10:30:05.00", "10:30:06.00", "10:30:07.00"}},
+    Reset{"ForwardInsideTheSecond", 1000, 200, 300, 2000,
+          {"10:30:03.00", "10:30:04.00"}},
     Reset{"BackAnHourAndAFraction", 1000, 500, -kHour - 300, 4000,
-          {"09:30:02.70", "09:30:03.00", "09:30:04.00", "09:30:05.00", "09:30:06.00"}},
+          {"09:30:02.20", "09:30:03.00", "09:30:04.00", "09:30:05.00", "09:30:06.00"}},
     Reset{"ForwardWholeSeconds", 1000, 500, 2000, 4000,
-          {"10:30:05.00", "10:30:06.00", "10:30:07.00", "10:30:08.00"}},
-    Reset{"MinuteForward", 60000, 20000, 25500, 3 * kMinute,
-          {"10:33:25.50", "10:34:00.00", "10:35:00.00"}},
+          {"10:30:04.50", "10:30:05.00", "10:30:06.00", "10:30:07.00", "10:30:08.00"}},
+    // 10:32:20 set to 10:32:45.5: the same minute, whose end still comes.
+    Reset{"MinuteForwardInsideTheMinute", 60000, 20000, 25500, 3 * kMinute,
+          {"10:33:00.00", "10:34:00.00", "10:35:00.00"}},
     Reset{"MinuteBack", 60000, 20000, -25500, 3 * kMinute,
-          {"10:32:34.50", "10:33:00.00", "10:34:00.00"}}),
+          {"10:31:54.50", "10:32:00.00", "10:33:00.00", "10:34:00.00"}}),
     CaseName());
 // clang-format on
 
@@ -279,7 +290,7 @@ TEST_F(OnTheBoundary, IconAndPopupComeOnTheMinute) {
 struct Jump {
     const char* name;
     int64_t by;
-    const char* faceAfter;                 // the face's time one second after the jump
+    const char* faceAt; // the face's time within 100 ms of a jump at 10:45:10.4
     std::vector<std::string> iconicPopups; // minimised at 10:45 + jump, for the next 70 minutes
 };
 
@@ -288,37 +299,42 @@ class WallClockJump : public TimeTest, public ::testing::WithParamInterface<Jump
     WallClockJump() { StartAt(10, 45, 0); }
 };
 
-TEST_P(WallClockJump, OpenTimerKeepsItsPeriodAndTheFaceFollows) {
+TEST_P(WallClockJump, OpenFaceFollowsAtOnceThenTicksOnTheSecond) {
     const Jump& j = GetParam();
     ASSERT_TRUE(StartClock());
-    harness::AdvanceTime(10 * kSecond);
+    harness::AdvanceTime(10 * kSecond + 400);
     size_t mark = ticks.size();
     harness::JumpWallClock(j.by);
-    harness::AdvanceTime(kSecond);
-    EXPECT_EQ(FaceTime(), j.faceAfter) << AppState.faceText;
-    harness::AdvanceTime(kMinute - kSecond);
-    EXPECT_EQ(ticks.size() - mark, 60u) << "one tick a second, neither lost nor doubled";
-    EXPECT_EQ(OffPeriod(GapsSince(mark - 1), 1000), 0);
+    harness::AdvanceTime(100);
+    EXPECT_EQ(FaceTime(), j.faceAt) << AppState.faceText;
+    ASSERT_EQ(ticks.size() - mark, 1u) << "at once";
+    harness::AdvanceTime(kMinute - 100);
+    EXPECT_EQ(ticks.size() - mark, 61u) << "then one tick a second, neither lost nor doubled";
+    EXPECT_EQ(OffPeriod(GapsSince(mark), 1000), 1) << "the first, 600 ms to the next second";
 }
 
-TEST_P(WallClockJump, PopupsComeAtTheNewLocalHalfHours) {
+TEST_P(WallClockJump, IconFollowsAtOnceAndPopupsComeAtTheNewLocalHalfHours) {
     const Jump& j = GetParam();
     ASSERT_TRUE(StartClock(SW_SHOWMINIMIZED));
     harness::AdvanceTime(kSecond);
     harness::JumpWallClock(j.by);
     size_t mark = ticks.size();
+    harness::AdvanceTime(100);
+    ASSERT_EQ(ticks.size() - mark, 1u) << "the icon shows the new time at once";
+    EXPECT_EQ(Hms(ticks[mark].hour, ticks[mark].minute, 0).substr(0, 5),
+              std::string(j.faceAt).substr(0, 5));
     harness::AdvanceTime(70 * kMinute);
     EXPECT_EQ(PopupsSince(mark), j.iconicPopups);
     EXPECT_TRUE(IsIconic(clock));
-    ExpectMinuteTicksSince(mark);
+    ExpectMinuteTicksSince(mark + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(, WallClockJump,
-                         ::testing::Values(Jump{"Back", -kHour, "09:45:11", {"10:00", "10:30"}},
-                                           Jump{"Forward", kHour, "11:45:11", {"12:00", "12:30"}},
+                         ::testing::Values(Jump{"Back", -kHour, "09:45:10", {"10:00", "10:30"}},
+                                           Jump{"Forward", kHour, "11:45:10", {"12:00", "12:30"}},
                                            Jump{"BackAcrossTheHalfHour",
                                                 -20 * kMinute,
-                                                "10:25:11",
+                                                "10:25:10",
                                                 {"10:30", "11:00", "11:30"}}),
                          CaseName());
 
@@ -444,5 +460,186 @@ TEST_F(SuspendTest, IconicClockWakingInAPopupMinuteMakesThePopup) {
     harness::AdvanceTime(40 * kMinute);
     EXPECT_EQ(PopupsSince(mark), (std::vector<std::string>{"15:00", "15:30"}));
 }
+
+} // namespace
+
+namespace {
+
+// ---- The zone file replaced ---------------------------------------------------------------------
+
+// TZ=":FILE" naming a copy of Berlin's zone in a folder of the test's own, replaced by Honolulu's
+// as tools replace it (a new file renamed over the old). 2024-03-15 10:29:30 in Berlin (UTC+1) is
+// Thursday 2024-03-14 23:29:30 in Honolulu (UTC-10).
+class ZoneFileReplaced : public TimeTest {
+  protected:
+    ZoneFileReplaced() : dir(MakeDir()), file(dir + "/zone"), zone((":" + file).c_str()) {
+        StartAt(10, 29, 30);
+    }
+    ~ZoneFileReplaced() override { std::filesystem::remove_all(dir); }
+    static std::string MakeDir() {
+        char name[] = "/tmp/mirevo-zone-XXXXXX";
+        std::string made = mkdtemp(name) ? name : "/tmp";
+        std::filesystem::copy_file("/usr/share/zoneinfo/Europe/Berlin", made + "/zone");
+        return made;
+    }
+    void ReplaceWithHonolulu() {
+        std::filesystem::copy_file("/usr/share/zoneinfo/Pacific/Honolulu", dir + "/zone.new");
+        std::filesystem::rename(dir + "/zone.new", file);
+    }
+    static std::string Face(int day, int dayOfWeek, int hour, int minute, int second) {
+        ClockDate d{(BYTE)day, 3, 2024, (BYTE)dayOfWeek};
+        ClockTime t{(BYTE)hour, (BYTE)minute, (BYTE)second, 0};
+        char out[30];
+        FormatFaceText(&d, &t, FALSE, out);
+        return out;
+    }
+    std::string dir, file;
+    ZoneGuard zone;
+};
+
+TEST_F(ZoneFileReplaced, OpenFaceShowsTheNewZonesDateWeekdayAndHourWithin100ms) {
+    ASSERT_TRUE(StartClock());
+    harness::AdvanceTime(400);
+    ASSERT_EQ(std::string(AppState.faceText), Face(15, 5, 10, 29, 30));
+    ReplaceWithHonolulu();
+    harness::AdvanceTime(100);
+    EXPECT_EQ(std::string(AppState.faceText), Face(14, 4, 23, 29, 30));
+    harness::AdvanceTime(1000);
+    EXPECT_EQ(std::string(AppState.faceText), Face(14, 4, 23, 29, 31));
+}
+
+TEST_F(ZoneFileReplaced, IconShowsTheNewTimeAndThePopupComesAtTheNewHalfHour) {
+    ASSERT_TRUE(StartClock(SW_SHOWMINIMIZED));
+    harness::AdvanceTime(400);
+    size_t mark = ticks.size();
+    ReplaceWithHonolulu();
+    harness::AdvanceTime(100);
+    ASSERT_EQ(ticks.size() - mark, 1u) << "the icon is painted again at once";
+    EXPECT_EQ(Hms(ticks[mark].hour, ticks[mark].minute, 0), "23:29:00");
+    harness::AdvanceTime(kMinute);
+    EXPECT_EQ(PopupsSince(mark), (std::vector<std::string>{"23:30"}));
+}
+
+// ---- Set clocks and resumes, each seen within 100 ms ------------------------------------------------
+
+struct Step {
+    const char* name;
+    int64_t at;  // into the second 10:30:05 when the clock is set
+    int64_t by;  // the step; a resume when `resume`
+    bool resume; // the machine slept (wall time moved, the monotonic clock did not)
+    const char* faceAt; // within 100 ms of it
+};
+
+class StepSeenAtOnce : public TimeTest, public ::testing::WithParamInterface<Step> {
+  protected:
+    StepSeenAtOnce() { StartAt(10, 30, 0); }
+    void Apply(const Step& s) {
+        if (s.resume)
+            harness::Suspend(s.by);
+        else
+            harness::JumpWallClock(s.by);
+    }
+};
+
+TEST_P(StepSeenAtOnce, OpenFaceNeverShowsASecondTwiceInARow) {
+    const Step& s = GetParam();
+    ASSERT_TRUE(StartClock());
+    harness::AdvanceTime(5 * kSecond + s.at);
+    Apply(s);
+    harness::AdvanceTime(100);
+    EXPECT_EQ(FaceTime(), s.faceAt);
+    // Every face from here on is a second after the one before it.
+    std::vector<std::string> faces{FaceTime()};
+    for (int i = 0; i < 5; ++i) {
+        harness::AdvanceTime(kSecond);
+        faces.push_back(FaceTime());
+    }
+    for (size_t i = 1; i < faces.size(); ++i)
+        EXPECT_NE(faces[i], faces[i - 1]) << i;
+    std::string first = faces[0], last = faces.back();
+    int secondsApart = (std::stoi(last.substr(6)) - std::stoi(first.substr(6)) + 60) % 60;
+    EXPECT_EQ(secondsApart, 5) << first << " .. " << last;
+}
+
+TEST_P(StepSeenAtOnce, IconShowsTheMinuteItReadsWithin100ms) {
+    const Step& s = GetParam();
+    ASSERT_TRUE(StartClock(SW_SHOWMINIMIZED));
+    harness::AdvanceTime(5 * kSecond + s.at);
+    size_t mark = ticks.size();
+    Apply(s);
+    harness::AdvanceTime(100);
+    std::string minute = std::string(s.faceAt).substr(0, 5);
+    if (minute == "10:30") {
+        EXPECT_EQ(ticks.size(), mark) << "the minute shown is still the minute";
+    } else {
+        ASSERT_EQ(ticks.size() - mark, 1u);
+        EXPECT_EQ(Hms(ticks[mark].hour, ticks[mark].minute, 0).substr(0, 5), minute);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, StepSeenAtOnce,
+                         ::testing::Values(Step{"BackInsideTheSecond", 600, -300, false, "10:30:05"},
+                                           Step{"BackASecond", 600, -1000, false, "10:30:04"},
+                                           Step{"ForwardTenMinutes", 300, 10 * kMinute, false,
+                                                "10:40:05"},
+                                           Step{"BackTenMinutes", 300, -10 * kMinute, false,
+                                                "10:20:05"},
+                                           Step{"ResumeAfterAnHour", 300, kHour, true,
+                                                "11:30:05"}),
+                         CaseName());
+
+// A forward step that lands just before the half hour keeps its popup; one over it skips it.
+class StepPopup : public TimeTest {
+  protected:
+    StepPopup() { StartAt(10, 29, 0); }
+};
+
+TEST_F(StepPopup, StepForwardKeepsThePopupItDidNotJumpOver) {
+    ASSERT_TRUE(StartClock(SW_SHOWMINIMIZED));
+    harness::AdvanceTime(10 * kSecond);
+    size_t mark = ticks.size();
+    harness::JumpWallClock(49 * kSecond + 500); // 10:29:59.5
+    harness::AdvanceTime(kMinute);
+    EXPECT_EQ(PopupsSince(mark), (std::vector<std::string>{"10:30"}));
+    harness::JumpWallClock(35 * kMinute); // 11:05:59.5: over 11:00
+    harness::AdvanceTime(20 * kMinute);
+    EXPECT_EQ(PopupsSince(mark), (std::vector<std::string>{"10:30"}));
+}
+
+// ---- The far future ----------------------------------------------------------------------------
+
+// Past 2262-04-11, where 64-bit nanoseconds end, the clock still ticks once a second and shows
+// the date.
+struct Far {
+    const char* name;
+    int year, month, day;
+};
+
+class FarFuture : public TimeTest, public ::testing::WithParamInterface<Far> {
+  protected:
+    FarFuture() {
+        setup.year = GetParam().year, setup.month = GetParam().month, setup.day = GetParam().day;
+        StartAt(23, 59, 50);
+    }
+};
+
+TEST_P(FarFuture, TicksOnceASecondAndShowsTheDate) {
+    const Far& f = GetParam();
+    ASSERT_TRUE(StartClock());
+    size_t mark = ticks.size();
+    harness::AdvanceTime(5 * kSecond);
+    EXPECT_EQ(ticks.size() - mark, 5u);
+    EXPECT_EQ(OffPeriod(GapsSince(mark), 1000), 0);
+    ClockDate d;
+    ReadClockDate(&d);
+    EXPECT_EQ(d.year, f.year);
+    EXPECT_EQ(d.month, f.month);
+    EXPECT_EQ(d.day, f.day);
+    EXPECT_EQ(FaceTime(), "23:59:55");
+}
+
+INSTANTIATE_TEST_SUITE_P(, FarFuture,
+                         ::testing::Values(Far{"Year2300", 2300, 1, 1}, Far{"Year9999", 9999, 12, 31}),
+                         CaseName());
 
 } // namespace

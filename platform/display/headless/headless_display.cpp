@@ -118,6 +118,30 @@ void HeadlessDisplay::ComposeScreen(Surface* out) const {
     }
 }
 
+bool HeadlessDisplay::Seen(HWND hwnd) const {
+    return !saver_ && std::find(covered_.begin(), covered_.end(), hwnd) == covered_.end();
+}
+
+void HeadlessDisplay::SetCovered(HWND hwnd, bool covered) {
+    bool before = Seen(hwnd);
+    auto it = std::find(covered_.begin(), covered_.end(), hwnd);
+    if (covered && it == covered_.end()) covered_.push_back(hwnd);
+    if (!covered && it != covered_.end()) covered_.erase(it);
+    if (Seen(hwnd) != before) DisplayUserInput()->Visibility(hwnd, !before);
+}
+
+void HeadlessDisplay::SetScreenSaver(bool on) {
+    std::vector<HWND> changed;
+    for (const auto& [h, w] : windows_)
+        if (w.shown && Seen(h)) changed.push_back(h);
+    saver_ = on;
+    if (!on) changed.clear();
+    for (const auto& [h, w] : windows_)
+        if (!on && w.shown && Seen(h)) changed.push_back(h);
+    for (HWND h : changed)
+        DisplayUserInput()->Visibility(h, !on);
+}
+
 void HeadlessDisplay::SetSnapshot(const std::string& hostPath, int periodMs) {
     snapshotPath_ = hostPath;
     snapshotPeriodMs_ = periodMs;
@@ -134,8 +158,8 @@ bool HeadlessDisplay::WriteSnapshotNow() {
 }
 
 bool HeadlessDisplay::WaitEvents(int timeoutMs) {
-    // No input ever arrives; the wait is a plain sleep that a signal cuts short. Under the manual
-    // clock nothing sleeps.
+    // No input ever arrives; the wait is a sleep that a signal or a wake file cuts short. Under
+    // the manual clock nothing sleeps.
     if (platform_clock::IsManual() || timeoutMs == 0) return true;
     long long now = platform_clock::MonotonicMs();
     if (snapshotPeriodMs_ > 0) {
@@ -146,6 +170,14 @@ bool HeadlessDisplay::WaitEvents(int timeoutMs) {
         long long untilSnap = nextSnapshotMs_ - now;
         if (timeoutMs < 0 || untilSnap < timeoutMs) timeoutMs = (int)untilSnap;
     }
-    poll(nullptr, 0, timeoutMs);
+    // The clock's wake files end the wait as input would on a screen.
+    const int* files;
+    int count = DisplayWakeFiles(&files);
+    pollfd fds[4];
+    for (int i = 0; i < count; ++i)
+        fds[i] = pollfd{files[i], POLLIN, 0};
+    if (poll(fds, count, timeoutMs) > 0)
+        for (int i = 0; i < count; ++i)
+            if (fds[i].revents & POLLIN) NoteDisplayWakeReady(i);
     return true;
 }

@@ -44,6 +44,11 @@ class HeadlessDisplay : public DisplayBackend {
     void SetMonitors(std::vector<RECT> monitors) { monitors_ = std::move(monitors); }
     void SetPointer(POINT p) { pointer_ = p; }
     void ComposeScreen(Surface* out) const;
+    // As a desktop tells it: a window fully covered or on a workspace not shown, the screen
+    // saver on or off. USER hears of each window whose visibility changes (still shown here: a
+    // test sees what was presented last).
+    void SetCovered(HWND hwnd, bool covered);
+    void SetScreenSaver(bool on);
     int BeepCount() const { return beeps_; }
     int CursorId() const { return cursorId_; }
     int PresentCount() const { return presents_; }
@@ -79,6 +84,9 @@ class HeadlessDisplay : public DisplayBackend {
     long long nextSnapshotMs_ = 0;
     bool snapshotWritten_ = false;
     std::string snapshotError_;
+    std::vector<HWND> covered_;
+    bool saver_ = false;
+    bool Seen(HWND hwnd) const;
     void SnapshotBeforeLeaving(HWND hwnd);
 };
 

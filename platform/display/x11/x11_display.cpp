@@ -10,7 +10,8 @@
 // Map of the files of this folder:
 //   x11_display.cpp  (this file) start-up (Init), the screen, the work area and whether a window
 //                    manager runs, signals (a self-pipe polled with the X connection), X errors
-//                    (none ends the program), bell and cursors, the wait for events, the factory
+//                    (none ends the program), bell and cursors, the wait for events (with the
+//                    clock's wake files), the factory
 //   x11_internal.h   the window record (XWin) and the X11Display class
 //   x11_windows.cpp  window life and naming: X windows per platform window, class, role, title
 //                    and hints, show (with or without the keyboard) / update / hide / destroy,
@@ -26,6 +27,9 @@
 //   x11_keys.cpp     keysyms to virtual keys and CP932
 //   x11_scale.cpp    the picture's scale: the choice among the desktop's settings, the XSETTINGS
 //                    and resource database readers
+//   x11_seen.cpp     whether anybody can see a window (covered, another workspace, the screen
+//                    saver, the monitors off), told to USER; exposures held until it has drawn
+//   x11_power.cpp    the screen saver and DPMS extensions, apart for their headers' names
 #include "display/x11/xlib.h"
 
 #include "display/x11/x11_internal.h"
@@ -240,6 +244,7 @@ bool X11Display::Init(std::string* error) {
     XSelectInput(dpy_, root_, PropertyChangeMask | StructureNotifyMask);
     InitMonitors();
     UpdateScreenInfo();
+    InitSeen();
     return true;
 }
 
@@ -428,9 +433,16 @@ bool X11Display::WaitEvents(int timeoutMs) {
         due.it_value.tv_nsec = (timeoutMs % 1000) * 1000000L;
         timerfd_settime(timerFd_, 0, &due, nullptr);
     }
-    pollfd fds[3] = {{ConnectionNumber(dpy_), POLLIN, 0},
-                     {timed ? timerFd_ : -1, POLLIN, 0},
-                     {g_signalPipe[0], POLLIN, 0}};
+    ReleaseHeldExposures();
+    PollMonitors();
+    // The X connection, the timeout, the signals, and the clock's wake files (set, zone).
+    const int* wakeFiles;
+    const int wakeCount = std::min(DisplayWakeFiles(&wakeFiles), 4);
+    pollfd fds[3 + 4] = {{ConnectionNumber(dpy_), POLLIN, 0},
+                         {timed ? timerFd_ : -1, POLLIN, 0},
+                         {g_signalPipe[0], POLLIN, 0}};
+    for (int i = 0; i < wakeCount; ++i)
+        fds[3 + i] = pollfd{wakeFiles[i], POLLIN, 0};
     bool polled = false;
     for (;;) {
         if (wmRecheckAt_ && NowMs() >= wmRecheckAt_) FollowTheManager();
@@ -460,7 +472,7 @@ bool X11Display::WaitEvents(int timeoutMs) {
             int due = static_cast<int>(std::max(0L, wmRecheckAt_ - NowMs()));
             if (wait < 0 || due < wait) wait = due, recheck = true;
         }
-        int r = poll(fds, 3, wait);
+        int r = poll(fds, 3 + wakeCount, wait);
         polled = true;
         if (r < 0 && errno == EINTR) continue; // the signal's byte is in the pipe by now
         if (r == 0 && recheck) continue;
@@ -473,7 +485,13 @@ bool X11Display::WaitEvents(int timeoutMs) {
         }
         // Reading finds a closed connection too (the IO error marks us dead).
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) XEventsQueued(dpy_, QueuedAfterReading);
-        if (fds[1].revents & POLLIN) { // the timeout, after what arrived with it
+        bool woken = fds[1].revents & POLLIN; // the timeout
+        for (int i = 0; i < wakeCount; ++i)
+            if (fds[3 + i].revents & POLLIN) {
+                NoteDisplayWakeReady(i);
+                woken = true;
+            }
+        if (woken) { // after what arrived with it
             DrainQueued();
             break;
         }

@@ -22,11 +22,13 @@ const std::array<X11Display::Handler, LASTEvent> X11Display::kHandlers = [] {
     t[DestroyNotify] = &X11Display::OnDestroy;
     t[ConfigureNotify] = &X11Display::OnConfigure;
     t[PropertyNotify] = &X11Display::OnProperty;
+    t[VisibilityNotify] = &X11Display::OnVisibility;
     return t;
 }();
 
 void X11Display::HandleEvent(XEvent& ev) {
     if (shmEventBase_ >= 0 && ev.type == shmEventBase_ + ShmCompletion) return OnShmCompletion(ev);
+    if (saverEvent_ >= 0 && ev.type == saverEvent_) return OnScreenSaver(ev);
     if (ev.type >= LASTEvent && OnRandrEvent(ev)) return;
     if (ev.type >= 0 && ev.type < LASTEvent && kHandlers[ev.type]) (this->*kHandlers[ev.type])(ev);
 }
@@ -180,12 +182,14 @@ void X11Display::OnMap(XEvent& ev) {
         XSetWMHints(dpy_, w->window, &hints);
     }
     FollowProperties(*w);
+    FollowMapping(*w, true);
 }
 
 void X11Display::OnUnmap(XEvent& ev) {
     if (XWin* w = FindX(ev.xany.window)) {
         w->viewable = false;
         FollowProperties(*w);
+        FollowMapping(*w, false);
     }
 }
 
@@ -214,6 +218,8 @@ void X11Display::OnProperty(XEvent& ev) {
     XWin* w = FindX(ev.xany.window);
     if (w && ev.xproperty.atom == aWmState_) HandleWmState(*w);
     if (w && ev.xproperty.atom == aNetWmState_) HandleNetWmState(*w);
+    if (w && ev.xproperty.atom == aNetWmState_) FollowWmHidden(*w);
+    if (w && ev.xproperty.atom == aWmState_) FollowSeen(*w);
 }
 
 } // namespace x11

@@ -46,7 +46,7 @@ struct ErrorTrap {
 // FollowProperties).
 constexpr long kWindowEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask |
                                PointerMotionMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
-                               StructureNotifyMask;
+                               StructureNotifyMask | VisibilityChangeMask;
 
 // One platform window shown on the X screen, and the pixels that repaint it.
 struct XWin {
@@ -82,6 +82,10 @@ struct XWin {
     bool borrowed = false;           // the image's pixels are the surface's own (no copy kept)
     const Surface* source = nullptr; // the surface last presented (USER's, the window's own)
     std::vector<RECT> exposed;
+    // Whether anybody can see it (x11_seen.cpp): the parts, what USER was told, and exposures
+    // kept back until USER has drawn what became due while it was not seen.
+    bool obscured = false, wmHidden = false, unmappedByWm = false;
+    bool reportedUnseen = false, holdExposures = false;
     // Rectangles we asked for ourselves (X pixels, root coordinates), so that their
     // ConfigureNotify is not taken for the desktop's.
     std::vector<RECT> ownMoves;
@@ -201,6 +205,18 @@ class X11Display final : public X11DisplayBackend {
     void OnDestroy(XEvent& ev);
     void OnConfigure(XEvent& ev);
     void OnProperty(XEvent& ev);
+    // Visibility (x11_seen.cpp).
+    void InitSeen();
+    bool Unseen(const XWin& w) const;
+    void FollowSeen(XWin& w);
+    void FollowSeenAll();
+    void FollowMapping(XWin& w, bool mapped);
+    void FollowWmHidden(XWin& w);
+    void OnVisibility(XEvent& ev);
+    void OnScreenSaver(XEvent& ev);
+    void PollMonitors();
+    void ReleaseHeldExposures();
+    void PaintExposed(XWin& w);
 
   public:
     void OtherInstanceWindows(std::vector<RECT>* windows, std::vector<RECT>* icons) override;
@@ -274,6 +290,11 @@ class X11Display final : public X11DisplayBackend {
     Time lastUserTime_ = 0;       // the server time of the user's last press on one of our windows
     long closeRequestMs_ = -1000000; // when the desktop last asked a window of ours to close
     bool haveShape_ = false;         // the X Shape extension
+    int saverEvent_ = -1;            // the MIT-SCREEN-SAVER extension's notify
+    bool saverOn_ = false, monitorsOff_ = false;
+    bool haveDpms_ = false;
+    long nextMonitorPoll_ = 0;
+    Atom aCompositor_ = 0, aHidden_ = 0;
     struct Icon {
         std::vector<uint32_t> data; // _NET_WM_ICON: width, height, ARGB
     };

@@ -386,24 +386,29 @@ void X11Display::OnExpose(XEvent& ev) {
            (ev.xexpose.x + ev.xexpose.width + scale_ - 1) / scale_,
            (ev.xexpose.y + ev.xexpose.height + scale_ - 1) / scale_};
     w->exposed.push_back(r);
-    if (ev.xexpose.count != 0) return;
+    if (ev.xexpose.count != 0 || w->holdExposures) return; // held: see x11_seen.cpp
+    PaintExposed(*w);
+}
+
+// Repaints what the server lost, from the pixels last presented.
+void X11Display::PaintExposed(XWin& w) {
     // A borrowed image, or a scaled one (whose small changes were sent without it), whose
     // surface changed size since it was last presented waits for that present, which sends every
     // pixel.
-    const bool fromSource = w->borrowed || scale_ > 1;
+    const bool fromSource = w.borrowed || scale_ > 1;
     bool stale =
-        fromSource && (!w->source || w->source->width != w->srcW || w->source->height != w->srcH);
-    if (w->image && !stale) {
-        RECT all{0, 0, w->srcW, w->srcH};
-        if (w->useShm) WaitShmIdle(*w);
-        for (const RECT& e : w->exposed) {
+        fromSource && (!w.source || w.source->width != w.srcW || w.source->height != w.srcH);
+    if (w.image && !stale && !w.exposed.empty()) {
+        RECT all{0, 0, w.srcW, w.srcH};
+        if (w.useShm) WaitShmIdle(w);
+        for (const RECT& e : w.exposed) {
             RECT c = RectIntersection(e, all);
             if (RectIsEmpty(c)) continue;
-            if (scale_ > 1) CopyRect(*w, *w->source, c);
-            PutRect(*w, c);
+            if (scale_ > 1) CopyRect(w, *w.source, c);
+            PutRect(w, c);
         }
     }
-    w->exposed.clear();
+    w.exposed.clear();
 }
 
 } // namespace x11
