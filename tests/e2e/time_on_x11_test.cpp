@@ -116,7 +116,7 @@ TEST_P(HiddenWorkspace, ClockSleepsUntilItIsShownAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, HiddenWorkspace, ::testing::Values("openbox", "icewm", "xfwm4"),
-                         [](const auto& info) { return std::string(info.param); });
+                         [](const auto& test) { return std::string(test.param); });
 
 // Past 2262-04-11 (the end of 64-bit nanoseconds) the clock ticks without spinning and ends at
 // SIGTERM; under the sanitizer build no overflow stops it.
@@ -144,8 +144,8 @@ TEST_P(FarFutureOnX11, TicksAndEndsAtSigterm) {
 
 INSTANTIATE_TEST_SUITE_P(, FarFutureOnX11,
                          ::testing::Values("2300-01-01 12:00:00", "9999-12-31 12:00:00"),
-                         [](const auto& info) {
-                             return std::string(info.param).substr(0, 4) == "2300" ? "Year2300"
+                         [](const auto& test) {
+                             return std::string(test.param).substr(0, 4) == "2300" ? "Year2300"
                                                                                     : "Year9999";
                          });
 

@@ -72,7 +72,7 @@ TEST_P(UnseenBy, FaceTicksOnTheMinuteUnseenAndIsRightWhenShownAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, UnseenBy, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "ScreenSaver" : "Covered"; });
+                         [](const auto& test) { return test.param ? "ScreenSaver" : "Covered"; });
 
 TEST_F(UnseenClock, IconicPopupComesOnTheHourWhileTheWorkspaceIsHidden) {
     setup.minute = 59;
