@@ -142,6 +142,7 @@ class SettingsWriter {
         Card32(1); // last change serial
         ++count_;
         std::vector<unsigned char> count;
+        count.reserve(4);
         for (int i = 0; i < 4; ++i)
             count.push_back(static_cast<unsigned char>(count_ >> (msb_ ? 24 - 8 * i : 8 * i)));
         std::copy(count.begin(), count.end(), bytes_.begin() + 8);

@@ -173,8 +173,13 @@ void EnlargeRow(const uint32_t* src, int n, int k, uint32_t* dst, size_t stride)
         for (; x + 4 <= n; x += 4) {
             V4 a;
             std::memcpy(&a, src + x, sizeof a);
+#if defined(__clang__) // (the same shuffle by clang's name, for the fuzz and tidy builds)
+            V4 lo = __builtin_shufflevector(a, a, 0, 0, 1, 1);
+            V4 hi = __builtin_shufflevector(a, a, 2, 2, 3, 3);
+#else
             V4 lo = __builtin_shuffle(a, V4{0, 0, 1, 1});
             V4 hi = __builtin_shuffle(a, V4{2, 2, 3, 3});
+#endif
             std::memcpy(d0 + 2 * x, &lo, sizeof lo);
             std::memcpy(d0 + 2 * x + 4, &hi, sizeof hi);
             std::memcpy(d1 + 2 * x, &lo, sizeof lo);

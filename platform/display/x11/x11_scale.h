@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-struct _XDisplay; // Xlib's display (XlibDisplay in this folder)
+// Xlib's display (XlibDisplay in this folder), by Xlib's own tag, so that this header needs no Xlib.
+struct _XDisplay; // NOLINT(bugprone-reserved-identifier)
 
 namespace x11 {
 
