@@ -36,7 +36,7 @@ libx11-dev libx11-xcb-dev libxext-dev libxrandr-dev libxss-dev libfontconfig-dev
 libpng-dev libcanberra-dev sound-theme-freedesktop xfonts-shinonome fonts-ipafont-gothic \
 fonts-ipafont-mincho xvfb xdotool x11-utils x11-apps imagemagick appstream desktop-file-utils \
 man-db dpkg-dev openbox icewm xfwm4 mutter kwin-x11 tint2 x11-xserver-utils dbus-daemon wmctrl \
-faketime lintian"
+faketime lintian clang-tidy"
 
 case $purpose in
 build) packages=$BUILD ;;
