@@ -161,6 +161,7 @@ class X11Display final : public X11DisplayBackend {
     void FollowProperties(XWin& w);
     void FollowTheManager();
     void HandleNetWmState(XWin& w);
+    bool HasNetWmState(const XWin& w, Atom state, Atom also = 0); // the first, or both
     void AskMaximized(XWin& w, bool maximized);
     void FollowMaximize(XWin& w);
     void NoteUserTime(XWin* w, Time t);

@@ -76,20 +76,7 @@ void X11Display::FollowMapping(XWin& w, bool mapped) {
 }
 
 void X11Display::FollowWmHidden(XWin& w) {
-    Atom type;
-    int format;
-    unsigned long n, after;
-    unsigned char* data = nullptr;
-    bool hidden = false;
-    if (XGetWindowProperty(dpy_, w.window, aNetWmState_, 0, 64, False, XA_ATOM, &type, &format, &n,
-                           &after, &data) == Success &&
-        data && format == 32) {
-        const Atom* a = reinterpret_cast<const Atom*>(data);
-        for (unsigned long i = 0; i < n; ++i)
-            hidden |= a[i] == aHidden_;
-    }
-    if (data) XFree(data);
-    w.wmHidden = hidden;
+    w.wmHidden = HasNetWmState(w, aHidden_);
     FollowSeen(w);
 }
 

@@ -127,25 +127,30 @@ void X11Display::FollowProperties(XWin& w) {
     HandleNetWmState(w);
 }
 
-// _NET_WM_STATE: the manager's maximise (both directions) is the system's maximise, its
-// un-maximise the system's restore.
-void X11Display::HandleNetWmState(XWin& w) {
+// Whether the window's _NET_WM_STATE holds `state` (and `also`, where given).
+bool X11Display::HasNetWmState(const XWin& w, Atom state, Atom also) {
     Atom type;
     int format;
     unsigned long n, after;
     unsigned char* data = nullptr;
-    bool horz = false, vert = false;
+    bool first = false, second = !also;
     if (XGetWindowProperty(dpy_, w.window, aNetWmState_, 0, 64, False, XA_ATOM, &type, &format, &n,
                            &after, &data) == Success &&
         data && format == 32) {
         const Atom* a = reinterpret_cast<const Atom*>(data);
         for (unsigned long i = 0; i < n; ++i) {
-            horz |= a[i] == aMaxHorz_;
-            vert |= a[i] == aMaxVert_;
+            first |= a[i] == state;
+            second |= also && a[i] == also;
         }
     }
     if (data) XFree(data);
-    bool maximized = horz && vert;
+    return first && second;
+}
+
+// _NET_WM_STATE: the manager's maximise (both directions) is the system's maximise, its
+// un-maximise the system's restore.
+void X11Display::HandleNetWmState(XWin& w) {
+    bool maximized = HasNetWmState(w, aMaxHorz_, aMaxVert_);
     if (w.askedMax >= 0) {
         // Until the manager has done what we asked, its states are on the way there.
         w.wmMaximized = maximized;
