@@ -42,6 +42,13 @@ std::string Name(const ::testing::TestParamInfo<const char*>& p) {
 }
 INSTANTIATE_TEST_SUITE_P(Managers, Desk, ::testing::ValuesIn(window_state::kManagers), Name);
 
+// What only a window manager asks for or reads: the desks with one.
+class WmDesk : public Desk {};
+INSTANTIATE_TEST_SUITE_P(Managers, WmDesk,
+                         ::testing::ValuesIn(std::begin(window_state::kManagers) + 1,
+                                             std::end(window_state::kManagers)),
+                         Name);
+
 TEST_P(Desk, EverySidesMaximiseIsOneStateInsideTheWorkArea) {
     DesktopSession& s = d.s;
     if (d.HaveWm() && d.wm != "icewm") StartPanel(); // (icewm has a taskbar of its own)
@@ -103,8 +110,7 @@ TEST_P(Desk, EverySidesMaximiseIsOneStateInsideTheWorkArea) {
 
 // A close request from the desktop on a clock that lies behind another window: the question
 // comes to the front and has the keyboard; the close was the user's act.
-TEST_P(Desk, ACloseRequestsQuestionComesToTheFrontWithTheKeyboard) {
-    if (!d.HaveWm()) GTEST_SKIP() << "the close request is a manager's";
+TEST_P(WmDesk, ACloseRequestsQuestionComesToTheFrontWithTheKeyboard) {
     DesktopSession& s = d.s;
     Window main = d.StartShown();
     ASSERT_NE(main, 0u);
@@ -125,8 +131,7 @@ TEST_P(Desk, ACloseRequestsQuestionComesToTheFrontWithTheKeyboard) {
 
 // The dialogs and message boxes are dialogs to the desktop: their type, modal, no taskbar entry,
 // transient for the clock.
-TEST_P(Desk, DialogsAndMessageBoxesAreModalDialogsWithoutATaskbarEntry) {
-    if (!d.HaveWm()) GTEST_SKIP() << "the hints are for a manager";
+TEST_P(WmDesk, DialogsAndMessageBoxesAreModalDialogsWithoutATaskbarEntry) {
     DesktopSession& s = d.s;
     Window main = d.StartShown();
     ASSERT_NE(main, 0u);
