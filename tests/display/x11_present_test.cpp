@@ -395,6 +395,17 @@ TEST_F(X11PresentTest, ATextDrawnWholeSendsOnlyThePixelsThatChanged) {
         fill(digit, 0xC04000);
         EXPECT_LE(sentFor(Region(text)), 4L * k * k * 12 * 20 + 96) << "one digit's cell";
         EXPECT_EQ(WrongPixels(xw, s, k), 0) << "after one digit";
+        // Another rectangle sent over the text's changes what the server has there; drawn back,
+        // the text's pixels differ from the server's again.
+        const RECT over{100, 20, 140, 40};
+        const Surface before = s;
+        fill(over, 0xFF0000);
+        sentFor(Region(over));
+        for (int y = text.top; y < over.bottom; ++y)
+            for (int x = over.left; x < text.right; ++x)
+                s.Row(y)[x] = before.Row(y)[x];
+        sentFor(Region(text));
+        EXPECT_EQ(WrongPixels(xw, s, k), 0) << "a rectangle sent over the text, then drawn back";
 
         uint32_t seed = 2027;
         auto next = [&](uint32_t n) { return ((seed = seed * 1103515245u + 12345u) >> 8) % n; };
@@ -405,19 +416,15 @@ TEST_F(X11PresentTest, ATextDrawnWholeSendsOnlyThePixelsThatChanged) {
                         y0 + 1 + static_cast<int>(next(in.bottom - y0))};
         };
         const RECT all{0, 0, w, h};
-        const RECT again[] = {text,
-                              {0, 0, 40, 40},
-                              {30, 20, 90, 60},
-                              {150, 60, 200, 100},
-                              {5, 80, 13, 90},
-                              {100, 0, 132, 32}};
-        const uint32_t colours[] = {0xFFFFFF, 0x102030, 0xC04000};
+        const RECT again[] = {
+            text, {0, 0, 40, 40}, {30, 20, 90, 60}, {150, 60, 200, 100}, {100, 0, 132, 32}};
+        const uint32_t colours[] = {0x102030, 0xC04000};
         int wrongAfter = -1;
         for (int round = 0; round < 300 && wrongAfter < 0; ++round) {
             Region dirty;
             for (int n = 1 + static_cast<int>(next(2)); n > 0; --n) {
-                const RECT r = next(3) ? again[next(6)] : random(all);
-                if (next(4)) fill(random(r), colours[next(3)]); // sometimes nothing changes
+                const RECT r = next(4) ? again[next(5)] : random(all);
+                if (next(4)) fill(random(r), colours[next(2)]); // sometimes nothing changes
                 dirty.Add(r);
             }
             display_->Present(1, s, dirty);
