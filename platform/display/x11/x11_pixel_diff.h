@@ -58,6 +58,10 @@ struct Avx2Lanes {
     __attribute__((target("avx2"))) static __m256i Load(const uint32_t* p) {
         return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     }
+    // Lanes 0 to n - 1 set (n below 8).
+    __attribute__((target("avx2"))) static __m256i FirstLanes(int n) {
+        return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    }
     __attribute__((target("avx2"))) static __m256i Xor(const uint32_t* a, const uint32_t* b) {
         return _mm256_xor_si256(Load(a), Load(b));
     }
@@ -73,14 +77,16 @@ struct Avx2Lanes {
                                                      Xor(a + i + 24, b + i + 24))));
         for (; i + kLanes <= n; i += kLanes)
             acc = _mm256_or_si256(acc, Xor(a + i, b + i));
-        if (i < n && n >= kLanes) { // the last vector again, overlapping: no pixel-by-pixel tail
+        // The last pixels: the last vector again, overlapping, or fewer than a vector, masked
+        // (the lanes left out read nothing); no pixel-by-pixel tail.
+        if (i < n && n >= kLanes) {
             acc = _mm256_or_si256(acc, Xor(a + n - kLanes, b + n - kLanes));
-            i = n;
+        } else if (i < n) {
+            const __m256i m = FirstLanes(n);
+            acc = _mm256_xor_si256(_mm256_maskload_epi32(reinterpret_cast<const int*>(a), m),
+                                   _mm256_maskload_epi32(reinterpret_cast<const int*>(b), m));
         }
-        uint32_t tail = 0;
-        for (; i < n; ++i)
-            tail |= a[i] ^ b[i];
-        return tail == 0 && _mm256_testz_si256(acc, acc);
+        return _mm256_testz_si256(acc, acc);
     }
     __attribute__((target("avx2"))) static uint32_t SameOf(__m256i x) {
         return static_cast<uint32_t>(
@@ -126,12 +132,13 @@ struct Avx2Lanes {
         }
         for (; i + kLanes <= n; i += kLanes)
             put(to + i, Load(from + i));
-        if (i < n && n >= kLanes) { // the last vector again, overlapping
+        if (i < n && n >= kLanes) { // as SameSpan's last pixels
             put(to + n - kLanes, Load(from + n - kLanes));
-            i = n;
+        } else if (i < n) {
+            const __m256i m = FirstLanes(n);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(to), m,
+                                   _mm256_maskload_epi32(reinterpret_cast<const int*>(from), m));
         }
-        for (; i < n; ++i)
-            to[i] = from[i];
     }
 };
 #endif
