@@ -203,8 +203,8 @@ long BytesWritten() {
     return n;
 }
 
-// A large window's surface is the image: a dirty rectangle is sent from it as it is (GDI's damage
-// holds only the pixels that changed), and pixels the server lost are put again from it.
+// A large window's surface is the image: a dirty rectangle's changed pixels are sent from it, and
+// pixels the server lost are put again from it.
 TEST_F(X11PresentTest, DirtyRectanglesAndExposuresAreSentFromTheSurface) {
     const int w = 200, h = 100; // 80,000 bytes: a window too large to keep a copy of
     ShowAndWaitMapped(1, RECT{10, 10, 10 + w, 10 + h});

@@ -1,6 +1,7 @@
 // The X11 display's pixels. Where the window's surface is in the server's format and unscaled, the
-// image is the surface itself: its dirty rectangles (GDI's damage, only the pixels that changed)
-// are sent from it and exposures repainted from it, with no second copy of the window. Otherwise
+// image is the surface itself: its dirty rectangles (GDI's damage), cut to the pixels that differ
+// from those last sent of them (kept for the few small rectangles presented lately), are sent from
+// it and exposures repainted from it, with no second copy of the window. Otherwise
 // a persistent image per window (shared memory where the server allows it), the changed
 // rectangles copied into it and sent, exposures repainted from it. Scaled, a small change (a
 // clock's digit) is enlarged straight into the rows it is sent from, without the image, and an
