@@ -64,6 +64,35 @@ class X11PresentTest : public ::testing::Test {
                 return;
         }
     }
+    // Another client paints over the window's top left, then the server asks for those pixels.
+    void PaintOverAndExpose(Window xw, int width, int height, unsigned long colour) {
+        GC gc = XCreateGC(probe_, xw, 0, nullptr);
+        XSetForeground(probe_, gc, colour);
+        XFillRectangle(probe_, xw, gc, 0, 0, static_cast<unsigned>(width),
+                       static_cast<unsigned>(height));
+        XFreeGC(probe_, gc);
+        XClearArea(probe_, xw, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                   True);
+        XSync(probe_, False);
+    }
+    void OpenAtScale(int k) {
+        std::string error;
+        display_.reset(AsX11Display(CreateX11Display(server_.Name().c_str(), k, &error)));
+        ASSERT_TRUE(display_) << error;
+        display_->SetInputSink(&sink_);
+    }
+    // The pixels of window xw that are not the plain enlargement (k) of s.
+    int WrongPixels(Window xw, const Surface& s, int k) {
+        XImage* img = XGetImage(probe_, xw, 0, 0, static_cast<unsigned>(s.width * k),
+                                static_cast<unsigned>(s.height * k), AllPlanes, ZPixmap);
+        if (!img) return -1;
+        int wrong = 0;
+        for (int y = 0; y < s.height * k; ++y)
+            for (int x = 0; x < s.width * k; ++x)
+                wrong += (XGetPixel(img, x, y) & 0xFFFFFF) != s.Row(y / k)[x / k];
+        XDestroyImage(img);
+        return wrong;
+    }
     static long VoluntarySwitches() {
         rusage u{};
         getrusage(RUSAGE_THREAD, &u);
@@ -174,8 +203,8 @@ long BytesWritten() {
     return n;
 }
 
-// A large window's surface is the image: a dirty rectangle is sent from it as it is (GDI's damage
-// holds only the pixels that changed), and pixels the server lost are put again from it.
+// A large window's surface is the image: a dirty rectangle's changed pixels are sent from it, and
+// pixels the server lost are put again from it.
 TEST_F(X11PresentTest, DirtyRectanglesAndExposuresAreSentFromTheSurface) {
     const int w = 200, h = 100; // 80,000 bytes: a window too large to keep a copy of
     ShowAndWaitMapped(1, RECT{10, 10, 10 + w, 10 + h});
@@ -198,13 +227,7 @@ TEST_F(X11PresentTest, DirtyRectanglesAndExposuresAreSentFromTheSurface) {
     EXPECT_EQ(ScreenPixel(10 + 151, 10 + 21), 0x0000FFu);
     EXPECT_EQ(ScreenPixel(10 + 151, 10 + 20), 0xC0C0C0u);
     // Another client paints over the window and the server asks for the pixels again.
-    Window xw = display_->XWindowOf(1);
-    GC gc = XCreateGC(probe_, xw, 0, nullptr);
-    XSetForeground(probe_, gc, 0xFF0000);
-    XFillRectangle(probe_, xw, gc, 0, 0, w, h);
-    XFreeGC(probe_, gc);
-    XClearArea(probe_, xw, 0, 0, w, h, True);
-    XSync(probe_, False);
+    PaintOverAndExpose(display_->XWindowOf(1), w, h, 0xFF0000);
     for (int i = 0; i < 20 && ScreenPixel(10 + 150, 10 + 20) != 0x0000FFu; ++i) {
         display_->WaitEvents(20);
         display_->Sync();
@@ -220,10 +243,7 @@ TEST_F(X11PresentTest, DirtyRectanglesAndExposuresAreSentFromTheSurface) {
 TEST_F(X11PresentTest, AScaledPictureIsThePlainEnlargementOfTheSurface) {
     for (int k : {2, 3, 4}) {
         SCOPED_TRACE(k);
-        std::string error;
-        display_.reset(AsX11Display(CreateX11Display(server_.Name().c_str(), k, &error)));
-        ASSERT_TRUE(display_) << error;
-        display_->SetInputSink(&sink_);
+        ASSERT_NO_FATAL_FAILURE(OpenAtScale(k));
         const int w = 100, h = 70; // at scale 2, 112,000 bytes: large changes go through memory
         ShowAndWaitMapped(1, RECT{5, 5, 5 + w, 5 + h});
         Window xw = display_->XWindowOf(1);
@@ -235,16 +255,7 @@ TEST_F(X11PresentTest, AScaledPictureIsThePlainEnlargementOfTheSurface) {
                 for (int x = r.left; x < r.right; ++x)
                     s.Row(y)[x] = next() >> 8 & 0xFFFFFF;
         };
-        auto expectShown = [&](const char* what) {
-            XImage* img = XGetImage(probe_, xw, 0, 0, w * k, h * k, AllPlanes, ZPixmap);
-            ASSERT_NE(img, nullptr);
-            int wrong = 0;
-            for (int y = 0; y < h * k; ++y)
-                for (int x = 0; x < w * k; ++x)
-                    wrong += (XGetPixel(img, x, y) & 0xFFFFFF) != s.Row(y / k)[x / k];
-            XDestroyImage(img);
-            EXPECT_EQ(wrong, 0) << what;
-        };
+        auto expectShown = [&](const char* what) { EXPECT_EQ(WrongPixels(xw, s, k), 0) << what; };
         scribble(RECT{0, 0, w, h});
         display_->Present(1, s, Region(RECT{0, 0, w, h}));
         display_->Sync();
@@ -263,12 +274,7 @@ TEST_F(X11PresentTest, AScaledPictureIsThePlainEnlargementOfTheSurface) {
         display_->Sync();
         expectShown("a large change");
         // Another client paints over the window; the server asks for the pixels again.
-        GC gc = XCreateGC(probe_, xw, 0, nullptr);
-        XSetForeground(probe_, gc, 0xFF00FF);
-        XFillRectangle(probe_, xw, gc, 0, 0, w * k, h * k);
-        XFreeGC(probe_, gc);
-        XClearArea(probe_, xw, 0, 0, w * k, h * k, True);
-        XSync(probe_, False);
+        PaintOverAndExpose(xw, w * k, h * k, 0xFF00FF);
         for (int i = 0; i < 20 && ScreenPixel(5 * k, 5 * k) != s.Row(0)[0]; ++i) {
             display_->WaitEvents(20);
             display_->Sync();
@@ -353,6 +359,93 @@ TEST_F(X11PresentTest, ARepaintedIconSendsWhatChangedAndTheScreenFollows) {
     display_->Present(1, s, Region(RECT{0, 0, w, h}));
     display_->Sync();
     EXPECT_LT(BytesWritten() - before, 64) << "an unchanged repaint: only the synchronisation";
+}
+
+// Where no copy of what was sent is kept (a large window's surface is the image; a scaled
+// window's image is the enlarged one), a text drawn whole every second sends only the pixels
+// that changed: nothing when none did, a digit's cell when one did. Many random changes, some in
+// rectangles presented again and again (more of them than are kept), some overlapping them, some
+// drawing what was there already, leave the screen exactly the surface's, as does an exposure.
+TEST_F(X11PresentTest, ATextDrawnWholeSendsOnlyThePixelsThatChanged) {
+    for (int k : {1, 2}) {
+        SCOPED_TRACE(k);
+        ASSERT_NO_FATAL_FAILURE(OpenAtScale(k));
+        const int w = 200, h = 100; // at scale 1, 80,000 bytes: the surface is the image
+        ShowAndWaitMapped(1, RECT{4, 4, 4 + w, 4 + h});
+        Window xw = display_->XWindowOf(1);
+        Surface s(w, h, 0xFFFFFF);
+        display_->Present(1, s, Region(RECT{0, 0, w, h}));
+        display_->Sync();
+        const RECT text{20, 30, 120, 60}; // small enough at scale 2 to go through the socket
+        auto fill = [&](const RECT& r, uint32_t c) {
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    s.Row(y)[x] = c;
+        };
+        auto sentFor = [&](const Region& dirty) {
+            long before = BytesWritten();
+            display_->Present(1, s, dirty);
+            display_->Sync();
+            return BytesWritten() - before;
+        };
+        fill(RECT{30, 35, 110, 58}, 0x102030);
+        sentFor(Region(text)); // the first tick sends the whole text
+        EXPECT_LT(sentFor(Region(text)), 64) << "the same text again: only the synchronisation";
+        const RECT digit{60, 35, 72, 55};
+        fill(digit, 0xC04000);
+        EXPECT_LE(sentFor(Region(text)), 4L * k * k * 12 * 20 + 96) << "one digit's cell";
+        EXPECT_EQ(WrongPixels(xw, s, k), 0) << "after one digit";
+        // Another rectangle sent over the text's changes what the server has there; drawn back,
+        // the text's pixels differ from the server's again.
+        const RECT over{100, 20, 140, 40};
+        const Surface before = s;
+        fill(over, 0xFF0000);
+        sentFor(Region(over));
+        for (int y = text.top; y < over.bottom; ++y)
+            for (int x = over.left; x < text.right; ++x)
+                s.Row(y)[x] = before.Row(y)[x];
+        sentFor(Region(text));
+        EXPECT_EQ(WrongPixels(xw, s, k), 0) << "a rectangle sent over the text, then drawn back";
+
+        uint32_t seed = 2027;
+        auto next = [&](uint32_t n) { return ((seed = seed * 1103515245u + 12345u) >> 8) % n; };
+        auto random = [&](const RECT& in) {
+            int x0 = in.left + static_cast<int>(next(in.right - in.left));
+            int y0 = in.top + static_cast<int>(next(in.bottom - in.top));
+            return RECT{x0, y0, x0 + 1 + static_cast<int>(next(in.right - x0)),
+                        y0 + 1 + static_cast<int>(next(in.bottom - y0))};
+        };
+        const RECT all{0, 0, w, h};
+        const RECT again[] = {
+            text, {0, 0, 40, 40}, {30, 20, 90, 60}, {150, 60, 200, 100}, {100, 0, 132, 32}};
+        const uint32_t colours[] = {0x102030, 0xC04000};
+        int wrongAfter = -1;
+        for (int round = 0; round < 300 && wrongAfter < 0; ++round) {
+            Region dirty;
+            for (int n = 1 + static_cast<int>(next(2)); n > 0; --n) {
+                const RECT r = next(4) ? again[next(5)] : random(all);
+                if (next(4)) fill(random(r), colours[next(2)]); // sometimes nothing changes
+                dirty.Add(r);
+            }
+            display_->Present(1, s, dirty);
+            display_->Sync();
+            if (WrongPixels(xw, s, k) != 0) wrongAfter = round;
+        }
+        EXPECT_EQ(wrongAfter, -1) << "the screen left the surface after this many changes";
+        // Another client paints over the window; the server asks for the pixels again, and what
+        // is sent next still follows the screen.
+        PaintOverAndExpose(xw, w * k, h * k, 0xFF00FF);
+        for (int i = 0; i < 20 && WrongPixels(xw, s, k) != 0; ++i) {
+            display_->WaitEvents(20);
+            display_->Sync();
+        }
+        EXPECT_EQ(WrongPixels(xw, s, k), 0) << "exposed again";
+        fill(digit, 0x00FF00);
+        display_->Present(1, s, Region(text));
+        display_->Sync();
+        EXPECT_EQ(WrongPixels(xw, s, k), 0) << "a digit after the exposure";
+        display_->WindowDestroy(1);
+    }
 }
 
 // Without a window manager the icon window is cut to its picture and its title: the cut follows

@@ -81,6 +81,16 @@ struct XWin {
     int srcW = 0, srcH = 0;          // the platform surface size the image holds
     bool borrowed = false;           // the image's pixels are the surface's own (no copy kept)
     const Surface* source = nullptr; // the surface last presented (USER's, the window's own)
+    // Where the image keeps no copy of the pixels sent as they are (borrowed, or scaled): those
+    // last sent of the few rectangles presented lately, to cut the next presentation of the same
+    // rectangle (a clock's text each second) to the pixels that changed.
+    struct SentPixels {
+        RECT r{};
+        std::vector<uint32_t> pixels; // r's, a row of r's width after another
+        uint64_t used = 0;            // when last presented, to give the oldest's place away
+    };
+    std::vector<SentPixels> sent;
+    uint64_t presents = 0;
     std::vector<RECT> exposed;
     // Whether anybody can see it (x11_seen.cpp): the parts, what USER was told, and exposures
     // kept back until USER has drawn what became due while it was not seen.
@@ -176,6 +186,8 @@ class X11Display final : public X11DisplayBackend {
                  const char* data);
     bool PutEnlarged(XWin& w, const Surface& s, const RECT& r);
     RECT TakeChanges(XWin& w, const Surface& s, const RECT& r);
+    RECT TakeSentChanges(XWin& w, const Surface& s, const RECT& r);
+    static void NoteSent(XWin& w, const Surface& s, const RECT& r, const XWin::SentPixels* skip);
     // The screen, its monitors and the window manager (x11_display.cpp, x11_monitors.cpp,
     // x11_wm.cpp).
     void UpdateScreenInfo();

@@ -58,6 +58,10 @@ struct Avx2Lanes {
     __attribute__((target("avx2"))) static __m256i Load(const uint32_t* p) {
         return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     }
+    // Lanes 0 to n - 1 set (n below 8).
+    __attribute__((target("avx2"))) static __m256i FirstLanes(int n) {
+        return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    }
     __attribute__((target("avx2"))) static __m256i Xor(const uint32_t* a, const uint32_t* b) {
         return _mm256_xor_si256(Load(a), Load(b));
     }
@@ -73,10 +77,16 @@ struct Avx2Lanes {
                                                      Xor(a + i + 24, b + i + 24))));
         for (; i + kLanes <= n; i += kLanes)
             acc = _mm256_or_si256(acc, Xor(a + i, b + i));
-        uint32_t tail = 0;
-        for (; i < n; ++i)
-            tail |= a[i] ^ b[i];
-        return tail == 0 && _mm256_testz_si256(acc, acc);
+        // The last pixels: the last vector again, overlapping, or fewer than a vector, masked
+        // (the lanes left out read nothing); no pixel-by-pixel tail.
+        if (i < n && n >= kLanes) {
+            acc = _mm256_or_si256(acc, Xor(a + n - kLanes, b + n - kLanes));
+        } else if (i < n) {
+            const __m256i m = FirstLanes(n);
+            acc = _mm256_xor_si256(_mm256_maskload_epi32(reinterpret_cast<const int*>(a), m),
+                                   _mm256_maskload_epi32(reinterpret_cast<const int*>(b), m));
+        }
+        return _mm256_testz_si256(acc, acc);
     }
     __attribute__((target("avx2"))) static uint32_t SameOf(__m256i x) {
         return static_cast<uint32_t>(
@@ -122,8 +132,13 @@ struct Avx2Lanes {
         }
         for (; i + kLanes <= n; i += kLanes)
             put(to + i, Load(from + i));
-        for (; i < n; ++i)
-            to[i] = from[i];
+        if (i < n && n >= kLanes) { // as SameSpan's last pixels
+            put(to + n - kLanes, Load(from + n - kLanes));
+        } else if (i < n) {
+            const __m256i m = FirstLanes(n);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(to), m,
+                                   _mm256_maskload_epi32(reinterpret_cast<const int*>(from), m));
+        }
     }
 };
 #endif
@@ -187,12 +202,30 @@ template <class L, int kWidth = 0>
 inline RECT DiffAndTake(const uint32_t* src, size_t srcStride, uint32_t* kept, size_t keptStride,
                         const RECT& r) {
     const int x0 = r.left, x1 = kWidth ? r.left + kWidth : r.right;
+    constexpr bool kOneMask = kWidth > 0 && kWidth <= 32 && kWidth % L::kLanes == 0;
     int left = x1, top = -1, right = x0, bottom = -1;
     for (int y = r.top; y < r.bottom; ++y, src += srcStride, kept += keptStride) {
+        if constexpr (!kOneMask) {
+            if (top >= 0) {
+                // Bounds set by an earlier row (a text's changed digit): each side of them is
+                // compared whole and searched only where it differs, and what is between them
+                // compared and copied, so that the row is read about once.
+                const bool outLeft = left > x0 && !L::SameSpan(src + x0, kept + x0, left - x0);
+                const bool outRight =
+                    right < x1 && !L::SameSpan(src + right, kept + right, x1 - right);
+                if (!outLeft && !outRight && L::SameSpan(src + left, kept + left, right - left))
+                    continue;
+                bottom = y + 1;
+                if (outLeft) left = FirstDiff<L>(src, kept, x0, left, x1);
+                if (outRight) right = EndOfDiff<L>(src, kept, right, x1, x0);
+                L::Copy(kept + left, src + left, right - left); // the same outside the bounds
+                continue;
+            }
+        }
         if (L::SameSpan(src + x0, kept + x0, x1 - x0)) continue;
         if (top < 0) top = y;
         bottom = y + 1;
-        if constexpr (kWidth > 0 && kWidth <= 32 && kWidth % L::kLanes == 0) {
+        if constexpr (kOneMask) {
             // A row known to fit one mask: its ends come from the mask of the whole row.
             uint32_t same = 0;
             for (int i = 0; i < kWidth; i += L::kLanes)

@@ -1,6 +1,7 @@
 // The X11 display's pixels. Where the window's surface is in the server's format and unscaled, the
-// image is the surface itself: its dirty rectangles (GDI's damage, only the pixels that changed)
-// are sent from it and exposures repainted from it, with no second copy of the window. Otherwise
+// image is the surface itself: its dirty rectangles (GDI's damage), cut to the pixels that differ
+// from those last sent of them (kept for the few small rectangles presented lately), are sent from
+// it and exposures repainted from it, with no second copy of the window. Otherwise
 // a persistent image per window (shared memory where the server allows it), the changed
 // rectangles copied into it and sent, exposures repainted from it. Scaled, a small change (a
 // clock's digit) is enlarged straight into the rows it is sent from, without the image, and an
@@ -46,6 +47,8 @@ void X11Display::FreeImage(XWin& w) {
     w.srcW = w.srcH = 0;
     w.borrowed = false;
     w.source = nullptr;
+    w.sent.clear(); // a new image (a new size) is sent whole
+    w.sent.shrink_to_fit();
 }
 
 // An image header over the surface's own pixels, when the server takes them as they are.
@@ -317,6 +320,60 @@ RECT X11Display::TakeChanges(XWin& w, const Surface& s, const RECT& r) {
                                    keptStride, r);
 }
 
+// Rectangles presented lately whose pixels as sent are kept (without a copy of the window, they
+// are what lets a repainted text send only what changed), and the largest kept: a clock's text
+// at any window size, well under a window's copy.
+constexpr size_t kSentRects = 4;
+constexpr size_t kSentMaxPixels = 64 * 1024;
+
+// The pixels of `r` as the server now has them, where it meets a kept rectangle (but `skip`).
+void X11Display::NoteSent(XWin& w, const Surface& s, const RECT& r, const XWin::SentPixels* skip) {
+    for (XWin::SentPixels& e : w.sent) {
+        const RECT o = RectIntersection(e.r, r);
+        if (&e == skip || RectIsEmpty(o)) continue;
+        const size_t width = static_cast<size_t>(e.r.right - e.r.left);
+        for (int y = o.top; y < o.bottom; ++y)
+            std::memcpy(e.pixels.data() + (y - e.r.top) * width + (o.left - e.r.left),
+                        s.Row(y) + o.left, sizeof(uint32_t) * (o.right - o.left));
+    }
+}
+
+// Where no image holds the pixels sent as they are: the part of `r` that differs from what was
+// last sent of it, when `r` was presented lately (all of it otherwise, then kept if small). What
+// is kept follows whatever is sent over it.
+RECT X11Display::TakeSentChanges(XWin& w, const Surface& s, const RECT& r) {
+    const int width = r.right - r.left;
+    XWin::SentPixels* kept = nullptr;
+    for (XWin::SentPixels& e : w.sent)
+        if (RectInside(e.r, r) && RectInside(r, e.r)) kept = &e; // the same rectangle
+    RECT changed = r;
+    if (kept) {
+        // Compared in r's own columns: the kept rows are r's width.
+        const RECT local{0, r.top, width, r.bottom};
+        const RECT c =
+            pixel_diff::TakeChanges(s.Row(r.top) + r.left, static_cast<size_t>(s.width),
+                                    kept->pixels.data(), static_cast<size_t>(width), local);
+        changed = RectIsEmpty(c) ? RECT{0, 0, 0, 0}
+                                 : RECT{c.left + r.left, c.top, c.right + r.left, c.bottom};
+    } else if (static_cast<size_t>(width) * (r.bottom - r.top) <= kSentMaxPixels) {
+        if (w.sent.size() < kSentRects) {
+            kept = &w.sent.emplace_back();
+        } else {
+            kept = &w.sent[0];
+            for (XWin::SentPixels& e : w.sent)
+                if (e.used < kept->used) kept = &e;
+        }
+        kept->r = r;
+        kept->pixels.resize(static_cast<size_t>(width) * (r.bottom - r.top));
+        for (int y = r.top; y < r.bottom; ++y)
+            std::memcpy(kept->pixels.data() + static_cast<size_t>(y - r.top) * width,
+                        s.Row(y) + r.left, sizeof(uint32_t) * width);
+    }
+    if (kept) kept->used = ++w.presents;
+    if (!RectIsEmpty(changed)) NoteSent(w, s, changed, kept);
+    return changed;
+}
+
 // An icon's shape follows its title: only a change below the picture can change it.
 static bool TitleTouched(const XWin& w, const RECT* rects, size_t count) {
     for (size_t i = 0; i < count; ++i)
@@ -359,8 +416,16 @@ void X11Display::Present(HWND hwnd, const Surface& pixels, const Region& dirty) 
     w.source = &pixels; // lives as long as the window, which outlives this image
     if (count == 0) return;
     if (w.useShm) WaitShmIdle(w);
+    if (!fresh && (w.borrowed || scale_ > 1)) {
+        // Damage is where the program drew, not where pixels changed (a text drawn whole each
+        // second): cut to what differs from what was sent, before it is sent or enlarged.
+        size_t kept = 0;
+        for (size_t i = 0; i < count; ++i)
+            if (RECT c = TakeSentChanges(w, pixels, rects[i]); !RectIsEmpty(c)) rects[kept++] = c;
+        count = kept;
+    }
     if (w.borrowed) {
-        // The surface is the image: GDI's damage holds only pixels that changed.
+        // The surface is the image.
     } else if (!fresh && directPixels_ && scale_ == 1) {
         // A kept copy of the pixels as they are: only what differs from the pixels already sent
         // (an icon painted again each minute sends the characters that changed, and an
@@ -411,6 +476,7 @@ void X11Display::PaintExposed(XWin& w) {
             if (RectIsEmpty(c)) continue;
             if (scale_ > 1) CopyRect(w, *w.source, c);
             PutRect(w, c);
+            if (fromSource) NoteSent(w, *w.source, c, nullptr);
         }
     }
     w.exposed.clear();
