@@ -1,5 +1,6 @@
 // The X11 display's monitors against a real X server: RandR's monitors, each with its part of
-// the work area and its density, followed as they change.
+// the work area and its density, followed as they change. The Xvfb is private; HOME and
+// XDG_RUNTIME_DIR are the test program's own (tests/private_home_main.cpp).
 #include <gtest/gtest.h>
 
 #include <memory>

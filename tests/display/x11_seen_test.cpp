@@ -1,6 +1,7 @@
 // The X11 display tells USER when nobody can see a window: covered by another window, or behind
 // the screen saver. Exposures of a window seen again wait for the next picture, so the screen
-// never shows the one from before it was covered.
+// never shows the one from before it was covered. The Xvfb is private; HOME and XDG_RUNTIME_DIR
+// are the test program's own (tests/private_home_main.cpp).
 #include <gtest/gtest.h>
 
 #include <memory>

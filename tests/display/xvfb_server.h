@@ -1,5 +1,6 @@
 // A private X server for a test: Xvfb on a display number it picks itself (-displayfd), stopped
-// when the object goes, and killed with the test process if that dies first.
+// when the object goes, and killed with the test process if that dies first. (HOME and
+// XDG_RUNTIME_DIR are each test program's own: tests/private_home_main.cpp.)
 #pragma once
 
 #include <fcntl.h>

@@ -2,6 +2,7 @@
 // the manager's are the same, inside the work area (a panel's strut kept free), shown by the
 // clock's button and by _NET_WM_STATE alike. And the windows the clock opens on its own: a close
 // request's question comes to the front with the keyboard, and dialogs are dialogs to the desktop.
+// Each desktop has its own Xvfb, HOME and XDG_RUNTIME_DIR (e2e/desktop_session.h).
 #include "e2e/window_state.h"
 
 namespace {

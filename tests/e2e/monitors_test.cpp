@@ -1,6 +1,7 @@
 // Two monitors side by side on one wide screen (RandR monitors, as `xrandr --setmonitor` makes
 // them), with and without a window manager: the clock opens, maximises and iconifies on the
-// monitor the user works on, and comes back when that monitor goes.
+// monitor the user works on, and comes back when that monitor goes. Each desktop has its own
+// Xvfb, HOME and XDG_RUNTIME_DIR (e2e/desktop_session.h).
 #include "e2e/window_state.h"
 
 namespace {
