@@ -1,6 +1,7 @@
 // What the window-state tests share: a desktop under one manager (or none) with the clock on it,
 // the ways a user minimises and restores it, and how a shown clock is judged (its place and size,
-// its pixels, the limits it tells the manager).
+// its pixels, the limits it tells the manager). Each desktop has its own Xvfb, HOME and
+// XDG_RUNTIME_DIR (e2e/desktop_session.h).
 #pragma once
 
 #include <algorithm>

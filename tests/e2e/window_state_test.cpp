@@ -2,6 +2,7 @@
 // way back, under each window manager and without one. Each case ends with the clock where and
 // as large as it was before the minimise (the default place after --iconic), painted whole, with
 // the limits of a normal window; through the popup the keyboard stays in the test's own window.
+// Each desktop has its own Xvfb, HOME and XDG_RUNTIME_DIR (e2e/desktop_session.h).
 #include "e2e/window_state.h"
 
 namespace {

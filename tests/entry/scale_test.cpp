@@ -1,6 +1,7 @@
 // The picture's scale: which of the desktop's settings decides it (a table of sources and their
 // order), the XSETTINGS and resource database readers, and on a private Xvfb the scale the X11
-// display takes from the server's own settings, shown in its pixels.
+// display takes from the server's own settings, shown in its pixels. (HOME and XDG_RUNTIME_DIR
+// are the test program's own: tests/private_home_main.cpp.)
 #include <gtest/gtest.h>
 
 #include <cstdlib>
